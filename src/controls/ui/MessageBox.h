@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The program's message box: a warning with OK, or a question with OK and Cancel.
+// Tests install a hook that sees each text and answers instead of a modal box.
+namespace SkinMessage {
+
+enum class Kind { Warning, Question };
+
+void Warning(QWidget* parent, const QString& text);
+// True when the user pressed OK.
+bool Question(QWidget* parent, const QString& text);
+
+using Hook = std::function<bool(Kind kind, const QString& text)>;
+// Installs `hook` (empty: real boxes again); returns the previous one.
+Hook setHook(Hook hook);
+
+}  // namespace SkinMessage

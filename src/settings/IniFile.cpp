@@ -1,0 +1,227 @@
+#include "settings/IniFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "[Name]" gives Name; anything else gives nothing.
+std::optional<std::string> sectionOf(const std::string& line)
+{
+    const std::string t = trim(line);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']')
+        return trim(t.substr(1, t.size() - 2));
+    return std::nullopt;
+}
+
+// "Key=Value" gives Key; comments and lines without '=' give nothing.
+std::optional<std::string> keyOf(const std::string& line)
+{
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#')
+        return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos)
+        return std::nullopt;
+    return trim(line.substr(0, eq));
+}
+
+// A whole decimal number within 32 bits, or nothing.
+std::optional<int32_t> parseInteger(const std::optional<std::string>& v)
+{
+    if (!v || v->empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long long n = std::strtoll(v->c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(n);
+}
+
+std::string oneLine(std::string s)
+{
+    std::replace(s.begin(), s.end(), '\r', ' ');
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+bool writeLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        for (const auto& l : lines)
+            out << l << '\n';
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+
+std::optional<std::string> IniFile::Read(const std::string& section, const std::string& key) const
+{
+    bool inSection = false;
+    for (const auto& line : readLines(path_)) {
+        if (auto s = sectionOf(line)) {
+            inSection = sameName(*s, section);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto k = keyOf(line); k && sameName(*k, key))
+            return trim(line.substr(line.find('=') + 1));
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const
+{
+    return Read(section, key).value_or(def);
+}
+
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const
+{
+    return parseInteger(Read(section, key)).value_or(def);
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const
+{
+    const auto n = parseInteger(Read(section, key));
+    return n ? *n != 0 : def;
+}
+
+double IniFile::ReadFloat(const std::string& section, const std::string& key, double def) const
+{
+    auto v = Read(section, key);
+    if (!v || v->empty())
+        return def;
+    std::replace(v->begin(), v->end(), ',', '.');
+    std::istringstream in(*v);
+    in.imbue(std::locale::classic());
+    double d = 0;
+    in >> d;
+    if (in.fail() || !in.eof())
+        return def;
+    return d;
+}
+
+bool IniFile::SectionExists(const std::string& section) const
+{
+    for (const auto& line : readLines(path_))
+        if (auto s = sectionOf(line); s && sameName(*s, section))
+            return true;
+    return false;
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value)
+{
+    auto lines = readLines(path_);
+    const std::string entry = oneLine(key) + "=" + oneLine(value);
+    bool inSection = false;
+    std::optional<size_t> lastOfSection;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto s = sectionOf(lines[i])) {
+            inSection = sameName(*s, section);
+            if (inSection)
+                lastOfSection = i;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto k = keyOf(lines[i]); k && sameName(*k, key)) {
+            lines[i] = entry;
+            return writeLines(path_, lines);
+        }
+        if (!trim(lines[i]).empty())
+            lastOfSection = i;
+    }
+    if (lastOfSection) {
+        lines.insert(lines.begin() + static_cast<long>(*lastOfSection) + 1, entry);
+    } else {
+        if (!lines.empty() && !trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + oneLine(section) + "]");
+        lines.push_back(entry);
+    }
+    return writeLines(path_, lines);
+}
+
+bool IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
+{
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool IniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    return WriteString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::EraseSection(const std::string& section)
+{
+    auto lines = readLines(path_);
+    std::vector<std::string> kept;
+    bool inSection = false;
+    bool found = false;
+    for (const auto& l : lines) {
+        if (auto s = sectionOf(l)) {
+            inSection = sameName(*s, section);
+            found = found || inSection;
+        }
+        if (!inSection)
+            kept.push_back(l);
+    }
+    return !found || writeLines(path_, kept);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A plain INI file: "[Section]" lines, "Key=Value" lines. Sections and keys match without
+// regard to case. Every call opens the file, reads or writes, and closes it again; nothing is
+// cached. A write replaces the file atomically (a temporary file renamed over it), so a failed
+// write never leaves a half-written settings file, and lines the program does not know are kept.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& path() const { return path_; }
+
+    // The raw value, or nothing when the file, the section or the key is missing.
+    std::optional<std::string> Read(const std::string& section, const std::string& key) const;
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& def) const;
+    // A value that is not a whole decimal number in range gives `def`.
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    // Any non-zero integer is true; a value that is not a number gives `def`.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    // Accepts a point or a comma as decimal separator; anything else gives `def`.
+    double ReadFloat(const std::string& section, const std::string& key, double def) const;
+    bool SectionExists(const std::string& section) const;
+
+    // Each returns false when the file could not be written (the old file is then unchanged).
+    // Line breaks inside a value are replaced by blanks: they would start a new key.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    bool WriteInteger(const std::string& section, const std::string& key, int32_t value);
+    bool WriteBool(const std::string& section, const std::string& key, bool value);
+    bool EraseSection(const std::string& section);
+
+private:
+    std::string path_;
+};

@@ -1,0 +1,93 @@
+#include "settings/IniFile.h"
+#include "support/Fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <unistd.h>
+
+namespace {
+
+struct IniFileTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::string path() const { return dir.filePath("Setup.ini").toStdString(); }
+};
+
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
+{
+    IniFile ini(path());
+    EXPECT_EQ(ini.ReadString("Setup", "OutputDir", "/x/Output"), "/x/Output");
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 3);
+    EXPECT_TRUE(ini.ReadBool("Setup", "Sound", true));
+    EXPECT_FALSE(ini.SectionExists("Setup"));
+    ASSERT_TRUE(ini.WriteInteger("Setup", "ThreadMode", 0));
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 0);
+    EXPECT_EQ(ztest::readFile(path()), "[Setup]\nThreadMode=0\n");
+}
+
+TEST_F(IniFileTest, RoundTripsKeepOtherSectionsKeysAndUnknownLines)
+{
+    ztest::writeFile(path(), "; kept comment\r\n[Setup]\r\nSound=0\r\nFoo bar\r\n\r\n[ProFiles]\r\nDefault=4\r\n");
+    IniFile ini(path());
+    ASSERT_TRUE(ini.WriteString("setup", "SoundFile", "/a b/Complete.wav"));
+    ASSERT_TRUE(ini.WriteInteger("ProFiles", "Default", 7));
+    ASSERT_TRUE(ini.WriteInteger("LastClick", "Subitem", -1));
+    EXPECT_EQ(ztest::readFile(path()),
+              "; kept comment\n[Setup]\nSound=0\nFoo bar\nSoundFile=/a b/Complete.wav\n\n"
+              "[ProFiles]\nDefault=7\n\n[LastClick]\nSubitem=-1\n");
+    EXPECT_EQ(ini.ReadString("SETUP", "soundfile", ""), "/a b/Complete.wav");
+    EXPECT_FALSE(ini.ReadBool("Setup", "Sound", true));
+}
+
+TEST_F(IniFileTest, MalformedValuesGiveTheDefault)
+{
+    ztest::writeFile(path(),
+                     "garbage without section\n[Setup]\nThreadMode=abc\nSound=2\nUpdate=\n"
+                     "Snapshot_count=99999999999\nAutoupdate= 2 \nOdd=1x\n[Broken\nKey=5\n");
+    IniFile ini(path());
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 3);
+    EXPECT_TRUE(ini.ReadBool("Setup", "Sound", false));   // any non-zero integer
+    EXPECT_TRUE(ini.ReadBool("Setup", "Update", true));   // empty: default
+    EXPECT_EQ(ini.ReadInteger("Setup", "Snapshot_count", 0), 0);  // out of range
+    EXPECT_EQ(ini.ReadInteger("Setup", "Autoupdate", 1), 2);
+    EXPECT_EQ(ini.ReadInteger("Setup", "Odd", 1), 1);
+    EXPECT_EQ(ini.ReadFloat("Setup", "Autoupdate", 0), 2.0);
+}
+
+TEST_F(IniFileTest, FloatsAcceptEitherDecimalSeparator)
+{
+    ztest::writeFile(path(), "[Save_1]\nA=29,97\nB=23.976\nC=1.5.2\n");
+    IniFile ini(path());
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Save_1", "A", -1), 29.97);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Save_1", "B", -1), 23.976);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Save_1", "C", -1), -1);
+}
+
+TEST_F(IniFileTest, ValuesCannotInjectKeys)
+{
+    IniFile ini(path());
+    ASSERT_TRUE(ini.WriteString("Setup", "Snapshot", "/tmp/x\n[ProFiles]\nDefault=9"));
+    EXPECT_FALSE(ini.SectionExists("ProFiles"));
+    EXPECT_EQ(ini.ReadString("Setup", "Snapshot", ""), "/tmp/x [ProFiles] Default=9");
+}
+
+TEST_F(IniFileTest, FailedWriteLeavesTheOldFile)
+{
+    ztest::writeFile(path(), "[Setup]\nSound=1\n");
+    IniFile ini(path());
+    // A folder where the temporary file would go makes the write fail, even for root.
+    const QString blocker = QString::fromStdString(path()) + ".tmp" + QString::number(::getpid());
+    ASSERT_TRUE(QDir().mkdir(blocker));
+    EXPECT_FALSE(ini.WriteBool("Setup", "Sound", false));
+    EXPECT_EQ(ztest::readFile(path()), "[Setup]\nSound=1\n");
+}
+
+TEST_F(IniFileTest, EraseSectionRemovesOnlyThatSection)
+{
+    ztest::writeFile(path(), "[Save_1]\nIndex=3\nName=a\n[Save_2]\nIndex=4\n");
+    IniFile ini(path());
+    ASSERT_TRUE(ini.EraseSection("Save_1"));
+    EXPECT_EQ(ztest::readFile(path()), "[Save_2]\nIndex=4\n");
+}
+
+}  // namespace

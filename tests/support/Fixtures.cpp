@@ -1,0 +1,66 @@
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+#include <fstream>
+#include <sstream>
+
+namespace ztest {
+
+std::string programDir() { return ZANDOVAL_PROGRAM_DIR; }
+
+std::string artifactsDir()
+{
+    QDir().mkpath(ZANDOVAL_TEST_ARTIFACTS);
+    return ZANDOVAL_TEST_ARTIFACTS;
+}
+
+bool makeClip(const std::string& path, const ClipSpec& spec)
+{
+    QStringList args{"-nostdin", "-loglevel", "error", "-y"};
+    const QString dur = QString::number(spec.seconds);
+    if (spec.video)
+        args << "-f" << "lavfi" << "-i"
+             << QString("testsrc=size=%1x%2:rate=%3:duration=%4")
+                    .arg(spec.width).arg(spec.height).arg(spec.fps).arg(dur);
+    if (spec.audio)
+        args << "-f" << "lavfi" << "-i"
+             << QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(spec.sampleRate).arg(dur);
+    if (spec.video && !spec.videoCodec.empty())
+        args << "-c:v" << QString::fromStdString(spec.videoCodec);
+    if (spec.video)
+        args << "-pix_fmt" << "yuv420p";
+    if (spec.audio) {
+        if (!spec.audioCodec.empty())
+            args << "-c:a" << QString::fromStdString(spec.audioCodec);
+        args << "-ac" << QString::number(spec.channels);
+    }
+    args << QString::fromStdString(path);
+    QProcess p;
+    p.start("ffmpeg", args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg could not write " << path << ": "
+                      << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace ztest

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace ztest {
+
+// The program folder the build produced (Zandoval, LibAV/, format.dat, data/).
+std::string programDir();
+// Where tests keep what a person may want to look at afterwards (screenshots).
+std::string artifactsDir();
+
+struct ClipSpec {
+    bool video = true;
+    bool audio = true;
+    int width = 160;
+    int height = 120;
+    double seconds = 1.0;
+    int fps = 25;
+    int sampleRate = 44100;
+    int channels = 2;
+    std::string videoCodec;  // empty: the container's default
+    std::string audioCodec;  // empty: the container's default
+};
+
+// Writes a tiny generated clip (test pattern and tone) to `path` with the ffmpeg command line,
+// which tests use only as an independent tool. The extension picks the container.
+// Returns false (with a gtest failure) if the tool fails.
+bool makeClip(const std::string& path, const ClipSpec& spec = {});
+
+// Writes `bytes` to `path` as they are (junk and truncated files).
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+}  // namespace ztest
