@@ -1,0 +1,7 @@
+#include "editors/ui/Form_effect.h"
+
+TForm_effect::TForm_effect(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("Form_effect");
+    setWindowTitle("Effect");
+}
