@@ -1,5 +1,66 @@
+#include "media/EngineApi.h"
+#include "media/engine/Probe.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <SDL2/SDL_version.h>
+
+namespace zengine {
+namespace {
+
+class Engine final : public IEngine {
+public:
+    Engine() { av_log_set_level(AV_LOG_FATAL);  // failures reach the caller as LastError texts }
+
+    int ApiVersion() const override { return kApiVersion; }
+
+    LibraryVersions BuiltFor() const override
+    {
+        LibraryVersions v;
+        v.avutil = LIBAVUTIL_VERSION_MAJOR;
+        v.avcodec = LIBAVCODEC_VERSION_MAJOR;
+        v.avformat = LIBAVFORMAT_VERSION_MAJOR;
+        v.avfilter = LIBAVFILTER_VERSION_MAJOR;
+        v.swscale = LIBSWSCALE_VERSION_MAJOR;
+        v.swresample = LIBSWRESAMPLE_VERSION_MAJOR;
+        return v;
+    }
+
+    LibraryVersions Running() const override
+    {
+        LibraryVersions v;
+        v.avutil = AV_VERSION_MAJOR(avutil_version());
+        v.avcodec = AV_VERSION_MAJOR(avcodec_version());
+        v.avformat = AV_VERSION_MAJOR(avformat_version());
+        v.avfilter = AV_VERSION_MAJOR(avfilter_version());
+        v.swscale = AV_VERSION_MAJOR(swscale_version());
+        v.swresample = AV_VERSION_MAJOR(swresample_version());
+        return v;
+    }
+
+    std::string SdlVersion() const override
+    {
+        SDL_version v;
+        SDL_GetVersion(&v);
+        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+    }
+
+    std::unique_ptr<IProbe> CreateProbe() override { return MakeProbe(); }
+};
+
+}  // namespace
+}  // namespace zengine
+
 // The media engine's entry point; the loader looks this symbol up after dlopen.
-extern "C" __attribute__((visibility("default"))) int zandoval_engine_api_version()
+extern "C" __attribute__((visibility("default"))) zengine::IEngine* zandoval_engine()
 {
-    return 1;
+    static zengine::Engine engine;
+    return &engine;
 }

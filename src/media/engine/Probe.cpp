@@ -1,0 +1,385 @@
+#include "media/engine/Probe.h"
+
+#include "media/engine/Common.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace zengine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kOpenLimit = 20s;    // opening and probing one file
+constexpr auto kDecodeLimit = 10s;  // producing one picture
+
+std::string SizeText(int64_t bytes)
+{
+    constexpr double KiB = 1024.0, MiB = KiB * 1024, GiB = MiB * 1024;
+    char buf[64];
+    if (bytes <= 1024)
+        std::snprintf(buf, sizeof buf, "%d Byte", static_cast<int>(bytes));
+    else if (bytes <= 1024 * 1024)
+        std::snprintf(buf, sizeof buf, "%.2f KB", bytes / KiB);
+    else if (bytes <= 1024LL * 1024 * 1024)
+        std::snprintf(buf, sizeof buf, "%.2f MB", bytes / MiB);
+    else
+        std::snprintf(buf, sizeof buf, "%.2f GB", bytes / GiB);
+    return buf;
+}
+
+int64_t ToMicroseconds(int64_t ts, AVRational tb)
+{
+    if (ts == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(ts, tb, AV_TIME_BASE_Q);
+}
+
+class Probe final : public IProbe {
+public:
+    Probe() : pkt_(av_packet_alloc()), frame_(av_frame_alloc()), work_(av_frame_alloc()) {}
+    ~Probe() override
+    {
+        Close();
+        av_packet_free(&pkt_);
+        av_frame_free(&frame_);
+        av_frame_free(&work_);
+    }
+
+    bool Open(const std::string& path, const std::string& formatName) override
+    {
+        Close();
+        error_.clear();
+        const AVInputFormat* format = nullptr;
+        if (!formatName.empty()) {
+            format = av_find_input_format(formatName.c_str());
+            if (!format) {
+                error_ = "Unknown input format: " + formatName;
+                return false;
+            }
+        }
+        deadline_.arm(kOpenLimit);
+        error_ = OpenInputFile(&ic_, path, format, &deadline_);
+        deadline_.disarm();
+        if (!error_.empty())
+            return false;
+        for (unsigned i = 0; i < ic_->nb_streams; ++i) {
+            const AVMediaType type = ic_->streams[i]->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_VIDEO && videoIndex_ < 0)
+                videoIndex_ = static_cast<int>(i);
+            if (type == AVMEDIA_TYPE_AUDIO && audioIndex_ < 0)
+                audioIndex_ = static_cast<int>(i);
+        }
+        if (videoIndex_ < 0 && audioIndex_ < 0) {
+            error_ = path + ": no audio or video stream found";
+            avformat_close_input(&ic_);
+            return false;
+        }
+        path_ = path;
+        struct stat st {};
+        fileSize_ = stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+        return true;
+    }
+
+    void Close() override
+    {
+        avcodec_free_context(&dec_);
+        avformat_close_input(&ic_);
+        sws_freeContext(sws_);
+        sws_ = nullptr;
+        av_frame_unref(frame_);
+        av_frame_unref(work_);
+        av_packet_unref(pkt_);
+        videoIndex_ = audioIndex_ = -1;
+        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = false;
+        seekTarget_ = AV_NOPTS_VALUE;
+        path_.clear();
+        fileSize_ = 0;
+    }
+
+    bool IsOpen() const override { return ic_ != nullptr; }
+    std::string LastError() const override { return error_; }
+
+    std::string InfoText() const override
+    {
+        if (!ic_)
+            return {};
+        std::string text;
+        const auto line = [&text](const std::string& s) { text += s + "\r\n"; };
+        line("File Name: " + path_);
+        line(std::string("Format Name: ") + ic_->iformat->name);
+        line(std::string("Format Long Name: ") +
+             (ic_->iformat->long_name ? ic_->iformat->long_name : ic_->iformat->name));
+        line("File Size: " + SizeText(fileSize_));
+        line("Duration: " + (ic_->duration > 0 ? FormatTime(ic_->duration) : std::string("N/A")));
+        line("Bit Rate: " + (ic_->bit_rate > 0 ? std::to_string(ic_->bit_rate / 1000) + " kb/s"
+                                               : std::string("N/A")));
+        AVCodecContext* ctx = avcodec_alloc_context3(nullptr);
+        for (unsigned i = 0; ctx && i < ic_->nb_streams; ++i) {
+            const AVStream* st = ic_->streams[i];
+            if (avcodec_parameters_to_context(ctx, st->codecpar) < 0)
+                continue;
+            ctx->codec_tag = 0;  // the codec's name, without the container's FourCC
+            char desc[512] = {};
+            avcodec_string(desc, sizeof desc, ctx, 0);
+            std::string s = "Stream #" + std::to_string(i) + ": " + desc;
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                const AVRational fr = av_guess_frame_rate(ic_, const_cast<AVStream*>(st), nullptr);
+                if (fr.num > 0 && fr.den > 0) {
+                    char fps[32];
+                    std::snprintf(fps, sizeof fps, ", %.4g fps", av_q2d(fr));
+                    s += fps;
+                }
+            }
+            line(s);
+        }
+        avcodec_free_context(&ctx);
+        return text;
+    }
+
+    bool FileInfo(TFileStreamInfo& info) const override
+    {
+        if (!ic_)
+            return false;
+        info.FileName = path_;
+        info.FormatName = ic_->iformat->name;
+        info.FormatLongName = ic_->iformat->long_name ? ic_->iformat->long_name : ic_->iformat->name;
+        info.FileSize = fileSize_;
+        info.Duration = ic_->duration > 0 ? ic_->duration : 0;
+        info.StartTime = ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0;
+        info.BitRate = ic_->bit_rate > 0 ? ic_->bit_rate : -1;
+        info.StreamCount = static_cast<int32_t>(ic_->nb_streams);
+        return true;
+    }
+
+    bool VideoInfo(TVideoStreamInfo& info) const override
+    {
+        if (!ic_ || videoIndex_ < 0)
+            return false;
+        AVStream* st = ic_->streams[videoIndex_];
+        const AVCodecParameters* par = st->codecpar;
+        info.StreamIndex = videoIndex_;
+        info.CodecName = avcodec_get_name(par->codec_id);
+        info.Width = par->width;
+        info.Height = par->height;
+        const AVRational fr = av_guess_frame_rate(ic_, st, nullptr);
+        info.FrameRateNum = fr.den > 0 ? fr.num : 0;
+        info.FrameRateDen = fr.den > 0 ? fr.den : 0;
+        info.SampleAspectNum = par->sample_aspect_ratio.num;
+        info.SampleAspectDen = par->sample_aspect_ratio.den;
+        info.BitRate = par->bit_rate > 0 ? par->bit_rate : -1;
+        info.Duration = st->duration > 0 ? ToMicroseconds(st->duration, st->time_base) : 0;
+        const char* pf = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
+        info.PixelFormat = pf ? pf : "";
+        return true;
+    }
+
+    bool AudioInfo(TAudioStreamInfo& info) const override
+    {
+        if (!ic_ || audioIndex_ < 0)
+            return false;
+        const AVStream* st = ic_->streams[audioIndex_];
+        const AVCodecParameters* par = st->codecpar;
+        info.StreamIndex = audioIndex_;
+        info.CodecName = avcodec_get_name(par->codec_id);
+        info.BitRate = par->bit_rate > 0 ? par->bit_rate : -1;
+        info.SampleRate = par->sample_rate > 0 ? par->sample_rate : -1;
+        info.Channels = par->ch_layout.nb_channels > 0 ? par->ch_layout.nb_channels : -1;
+        info.Duration = st->duration > 0 ? ToMicroseconds(st->duration, st->time_base) : 0;
+        const char* sf = av_get_sample_fmt_name(static_cast<AVSampleFormat>(par->format));
+        info.SampleFormat = sf ? sf : "";
+        return true;
+    }
+
+    int AudioStreamCount() const override { return CountStreams(AVMEDIA_TYPE_AUDIO); }
+    int VideoStreamCount() const override { return CountStreams(AVMEDIA_TYPE_VIDEO); }
+
+    bool DecodeNextFrame() override
+    {
+        if (!ic_ || videoIndex_ < 0 || atEnd_ || !OpenDecoder())
+            return false;
+        const AVStream* st = ic_->streams[videoIndex_];
+        deadline_.arm(kDecodeLimit);
+        for (;;) {
+            int ret = avcodec_receive_frame(dec_, work_);
+            if (ret == 0) {
+                if (BeforeSeekTarget(work_, st)) {
+                    av_frame_unref(work_);
+                    continue;
+                }
+                av_frame_unref(frame_);
+                av_frame_move_ref(frame_, work_);
+                haveFrame_ = true;
+                seekTarget_ = AV_NOPTS_VALUE;
+                deadline_.disarm();
+                return true;
+            }
+            if (ret != AVERROR(EAGAIN) || demuxEnd_) {
+                // The end of the stream, or a decoder that cannot go on.
+                if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
+                    error_ = path_ + ": " + ErrorText(ret);
+                atEnd_ = true;
+                deadline_.disarm();
+                return false;
+            }
+            ret = av_read_frame(ic_, pkt_);
+            if (ret < 0) {
+                if (ret != AVERROR_EOF)
+                    error_ = path_ + ": " + (deadline_.expired() ? std::string("reading took too long")
+                                                                 : ErrorText(ret));
+                demuxEnd_ = true;
+                avcodec_send_packet(dec_, nullptr);  // drain the pictures still inside
+                continue;
+            }
+            if (pkt_->stream_index == videoIndex_)
+                avcodec_send_packet(dec_, pkt_);  // a damaged packet is skipped, as players do
+            av_packet_unref(pkt_);
+        }
+    }
+
+    bool AtEnd() const override { return !ic_ || videoIndex_ < 0 || atEnd_ || decoderFailed_; }
+
+    bool Seek(int64_t positionUs) override
+    {
+        if (!ic_)
+            return false;
+        if (positionUs < 0)
+            positionUs = 0;
+        int64_t ts = positionUs;
+        if (ic_->start_time != AV_NOPTS_VALUE)
+            ts += ic_->start_time;
+        deadline_.arm(kDecodeLimit);
+        int ret = av_seek_frame(ic_, -1, ts, AVSEEK_FLAG_BACKWARD);
+        if (ret < 0 && positionUs == 0) {
+            // Some streams cannot seek; reading them again from the start does the same.
+            const std::string path = path_;
+            deadline_.disarm();
+            if (!Open(path, {}))
+                return false;
+            ret = 0;
+        }
+        deadline_.disarm();
+        if (ret < 0) {
+            error_ = path_ + ": " + ErrorText(ret);
+            return false;
+        }
+        if (dec_)
+            avcodec_flush_buffers(dec_);
+        atEnd_ = demuxEnd_ = false;
+        if (videoIndex_ >= 0)
+            seekTarget_ = av_rescale_q(ts, AV_TIME_BASE_Q, ic_->streams[videoIndex_]->time_base);
+        return true;
+    }
+
+    bool CopyFrameTo(TFastDIB& bitmap) override
+    {
+        if (!haveFrame_ || frame_->width <= 0 || frame_->height <= 0)
+            return false;
+        if (bitmap.Width <= 0 || bitmap.Height <= 0 ||
+            (bitmap.BytesPerPixel != 3 && bitmap.BytesPerPixel != 4))
+            bitmap.SetSize(frame_->width, frame_->height, 3);
+        else if (bitmap.Bits.size() < static_cast<size_t>(bitmap.RowBytes()) * bitmap.Height)
+            bitmap.SetSize(bitmap.Width, bitmap.Height, bitmap.BytesPerPixel);
+        const AVPixelFormat dstFormat = bitmap.BytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height,
+                                    static_cast<AVPixelFormat>(frame_->format), bitmap.Width,
+                                    bitmap.Height, dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!sws_) {
+            error_ = path_ + ": the picture cannot be converted";
+            return false;
+        }
+        // Bottom row first: start at the last stored row (the top of the picture) and step back.
+        uint8_t* dst[4] = {bitmap.Row(bitmap.Height - 1), nullptr, nullptr, nullptr};
+        int dstStride[4] = {-bitmap.RowBytes(), 0, 0, 0};
+        sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
+        return true;
+    }
+
+    int64_t FramePosition() const override
+    {
+        if (!haveFrame_ || !ic_ || videoIndex_ < 0)
+            return -1;
+        const int64_t pts = frame_->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE)
+            return -1;
+        int64_t us = ToMicroseconds(pts, ic_->streams[videoIndex_]->time_base);
+        if (ic_->start_time != AV_NOPTS_VALUE)
+            us -= ic_->start_time;
+        return us < 0 ? 0 : us;
+    }
+
+private:
+    int CountStreams(AVMediaType type) const
+    {
+        int n = 0;
+        for (unsigned i = 0; ic_ && i < ic_->nb_streams; ++i)
+            n += ic_->streams[i]->codecpar->codec_type == type;
+        return n;
+    }
+
+    bool OpenDecoder()
+    {
+        if (dec_)
+            return true;
+        if (decoderFailed_)
+            return false;
+        const AVCodecParameters* par = ic_->streams[videoIndex_]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        dec_ = codec ? avcodec_alloc_context3(codec) : nullptr;
+        int ret = dec_ ? avcodec_parameters_to_context(dec_, par) : AVERROR_DECODER_NOT_FOUND;
+        if (ret >= 0) {
+            // Slice threads only: a picture comes out for every packet, without frame delay.
+            dec_->thread_count = 0;
+            dec_->thread_type = FF_THREAD_SLICE;
+            dec_->pkt_timebase = ic_->streams[videoIndex_]->time_base;
+            ret = avcodec_open2(dec_, codec, nullptr);
+        }
+        if (ret < 0) {
+            error_ = path_ + ": the video cannot be decoded (" + ErrorText(ret) + ")";
+            avcodec_free_context(&dec_);
+            decoderFailed_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    // After a seek, pictures that end before the target are skipped.
+    bool BeforeSeekTarget(const AVFrame* f, const AVStream* st) const
+    {
+        if (seekTarget_ == AV_NOPTS_VALUE || f->best_effort_timestamp == AV_NOPTS_VALUE)
+            return false;
+        int64_t duration = f->pkt_duration;
+        if (duration <= 0) {
+            const AVRational fr = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            duration = fr.num > 0 ? av_rescale_q(1, av_inv_q(fr), st->time_base) : 0;
+        }
+        return f->best_effort_timestamp + duration <= seekTarget_;
+    }
+
+    AVFormatContext* ic_ = nullptr;
+    AVCodecContext* dec_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    AVPacket* pkt_;
+    AVFrame* frame_;  // the last decoded picture
+    AVFrame* work_;
+    std::string path_, error_;
+    int64_t fileSize_ = 0;
+    int videoIndex_ = -1, audioIndex_ = -1;
+    bool haveFrame_ = false, atEnd_ = false, demuxEnd_ = false, decoderFailed_ = false;
+    int64_t seekTarget_ = AV_NOPTS_VALUE;
+    Deadline deadline_;
+};
+
+}  // namespace
+
+std::unique_ptr<IProbe> MakeProbe() { return std::make_unique<Probe>(); }
+
+}  // namespace zengine
