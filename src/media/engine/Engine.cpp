@@ -17,7 +17,8 @@ namespace {
 
 class Engine final : public IEngine {
 public:
-    Engine() { av_log_set_level(AV_LOG_FATAL);  // failures reach the caller as LastError texts }
+    // Failures reach the caller as LastError texts; the library's own messages stay quiet.
+    Engine() { av_log_set_level(AV_LOG_FATAL); }
 
     int ApiVersion() const override { return kApiVersion; }
 
