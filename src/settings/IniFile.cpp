@@ -82,6 +82,40 @@ std::string oneLine(std::string s)
     return s;
 }
 
+// Sets Key=Value in [Section] of `lines`: replaces the key's line, or adds the key after the
+// section's last entry, or adds the section at the end.
+void setEntry(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+              const std::string& value)
+{
+    const std::string entry = oneLine(key) + "=" + oneLine(value);
+    bool inSection = false;
+    std::optional<size_t> lastOfSection;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto s = sectionOf(lines[i])) {
+            inSection = sameName(*s, section);
+            if (inSection)
+                lastOfSection = i;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto k = keyOf(lines[i]); k && sameName(*k, key)) {
+            lines[i] = entry;
+            return;
+        }
+        if (!trim(lines[i]).empty())
+            lastOfSection = i;
+    }
+    if (lastOfSection) {
+        lines.insert(lines.begin() + static_cast<long>(*lastOfSection) + 1, entry);
+    } else {
+        if (!lines.empty() && !trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + oneLine(section) + "]");
+        lines.push_back(entry);
+    }
+}
+
 bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
     const std::string tmp = path + ".tmp" + std::to_string(::getpid());
@@ -169,33 +203,15 @@ bool IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value)
 {
     auto lines = readLines(path_);
-    const std::string entry = oneLine(key) + "=" + oneLine(value);
-    bool inSection = false;
-    std::optional<size_t> lastOfSection;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (auto s = sectionOf(lines[i])) {
-            inSection = sameName(*s, section);
-            if (inSection)
-                lastOfSection = i;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (auto k = keyOf(lines[i]); k && sameName(*k, key)) {
-            lines[i] = entry;
-            return writeLines(path_, lines);
-        }
-        if (!trim(lines[i]).empty())
-            lastOfSection = i;
-    }
-    if (lastOfSection) {
-        lines.insert(lines.begin() + static_cast<long>(*lastOfSection) + 1, entry);
-    } else {
-        if (!lines.empty() && !trim(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + oneLine(section) + "]");
-        lines.push_back(entry);
-    }
+    setEntry(lines, section, key, value);
+    return writeLines(path_, lines);
+}
+
+bool IniFile::WriteEntries(const std::vector<Entry>& entries)
+{
+    auto lines = readLines(path_);
+    for (const auto& e : entries)
+        setEntry(lines, e.section, e.key, e.value);
     return writeLines(path_, lines);
 }
 

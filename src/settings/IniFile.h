@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A plain INI file: "[Section]" lines, "Key=Value" lines. Sections and keys match without
 // regard to case. Every call opens the file, reads or writes, and closes it again; nothing is
@@ -33,6 +34,13 @@ public:
     bool WriteInteger(const std::string& section, const std::string& key, int32_t value);
     bool WriteBool(const std::string& section, const std::string& key, bool value);
     bool EraseSection(const std::string& section);
+
+    struct Entry {
+        std::string section, key, value;
+    };
+    // Writes all entries with one replacement of the file: either every entry is stored or
+    // none is (for changes that belong together, such as moving a whole list of keys).
+    bool WriteEntries(const std::vector<Entry>& entries);
 
 private:
     std::string path_;

@@ -1,0 +1,367 @@
+#include "profiles/ProfileStore.h"
+
+#include "platform/ProgramFolder.h"
+#include "profiles/FormatDat.h"
+#include "profiles/ProfileText.h"
+#include "settings/IniFile.h"
+#include "tasks/TaskRecord.h"
+
+namespace {
+
+const char* const kProFiles = "ProFiles";
+const char* const kDefault = "Default";
+
+std::string sectionName(int n)
+{
+    return "Save_" + std::to_string(n);
+}
+
+std::string recentKey(int k)
+{
+    return "Recent_" + std::to_string(k);
+}
+
+// User.ini keeps 32-bit integers; a 64-bit value is written as its low 32 bits.
+int32_t low32(int64_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+}  // namespace
+
+// One "Save_n" section of User.ini, with the values assumed for missing keys.
+struct ProfileStore::UserValues {
+    int32_t Index = -1;
+    std::string Name;
+    int32_t categoryid = -1;
+    int32_t Width = -1;
+    int32_t Height = -1;
+    int32_t Video_Bitrate = -1;
+    double Frame_Rate = -1.0;
+    int32_t Sample_Rate = -1;
+    int32_t Audio_Bitrate = -1;
+    int32_t Channels = -1;
+    int32_t Interpolation = -1;
+    int32_t ResizeStyle = -1;
+    int32_t Zoom = -1;
+    std::string AudioEncoder;
+    std::string VideoEncoder;
+    int32_t Norm = -1;
+    int32_t Formate = -1;
+
+    void applyTo(TFormat& f) const
+    {
+        f.Name = Name;
+        f.categoryid = categoryid;
+        f.Width = Width;
+        f.Height = Height;
+        f.Video_Bitrate = Video_Bitrate;
+        f.Frame_Rate = Frame_Rate;
+        f.Sample_Rate = Sample_Rate;
+        f.Audio_Bitrate = Audio_Bitrate;
+        f.Channels = Channels;
+        f.Interpolation = Interpolation;
+        f.ResizeStyle = ResizeStyle;
+        f.Zoom = Zoom;
+        f.AudioEncoder = AudioEncoder;
+        f.VideoEncoder = VideoEncoder;
+        f.Norm = Norm;
+        f.Formate = Formate;
+    }
+
+    void appendTo(std::vector<IniFile::Entry>& out, int n) const
+    {
+        const std::string s = sectionName(n);
+        auto i = [&](const char* key, int32_t v) { out.push_back({s, key, std::to_string(v)}); };
+        auto t = [&](const char* key, const std::string& v) { out.push_back({s, key, v}); };
+        i("Index", Index);
+        t("Name", Name);
+        i("categoryid", categoryid);
+        i("Width", Width);
+        i("Height", Height);
+        i("Video_Bitrate", Video_Bitrate);
+        t("Frame_Rate", ProfileText::RealToText(Frame_Rate));
+        i("Sample_Rate", Sample_Rate);
+        i("Audio_Bitrate", Audio_Bitrate);
+        i("Channels", Channels);
+        i("Interpolation", Interpolation);
+        i("ResizeStyle", ResizeStyle);
+        i("Zoom", Zoom);
+        t("AudioEncoder", AudioEncoder);
+        t("VideoEncoder", VideoEncoder);
+        i("Norm", Norm);
+        i("Formate", Formate);
+    }
+};
+
+ProfileStore::Files ProfileStore::DefaultFiles()
+{
+    const std::string settings = ProgramFolder::settingsDir();
+    return {ProgramFolder::programDir() + "format.dat", settings + "User.ini", settings + "Setup.ini"};
+}
+
+ProfileStore::ProfileStore(Files files) : files_(std::move(files))
+{
+    sectionProfile_.fill(-1);
+}
+
+ProfileStore::UserValues ProfileStore::readSection(const IniFile& ini, int n)
+{
+    const std::string s = sectionName(n);
+    UserValues v;
+    v.Index = ini.ReadInteger(s, "Index", -1);
+    v.Name = ini.ReadString(s, "Name", "");
+    v.categoryid = ini.ReadInteger(s, "categoryid", -1);
+    v.Width = ini.ReadInteger(s, "Width", -1);
+    v.Height = ini.ReadInteger(s, "Height", -1);
+    v.Video_Bitrate = ini.ReadInteger(s, "Video_Bitrate", -1);
+    v.Frame_Rate = ini.ReadFloat(s, "Frame_Rate", -1.0);
+    v.Sample_Rate = ini.ReadInteger(s, "Sample_Rate", -1);
+    v.Audio_Bitrate = ini.ReadInteger(s, "Audio_Bitrate", -1);
+    v.Channels = ini.ReadInteger(s, "Channels", -1);
+    v.Interpolation = ini.ReadInteger(s, "Interpolation", -1);
+    v.ResizeStyle = ini.ReadInteger(s, "ResizeStyle", -1);
+    v.Zoom = ini.ReadInteger(s, "Zoom", -1);
+    v.AudioEncoder = ini.ReadString(s, "AudioEncoder", "");
+    v.VideoEncoder = ini.ReadString(s, "VideoEncoder", "");
+    v.Norm = ini.ReadInteger(s, "Norm", -1);
+    v.Formate = ini.ReadInteger(s, "Formate", -1);
+    return v;
+}
+
+bool ProfileStore::LoadProfiles()
+{
+    const auto lines = FormatDat::ReadLines(files_.formatDat);
+    if (!lines)
+        return false;
+    loadBuiltIn(*lines);
+    loadUserProfiles();
+
+    const int32_t stored = IniFile(files_.setupIni).ReadInteger(kProFiles, kDefault, 0);
+    const int32_t p = resolve(stored);
+    CurrentProfile = p >= 0 ? p : (Formats.empty() ? -1 : 0);
+    if (IsProfile(CurrentProfile)) {
+        CurrentCategory = Formats[CurrentProfile].categoryid;
+        CurrentProfileName = Formats[CurrentProfile].Name;
+    }
+    return true;
+}
+
+void ProfileStore::loadBuiltIn(const std::vector<std::string>& lines)
+{
+    auto parsed = FormatDat::Parse(lines);
+    FormatDat::SortAndRenumberCategories(parsed.formats);
+    Formats = std::move(parsed.formats);
+    LoadProblems = std::move(parsed.problems);
+    BuiltInHigh = static_cast<int32_t>(Formats.size()) - 1;
+    sectionProfile_.fill(-1);
+    userBase_.clear();
+}
+
+void ProfileStore::loadUserProfiles()
+{
+    const IniFile ini(files_.userIni);
+    for (int n = 1; n <= kUserSections; ++n) {
+        // -1 marks an empty slot; anything below names no profile either.
+        if (ini.ReadInteger(sectionName(n), "Index", -1) < 0)
+            continue;
+        const UserValues v = readSection(ini, n);
+        // A base beyond the built-in table leaves the profile without extension and lists.
+        TFormat f = v.Index <= BuiltInHigh ? Formats[v.Index] : TFormat{};
+        v.applyTo(f);
+        Formats.push_back(std::move(f));
+        sectionProfile_[n - 1] = static_cast<int32_t>(Formats.size()) - 1;
+        userBase_.push_back(v.Index);
+    }
+}
+
+std::vector<int32_t> ProfileStore::ProfilesOfCategory(int32_t category) const
+{
+    std::vector<int32_t> result;
+    for (size_t i = 0; i < Formats.size(); ++i)
+        if (Formats[i].categoryid == category)
+            result.push_back(static_cast<int32_t>(i));
+    return result;
+}
+
+int32_t ProfileStore::resolve(int32_t stored) const
+{
+    if (stored < 0)
+        return -1;
+    if (stored <= BuiltInHigh)
+        return stored;
+    const int64_t section = static_cast<int64_t>(stored) - BuiltInHigh;  // 1-based
+    if (section > kUserSections)
+        return -1;
+    const int32_t p = sectionProfile_[section - 1];
+    return IsProfile(p) ? p : -1;
+}
+
+int32_t ProfileStore::storedForm(int32_t p) const
+{
+    if (!IsProfile(p))
+        return -1;
+    if (p <= BuiltInHigh)
+        return p;
+    for (int i = 0; i < kUserSections; ++i)
+        if (sectionProfile_[i] == p)
+            return BuiltInHigh + 1 + i;
+    return -1;  // pushed out of User.ini: it ends with this run
+}
+
+int32_t ProfileStore::baseOf(int32_t p) const
+{
+    if (!IsUserProfile(p))
+        return -1;
+    const size_t u = static_cast<size_t>(p - BuiltInHigh - 1);
+    return u < userBase_.size() ? userBase_[u] : -1;
+}
+
+int32_t ProfileStore::storedDefault(int32_t p) const
+{
+    const int32_t s = storedForm(p);
+    if (s >= 0)
+        return s;
+    // A user profile that will not be there after a restart: its built-in base takes its place.
+    const int32_t base = baseOf(p);
+    return base >= 0 && base <= BuiltInHigh ? base : 0;
+}
+
+std::vector<int32_t> ProfileStore::RecentProfiles() const
+{
+    const IniFile ini(files_.setupIni);
+    std::vector<int32_t> result;
+    for (int k = 1; k <= kRecentSlots; ++k) {
+        const int32_t p = resolve(ini.ReadInteger(kProFiles, recentKey(k), -1));
+        if (p >= 0)
+            result.push_back(p);
+    }
+    return result;
+}
+
+ProfileStore::RecentResult ProfileStore::RecordRecentProfile(int32_t p)
+{
+    if (!IsProfile(p) || p == CurrentProfile)
+        return RecentResult::Unchanged;
+    CurrentProfile = p;
+
+    IniFile ini(files_.setupIni);
+    std::array<int32_t, kRecentSlots> old{};
+    for (int k = 1; k <= kRecentSlots; ++k)
+        old[k - 1] = ini.ReadInteger(kProFiles, recentKey(k), -1);
+
+    std::vector<IniFile::Entry> entries;
+    entries.push_back({kProFiles, kDefault, std::to_string(storedDefault(p))});
+    for (int k = kRecentSlots; k >= 2; --k) {
+        const int32_t v = old[k - 2];
+        entries.push_back({kProFiles, recentKey(k), std::to_string(resolve(v) == p ? -1 : v)});
+    }
+    entries.push_back({kProFiles, recentKey(1), std::to_string(storedForm(p))});
+    return ini.WriteEntries(entries) ? RecentResult::Recorded : RecentResult::NotWritten;
+}
+
+int32_t ProfileStore::AppendUserProfile(int32_t base, const TTree& values, const std::string& name)
+{
+    TFormat f = (base >= 0 && base <= BuiltInHigh) ? Formats[base] : TFormat{};
+    f.Name = name;
+    f.categoryid = 4;
+    f.Width = values.Width;
+    f.Height = values.Height;
+    f.Video_Bitrate = values.Video_Bitrate;
+    f.Frame_Rate = values.Frame_Rate;
+    f.Sample_Rate = values.Sample_Rate;
+    f.Audio_Bitrate = values.Audio_Bitrate;
+    f.Channels = values.Channels;
+    f.Interpolation = values.Interpolation;
+    f.ResizeStyle = values.ResizeStyle;
+    f.Zoom = values.Zoom;
+    f.AudioEncoder = values.AudioEncoder;
+    f.VideoEncoder = values.VideoEncoder;
+    f.Norm = values.Norm;
+    f.Formate = values.Formate;
+    Formats.push_back(std::move(f));
+    // Keep userBase_ aligned with the user part of the table.
+    userBase_.resize(Formats.size() - static_cast<size_t>(BuiltInHigh + 1) - 1, -1);
+    userBase_.push_back(base);
+    return static_cast<int32_t>(Formats.size()) - 1;
+}
+
+ProfileStore::Saved ProfileStore::SaveUserProfile(const TTree& task, const std::string& name)
+{
+    const int32_t base = task.ProfileIndex;
+    if (base < 0 || base > BuiltInHigh)
+        return {SaveResult::NotBuiltIn};
+
+    IniFile user(files_.userIni);
+    std::vector<IniFile::Entry> entries;
+    for (int n = kUserSections - 1; n >= 1; --n)
+        readSection(user, n).appendTo(entries, n + 1);
+    UserValues v;
+    v.Index = base;
+    v.Name = name;
+    v.categoryid = 4;
+    v.Width = task.Width;
+    v.Height = task.Height;
+    v.Video_Bitrate = low32(task.Video_Bitrate);
+    v.Frame_Rate = task.Frame_Rate;
+    v.Sample_Rate = low32(task.Sample_Rate);
+    v.Audio_Bitrate = low32(task.Audio_Bitrate);
+    v.Channels = task.Channels;
+    v.Interpolation = task.Interpolation;
+    v.ResizeStyle = task.ResizeStyle;
+    v.Zoom = task.Zoom;
+    v.AudioEncoder = task.AudioEncoder;
+    v.VideoEncoder = task.VideoEncoder;
+    v.Norm = task.Norm;
+    v.Formate = task.Formate;
+    v.appendTo(entries, 1);
+    if (!user.WriteEntries(entries))
+        return {SaveResult::NotWritten};
+
+    // The Setup.ini references to user profiles name sections; resolve them before the
+    // sections move, and store them again afterwards.
+    IniFile setup(files_.setupIni);
+    struct Ref {
+        std::string key;
+        int32_t stored;
+        int32_t profile;
+    };
+    std::vector<Ref> refs;
+    refs.push_back({kDefault, setup.ReadInteger(kProFiles, kDefault, 0), -1});
+    for (int k = 1; k <= kRecentSlots; ++k)
+        refs.push_back({recentKey(k), setup.ReadInteger(kProFiles, recentKey(k), -1), -1});
+    for (auto& r : refs)
+        r.profile = resolve(r.stored);
+
+    const int32_t index = AppendUserProfile(base, task, name);
+    for (int i = kUserSections - 1; i >= 1; --i)
+        sectionProfile_[i] = sectionProfile_[i - 1];
+    sectionProfile_[0] = index;
+
+    std::vector<IniFile::Entry> moved;
+    for (const auto& r : refs) {
+        if (r.stored <= BuiltInHigh)
+            continue;  // built-in profiles and empty slots stay as they are
+        int32_t now = -1;
+        if (r.key == kDefault)
+            now = storedDefault(r.profile >= 0 ? r.profile : CurrentProfile);
+        else if (r.profile >= 0)
+            now = storedForm(r.profile);
+        if (now != r.stored)
+            moved.push_back({kProFiles, r.key, std::to_string(now)});
+    }
+    // A failure here only costs the references their user profile after a restart; the
+    // profile itself is saved.
+    if (!moved.empty())
+        setup.WriteEntries(moved);
+    return {SaveResult::Saved, index};
+}
+
+std::vector<ProfileStore::UserEntry> ProfileStore::UserSections() const
+{
+    std::vector<UserEntry> result;
+    for (int i = 0; i < kUserSections; ++i)
+        if (sectionProfile_[i] >= 0)
+            result.push_back({i + 1, sectionProfile_[i]});
+    return result;
+}
