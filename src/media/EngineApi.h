@@ -6,7 +6,9 @@
 // memory is freed by the side that allocated it.
 
 #include "effects/FastDIB.h"
+#include "media/ConvertInfo.h"
 #include "media/MediaInfo.h"
+#include "media/MediaOptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +17,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 1;
+constexpr int kApiVersion = 2;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {
@@ -45,6 +47,44 @@ public:
     virtual int64_t FramePosition() const = 0;
 };
 
+// What the conversion thread tells its owner. Called on the conversion thread.
+class IConverterEvents {
+public:
+    virtual void Progress(const TProgressInfo& info) = 0;
+    virtual void Terminate(const TTerminateInfo& info) = 0;
+    // Whether preview pictures are wanted now (asked about every 500 ms).
+    virtual bool WantPreview() = 0;
+    virtual void Preview(int taskIndex, TFastDIB&& picture) = 0;
+    // The frame hook; false when it failed (the frame then goes on unchanged).
+    virtual bool Hook(THookInfo& info) = 0;
+
+protected:
+    ~IConverterEvents() = default;
+};
+
+// Conversion tasks (inputs, one output) and the one thread that runs them in order.
+// Thread-safe; the events object must outlive the runs.
+class IConverter {
+public:
+    virtual ~IConverter() = default;  // stops a run and waits for it
+    virtual void SetEvents(IConverterEvents* events) = 0;
+    virtual int AddTask(const std::string& fileName, const TInputOptions& options) = 0;
+    virtual int AddInputFile(int taskIndex, const std::string& fileName, const TInputOptions& options) = 0;
+    virtual bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions& options) = 0;
+    virtual bool RemoveTask(int taskIndex) = 0;
+    virtual bool ClearTasks() = 0;
+    virtual int TaskCount() const = 0;
+    virtual bool GetOutputOptions(int taskIndex, TOutputOptions& options) const = 0;
+    virtual std::string LastError() const = 0;
+    virtual bool Start(TThreadPriority priority) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual void Stop() = 0;  // asks the thread to end; does not wait
+    virtual void Wait() = 0;  // waits for the thread to end
+    virtual bool Running() const = 0;
+    virtual bool Paused() const = 0;
+};
+
 class IEngine {
 public:
     virtual int ApiVersion() const = 0;
@@ -54,6 +94,7 @@ public:
     // SDL's version as "major.minor.patch" (the player's picture and sound library).
     virtual std::string SdlVersion() const = 0;
     virtual std::unique_ptr<IProbe> CreateProbe() = 0;
+    virtual std::unique_ptr<IConverter> CreateConverter() = 0;
 
 protected:
     ~IEngine() = default;  // the engine object lives as long as the process

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -18,7 +19,7 @@ std::string ErrorText(int code);
 // A deadline checked by FFmpeg's interrupt callback, so that no read can block for ever.
 struct Deadline {
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max();
-    const bool* cancel = nullptr;  // optional extra stop flag (read without locking)
+    const std::atomic<bool>* cancel = nullptr;  // optional stop flag
     void arm(std::chrono::milliseconds ms) { until = std::chrono::steady_clock::now() + ms; }
     void disarm() { until = std::chrono::steady_clock::time_point::max(); }
     bool expired() const;

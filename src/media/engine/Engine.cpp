@@ -1,4 +1,5 @@
 #include "media/EngineApi.h"
+#include "media/engine/Converter.h"
 #include "media/engine/Probe.h"
 
 extern "C" {
@@ -54,6 +55,7 @@ public:
     }
 
     std::unique_ptr<IProbe> CreateProbe() override { return MakeProbe(); }
+    std::unique_ptr<IConverter> CreateConverter() override { return MakeConverter(); }
 };
 
 }  // namespace

@@ -1,0 +1,372 @@
+#include "media/engine/Converter.h"
+
+#include "media/engine/Common.h"
+#include "media/engine/Plan.h"
+#include "media/engine/Transcode.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace zengine {
+namespace {
+
+struct Task {
+    std::vector<std::unique_ptr<InputFacts>> inputs;
+    std::unique_ptr<OutputPlan> plan;  // null until an output is set
+    dev_t dev = 0;                     // the output file this task created
+    ino_t ino = 0;
+    bool ran = false;
+
+    std::vector<const InputFacts*> inputList() const
+    {
+        std::vector<const InputFacts*> list;
+        for (const auto& in : inputs)
+            list.push_back(in.get());
+        return list;
+    }
+
+    // Whether the output path still names the file this task created.
+    bool ownsOutput() const
+    {
+        struct stat st {};
+        return plan && stat(plan->fileName.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    }
+
+    // The empty file of a task that never ran is not left behind.
+    void dropUnusedOutput()
+    {
+        struct stat st {};
+        if (!ran && ownsOutput() && stat(plan->fileName.c_str(), &st) == 0 && st.st_size == 0)
+            unlink(plan->fileName.c_str());
+    }
+};
+
+void ApplyPriority(TThreadPriority priority)
+{
+    if (priority == TThreadPriority::Normal)
+        return;
+    if (priority == TThreadPriority::Idle) {
+        sched_param param{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);  // refusal ignored
+        return;
+    }
+    int delta = 0;
+    switch (priority) {
+    case TThreadPriority::Lowest: delta = 10; break;
+    case TThreadPriority::Lower: delta = 5; break;
+    case TThreadPriority::Higher: delta = -5; break;
+    case TThreadPriority::Highest: delta = -10; break;
+    default: break;
+    }
+    // On Linux the nice value belongs to the thread; threads the encoders start inherit it.
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, now + delta);  // raising may be refused: ignored
+}
+
+class Converter final : public IConverter {
+public:
+    ~Converter() override
+    {
+        Stop();
+        Wait();
+        std::lock_guard lock(mutex_);
+        for (auto& t : tasks_)
+            t->dropUnusedOutput();
+    }
+
+    void SetEvents(IConverterEvents* events) override
+    {
+        std::lock_guard lock(mutex_);
+        events_ = events;
+    }
+
+    int AddTask(const std::string& fileName, const TInputOptions& options) override
+    {
+        if (refuseWhileRunning())
+            return -1;
+        auto task = std::make_unique<Task>();
+        auto facts = std::make_unique<InputFacts>();
+        std::string error = ReadInputFacts(fileName, options, *facts);
+        std::lock_guard lock(mutex_);
+        if (!error.empty()) {
+            error_ = error;
+            return -1;
+        }
+        error_ = facts->warnings;
+        task->inputs.push_back(std::move(facts));
+        tasks_.push_back(std::move(task));
+        return static_cast<int>(tasks_.size()) - 1;
+    }
+
+    int AddInputFile(int taskIndex, const std::string& fileName, const TInputOptions& options) override
+    {
+        if (refuseWhileRunning() || !validIndex(taskIndex))
+            return -1;
+        auto facts = std::make_unique<InputFacts>();
+        std::string error = ReadInputFacts(fileName, options, *facts);
+        std::lock_guard lock(mutex_);
+        if (!error.empty()) {
+            error_ = error;
+            return -1;
+        }
+        error_ = facts->warnings;
+        auto& inputs = tasks_[taskIndex]->inputs;
+        inputs.push_back(std::move(facts));
+        return static_cast<int>(inputs.size()) - 1;
+    }
+
+    bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions& options) override
+    {
+        if (refuseWhileRunning() || !validIndex(taskIndex))
+            return false;
+        Task* task;
+        {
+            std::lock_guard lock(mutex_);
+            task = tasks_[taskIndex].get();
+        }
+        auto plan = std::make_unique<OutputPlan>();
+        std::string error = BuildPlan(task->inputList(), fileName, options, *plan);
+        struct stat st {};
+        if (error.empty()) {
+            // Created here, exclusively: the name is taken from now on, and an existing file
+            // (a source, another task's output) is never overwritten.
+            const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                error = fileName + ": " + std::strerror(errno);
+            else {
+                fstat(fd, &st);
+                close(fd);
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (!error.empty()) {
+            error_ = error;
+            return false;
+        }
+        task->dropUnusedOutput();
+        task->plan = std::move(plan);
+        task->dev = st.st_dev;
+        task->ino = st.st_ino;
+        task->ran = false;
+        error_ = task->plan->warnings;
+        return true;
+    }
+
+    bool RemoveTask(int taskIndex) override
+    {
+        if (refuseWhileRunning() || !validIndex(taskIndex))
+            return false;
+        std::lock_guard lock(mutex_);
+        tasks_[taskIndex]->dropUnusedOutput();
+        tasks_.erase(tasks_.begin() + taskIndex);
+        error_.clear();
+        return true;
+    }
+
+    bool ClearTasks() override
+    {
+        if (refuseWhileRunning())
+            return false;
+        Wait();  // a finished run's thread may still be ending
+        std::lock_guard lock(mutex_);
+        for (auto& t : tasks_)
+            t->dropUnusedOutput();
+        tasks_.clear();
+        error_.clear();
+        return true;
+    }
+
+    int TaskCount() const override
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(tasks_.size());
+    }
+
+    bool GetOutputOptions(int taskIndex, TOutputOptions& options) const override
+    {
+        std::lock_guard lock(mutex_);
+        if (taskIndex < 0 || taskIndex >= static_cast<int>(tasks_.size()) || !tasks_[taskIndex]->plan)
+            return false;
+        options = tasks_[taskIndex]->plan->options;
+        return true;
+    }
+
+    std::string LastError() const override
+    {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+    bool Start(TThreadPriority priority) override
+    {
+        if (refuseWhileRunning())
+            return false;
+        Wait();
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) {
+            error_ = "There are no tasks to convert.";
+            return false;
+        }
+        stop_ = false;
+        paused_ = false;
+        running_ = true;
+        error_.clear();
+        worker_ = std::thread([this, priority] { work(priority); });
+        return true;
+    }
+
+    void Pause() override
+    {
+        std::lock_guard lock(pauseMutex_);
+        if (running_ && !paused_) {
+            paused_ = true;
+            pausedAt_ = std::chrono::steady_clock::now();
+        }
+    }
+
+    void Resume() override
+    {
+        {
+            std::lock_guard lock(pauseMutex_);
+            if (!paused_)
+                return;
+            paused_ = false;
+            pausedFor_ += std::chrono::steady_clock::now() - pausedAt_;
+        }
+        pauseCv_.notify_all();
+    }
+
+    void Stop() override
+    {
+        stop_ = true;
+        Resume();
+    }
+
+    void Wait() override
+    {
+        std::lock_guard lock(joinMutex_);
+        if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+            worker_.join();
+    }
+
+    bool Running() const override { return running_; }
+    bool Paused() const override { return running_ && paused_; }
+
+private:
+    bool validIndex(int index)
+    {
+        std::lock_guard lock(mutex_);
+        if (index >= 0 && index < static_cast<int>(tasks_.size()))
+            return true;
+        error_ = "There is no task " + std::to_string(index) + ".";
+        return false;
+    }
+
+    bool refuseWhileRunning()
+    {
+        if (!running_)
+            return false;
+        std::lock_guard lock(mutex_);
+        error_ = "The conversion is running.";
+        return true;
+    }
+
+    void waitWhilePaused()
+    {
+        std::unique_lock lock(pauseMutex_);
+        pauseCv_.wait(lock, [this] { return !paused_ || stop_; });
+    }
+
+    void work(TThreadPriority priority)
+    {
+        ApplyPriority(priority);
+        IConverterEvents* events;
+        size_t count;
+        {
+            std::lock_guard lock(mutex_);
+            events = events_;
+            count = tasks_.size();
+        }
+        for (size_t i = 0; i < count && !stop_; ++i) {
+            Task* task;
+            {
+                std::lock_guard lock(mutex_);
+                task = tasks_[i].get();
+            }
+            if (task->ran)
+                continue;  // converted by an earlier run
+            task->ran = true;
+            TTerminateInfo end;
+            end.TaskIndex = static_cast<int32_t>(i);
+            if (!task->plan) {
+                end.Exception = true;
+                end.ErrorText = "No output file was set for this task.";
+            } else {
+                const auto started = std::chrono::steady_clock::now();
+                {
+                    std::lock_guard lock(pauseMutex_);
+                    pausedFor_ = {};
+                }
+                RunControl control;
+                control.taskIndex = end.TaskIndex;
+                control.stop = &stop_;
+                control.events = events;
+                control.waitWhilePaused = [this] { waitWhilePaused(); };
+                control.elapsed = [this, started] {
+                    std::lock_guard lock(pauseMutex_);
+                    auto span = std::chrono::steady_clock::now() - started - pausedFor_;
+                    if (paused_)
+                        span -= std::chrono::steady_clock::now() - pausedAt_;
+                    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+                };
+                const RunResult result = RunTask(task->inputList(), *task->plan, control);
+                end.Finished = result.finished;
+                end.Exception = !result.error.empty();
+                end.ErrorText = result.error;
+                if (end.Exception && task->ownsOutput())
+                    unlink(task->plan->fileName.c_str());  // no half-written file that looks finished
+            }
+            if (events)
+                events->Terminate(end);
+        }
+        TTerminateInfo over;
+        over.TaskIndex = -1;
+        running_ = false;
+        if (events)
+            events->Terminate(over);
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<Task>> tasks_;
+    std::string error_;
+    IConverterEvents* events_ = nullptr;
+
+    std::mutex joinMutex_;
+    std::thread worker_;
+    std::atomic<bool> running_{false}, stop_{false};
+
+    std::mutex pauseMutex_;
+    std::condition_variable pauseCv_;
+    std::atomic<bool> paused_{false};
+    std::chrono::steady_clock::time_point pausedAt_;
+    std::chrono::steady_clock::duration pausedFor_{};
+};
+
+}  // namespace
+
+std::unique_ptr<IConverter> MakeConverter() { return std::make_unique<Converter>(); }
+
+}  // namespace zengine

@@ -1,0 +1,823 @@
+#include "media/engine/Transcode.h"
+
+#include "media/engine/Common.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace zengine {
+namespace {
+
+constexpr AVRational kMicro{1, AV_TIME_BASE};
+constexpr int64_t kReportInterval = 500000;  // microseconds between progress events
+
+// A failure that ends the task.
+struct TaskError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void Check(int ret, const std::string& what)
+{
+    if (ret < 0)
+        throw TaskError(what + ": " + ErrorText(ret));
+}
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+FramePtr NewFrame()
+{
+    FramePtr f(av_frame_alloc());
+    if (!f)
+        throw TaskError("Out of memory");
+    return f;
+}
+
+std::string Seconds(int64_t us)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", us / 1e6);
+    return buf;
+}
+
+// One filter graph: a source, a chain given as text, a sink.
+struct Graph {
+    AVFilterGraph* graph = nullptr;
+    AVFilterContext* src = nullptr;
+    AVFilterContext* sink = nullptr;
+    // What the source was configured for; a frame that differs needs a new graph.
+    int width = 0, height = 0, format = -1;
+    AVRational sar{0, 1};
+    int sampleRate = 0;
+    AVChannelLayout layout{};
+    bool eof = false;  // the sink said the stream is over (trim reached its end)
+
+    ~Graph() { reset(); }
+    void reset()
+    {
+        avfilter_graph_free(&graph);
+        src = sink = nullptr;
+        av_channel_layout_uninit(&layout);
+        format = -1;
+        eof = false;
+    }
+    bool active() const { return graph != nullptr; }
+
+    void build(const char* srcName, const std::string& srcArgs, const char* sinkName,
+               const std::string& chain, const std::function<void(AVFilterContext*)>& configureSink)
+    {
+        graph = avfilter_graph_alloc();
+        if (!graph)
+            throw TaskError("Out of memory");
+        // The command line scales with bicubic filtering; so do we, for the same pictures.
+        graph->scale_sws_opts = av_strdup("flags=bicubic");
+        Check(avfilter_graph_create_filter(&src, avfilter_get_by_name(srcName), "in", srcArgs.c_str(), nullptr, graph),
+              "Filter source");
+        sink = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(sinkName), "out");
+        if (!sink)
+            throw TaskError("Out of memory");
+        configureSink(sink);
+        Check(avfilter_init_str(sink, nullptr), "Filter sink");
+        AVFilterInOut* outputs = avfilter_inout_alloc();
+        AVFilterInOut* inputs = avfilter_inout_alloc();
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = src;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = sink;
+        int ret = avfilter_graph_parse_ptr(graph, chain.c_str(), &inputs, &outputs, nullptr);
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        Check(ret, "Filters " + chain);
+        Check(avfilter_graph_config(graph, nullptr), "Filters " + chain);
+    }
+};
+
+// One stream of the output.
+struct OutStream {
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    bool copy = false;
+    AVStream* st = nullptr;
+    AVCodecContext* enc = nullptr;
+    Graph graph;
+    int64_t written = 0;      // end of what was written, microseconds of output time
+    int64_t frames = 0;       // frames (video) or samples (audio) given to the encoder
+    int64_t lastDts = AV_NOPTS_VALUE;  // stream copy: keeps time stamps rising
+    bool done = false;        // the output's length is reached
+    ~OutStream() { avcodec_free_context(&enc); }
+};
+
+// The current input.
+struct InStream {
+    int index = -1;
+    AVStream* st = nullptr;
+    AVCodecContext* dec = nullptr;
+    OutStream* out = nullptr;
+    int64_t nextTs = AV_NOPTS_VALUE;  // guess for frames without time stamps (stream time base)
+    bool started = false;             // stream copy: the first key frame has passed
+    ~InStream() { avcodec_free_context(&dec); }
+};
+
+class Transcoder {
+public:
+    Transcoder(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
+        : inputs_(inputs), plan_(plan), ctl_(control)
+    {
+        deadline_.cancel = control.stop;
+    }
+
+    ~Transcoder()
+    {
+        closeInput();
+        sws_freeContext(hookSws_);
+        sws_freeContext(previewSws_);
+        video_.reset();
+        audio_.reset();
+        if (oc_) {
+            if (!(oc_->oformat->flags & AVFMT_NOFILE))
+                avio_closep(&oc_->pb);
+            avformat_free_context(oc_);
+        }
+    }
+
+    RunResult run()
+    {
+        RunResult result;
+        try {
+            openOutput();
+            const size_t count = plan_.join ? inputs_.size() : 1;
+            for (size_t i = 0; i < count && !stopRequested() && !allDone(); ++i) {
+                fileIndex_ = static_cast<int>(i);
+                convertInput(*inputs_[i]);
+            }
+            finishOutput();
+            result.stopped = stopRequested() && !allDone() && !readToEnd_;
+            result.finished = !result.stopped;
+            if (result.finished && (video_ ? video_->frames : 0) + (audio_ ? audio_->frames : 0) == 0 &&
+                !(video_ && video_->copy) && !(audio_ && audio_->copy))
+                throw TaskError("Nothing could be decoded from " + inputs_.front()->fileName);
+            report(true);
+        } catch (const TaskError& e) {
+            result = RunResult();
+            result.error = e.what();
+        } catch (const std::exception& e) {
+            result = RunResult();
+            result.error = std::string("Conversion failed: ") + e.what();
+        }
+        return result;
+    }
+
+private:
+    bool stopRequested() const { return ctl_.stop && ctl_.stop->load(); }
+    bool allDone() const { return (!video_ || video_->done) && (!audio_ || audio_->done); }
+
+    // ---- output ------------------------------------------------------------------------
+
+    void openOutput()
+    {
+        Check(avformat_alloc_output_context2(&oc_, plan_.format, nullptr, plan_.fileName.c_str()),
+              plan_.fileName);
+        const InputFacts& first = *inputs_.front();
+        if (plan_.video) {
+            video_ = std::make_unique<OutStream>();
+            video_->type = AVMEDIA_TYPE_VIDEO;
+            video_->copy = plan_.videoCopy;
+            addStream(*video_, first.video.get(), first.videoTimeBase, first.videoRate);
+        }
+        if (plan_.audio) {
+            audio_ = std::make_unique<OutStream>();
+            audio_->type = AVMEDIA_TYPE_AUDIO;
+            audio_->copy = plan_.audioCopy;
+            addStream(*audio_, first.audio.get(), first.audioTimeBase, AVRational{0, 1});
+        }
+        const std::string url = "file:" + plan_.fileName;
+        Check(avio_open2(&oc_->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr), plan_.fileName);
+    }
+
+    void addStream(OutStream& out, const AVCodecParameters* in, AVRational inTimeBase, AVRational rate)
+    {
+        out.st = avformat_new_stream(oc_, nullptr);
+        if (!out.st)
+            throw TaskError("Out of memory");
+        if (out.copy) {
+            Check(avcodec_parameters_copy(out.st->codecpar, in), "Stream copy");
+            // The input's tag only where this muxer takes it for this codec.
+            out.st->codecpar->codec_tag = 0;
+            unsigned tag = 0;
+            const AVCodecTag* const* tags = oc_->oformat->codec_tag;
+            if (!tags || av_codec_get_id(tags, in->codec_tag) == in->codec_id ||
+                !av_codec_get_tag2(tags, in->codec_id, &tag))
+                out.st->codecpar->codec_tag = in->codec_tag;
+            out.st->time_base = inTimeBase;
+            if (out.type == AVMEDIA_TYPE_VIDEO) {
+                out.st->avg_frame_rate = rate;
+                out.st->r_frame_rate = rate;
+                out.st->sample_aspect_ratio = in->sample_aspect_ratio;
+            }
+            return;
+        }
+        out.enc = out.type == AVMEDIA_TYPE_VIDEO ? MakeVideoEncoder(plan_) : MakeAudioEncoder(plan_);
+        if (!out.enc)
+            throw TaskError("Out of memory");
+        Check(OpenEncoder(out.enc, plan_), std::string("Encoder ") + out.enc->codec->name);
+        Check(avcodec_parameters_from_context(out.st->codecpar, out.enc), "Encoder parameters");
+        out.st->time_base = out.enc->time_base;
+        if (out.type == AVMEDIA_TYPE_VIDEO) {
+            out.st->avg_frame_rate = plan_.frameRate;
+            out.st->r_frame_rate = plan_.frameRate;
+            out.st->sample_aspect_ratio = plan_.sampleAspect;
+            if (plan_.videoTag)
+                out.st->codecpar->codec_tag = plan_.videoTag;
+        }
+    }
+
+    void writeHeader(AVFormatContext* ic)
+    {
+        if (headerWritten_)
+            return;
+        av_dict_copy(&oc_->metadata, ic->metadata, AV_DICT_DONT_OVERWRITE);
+        Check(avformat_write_header(oc_, nullptr), plan_.fileName);
+        headerWritten_ = true;
+    }
+
+    void finishOutput()
+    {
+        if (!headerWritten_)
+            throw TaskError(inputs_.front()->fileName + ": nothing to convert");
+        for (OutStream* out : {video_.get(), audio_.get()}) {
+            if (!out || out->copy)
+                continue;
+            drainGraph(*out, true);
+            encode(*out, nullptr);
+        }
+        Check(av_write_trailer(oc_), plan_.fileName);
+        Check(avio_closep(&oc_->pb), plan_.fileName);
+    }
+
+    void mux(OutStream& out, AVPacket* pkt)
+    {
+        pkt->stream_index = out.st->index;
+        const int64_t end = pkt->pts != AV_NOPTS_VALUE ? pkt->pts + std::max<int64_t>(pkt->duration, 0) : AV_NOPTS_VALUE;
+        if (end != AV_NOPTS_VALUE)
+            out.written = std::max(out.written, av_rescale_q(end, out.st->time_base, kMicro));
+        Check(av_interleaved_write_frame(oc_, pkt), plan_.fileName);
+    }
+
+    // Gives a frame (null: the end) to the encoder and muxes what comes out.
+    void encode(OutStream& out, AVFrame* frame)
+    {
+        int ret = avcodec_send_frame(out.enc, frame);
+        if (ret == AVERROR_EOF)
+            return;
+        Check(ret, std::string("Encoder ") + out.enc->codec->name);
+        AVPacket* pkt = av_packet_alloc();
+        for (;;) {
+            ret = avcodec_receive_packet(out.enc, pkt);
+            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+                break;
+            if (ret < 0) {
+                av_packet_free(&pkt);
+                Check(ret, std::string("Encoder ") + out.enc->codec->name);
+            }
+            av_packet_rescale_ts(pkt, out.enc->time_base, out.st->time_base);
+            try {
+                mux(out, pkt);
+            } catch (...) {
+                av_packet_free(&pkt);
+                throw;
+            }
+            av_packet_unref(pkt);
+        }
+        av_packet_free(&pkt);
+    }
+
+    // Pulls the frames the graph has ready (all of them after `flush`) into the encoder.
+    void drainGraph(OutStream& out, bool flush)
+    {
+        Graph& g = out.graph;
+        if (!g.active())
+            return;
+        if (flush && !g.eof)
+            Check(av_buffersrc_add_frame(g.src, nullptr), "Filters");
+        FramePtr filtered = NewFrame();
+        for (;;) {
+            const int ret = av_buffersink_get_frame(g.sink, filtered.get());
+            if (ret == AVERROR(EAGAIN))
+                break;
+            if (ret == AVERROR_EOF) {
+                g.eof = true;
+                out.done = out.done || plan_.length >= 0;
+                break;
+            }
+            Check(ret, "Filters");
+            const AVRational tb = av_buffersink_get_time_base(g.sink);
+            filtered->pts = av_rescale_q(filtered->pts, tb, out.enc->time_base);
+            filtered->pict_type = AV_PICTURE_TYPE_NONE;
+            if (out.type == AVMEDIA_TYPE_VIDEO) {
+                maybePreview(filtered.get());
+                ++out.frames;
+            } else {
+                out.frames += filtered->nb_samples;
+            }
+            encode(out, filtered.get());
+            av_frame_unref(filtered.get());
+        }
+        if (flush)
+            g.reset();
+    }
+
+    // ---- input -------------------------------------------------------------------------
+
+    void closeInput()
+    {
+        vin_.reset();
+        ain_.reset();
+        avformat_close_input(&ic_);
+    }
+
+    void openDecoder(InStream& in)
+    {
+        const AVCodec* codec = avcodec_find_decoder(in.st->codecpar->codec_id);
+        if (!codec)
+            throw TaskError(currentFile_ + ": no decoder for " + avcodec_get_name(in.st->codecpar->codec_id));
+        in.dec = avcodec_alloc_context3(codec);
+        if (!in.dec)
+            throw TaskError("Out of memory");
+        Check(avcodec_parameters_to_context(in.dec, in.st->codecpar), currentFile_);
+        in.dec->pkt_timebase = in.st->time_base;
+        in.dec->thread_count = 0;  // all cores, frame and slice threads, as the command line
+        if (in.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            in.dec->framerate = av_guess_frame_rate(ic_, in.st, nullptr);
+        Check(avcodec_open2(in.dec, codec, nullptr), currentFile_);
+    }
+
+    void convertInput(const InputFacts& facts)
+    {
+        currentFile_ = facts.fileName;
+        const AVInputFormat* format = nullptr;
+        if (!facts.options.FileFormat.empty())
+            format = av_find_input_format(facts.options.FileFormat.c_str());
+        if (std::string e = OpenInputFile(&ic_, facts.fileName, format, &deadline_); !e.empty()) {
+            if (stopRequested())
+                return;
+            throw TaskError(e);
+        }
+        inputZero_ = ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0;
+        if (facts.options.TimeStart != kNoTime && facts.options.TimeStart > 0) {
+            const int64_t ts = inputZero_ + facts.options.TimeStart;
+            if (avformat_seek_file(ic_, -1, INT64_MIN, ts, ts, 0) < 0)
+                throw TaskError(facts.fileName + ": cannot seek to " + FormatTime(facts.options.TimeStart));
+            inputZero_ = ts;
+        }
+        if (video_ && !facts.noVideo) {
+            const int v = av_find_best_stream(ic_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            if (v >= 0) {
+                vin_ = std::make_unique<InStream>();
+                vin_->index = v;
+                vin_->st = ic_->streams[v];
+                vin_->out = video_.get();
+                if (!video_->copy)
+                    openDecoder(*vin_);
+            }
+        }
+        if (audio_) {
+            const int a = av_find_best_stream(ic_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+            if (a >= 0) {
+                ain_ = std::make_unique<InStream>();
+                ain_->index = a;
+                ain_->st = ic_->streams[a];
+                ain_->out = audio_.get();
+                if (!audio_->copy)
+                    openDecoder(*ain_);
+            }
+        }
+        writeHeader(ic_);
+        inputEnd_ = offset_;
+
+        AVPacket* pkt = av_packet_alloc();
+        try {
+            readPackets(pkt);
+        } catch (...) {
+            av_packet_free(&pkt);
+            throw;
+        }
+        av_packet_free(&pkt);
+        // Pictures and sound still inside the decoders.
+        for (InStream* in : {vin_.get(), ain_.get()})
+            if (in && in->dec && !stopRequested())
+                decode(*in, nullptr);
+        closeInput();
+        offset_ = std::max(offset_, inputEnd_);
+    }
+
+    void readPackets(AVPacket* pkt)
+    {
+        for (;;) {
+            if (stopRequested() || allDone())
+                return;
+            if (ctl_.waitWhilePaused)
+                ctl_.waitWhilePaused();
+            report(false);
+            const int ret = av_read_frame(ic_, pkt);
+            if (ret < 0) {
+                if (stopRequested())
+                    return;
+                // A read error in the middle of a file ends it, as players and the command
+                // line do; what was read is converted.
+                readToEnd_ = fileIndex_ + 1 == static_cast<int>(plan_.join ? inputs_.size() : 1);
+                return;
+            }
+            InStream* in = nullptr;
+            if (vin_ && pkt->stream_index == vin_->index)
+                in = vin_.get();
+            else if (ain_ && pkt->stream_index == ain_->index)
+                in = ain_.get();
+            if (in && !in->out->done) {
+                if (in->out->copy)
+                    copyPacket(*in, pkt);
+                else
+                    decode(*in, pkt);
+            }
+            av_packet_unref(pkt);
+        }
+    }
+
+    // Microseconds on the output's time line for a time stamp of the current input.
+    int64_t outputTime(int64_t ts, AVRational tb) const
+    {
+        return av_rescale_q(ts, tb, kMicro) - inputZero_ + offset_ - plan_.start;
+    }
+
+    void copyPacket(InStream& in, AVPacket* pkt)
+    {
+        OutStream& out = *in.out;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (ts == AV_NOPTS_VALUE)
+            return;
+        const int64_t t = outputTime(ts, in.st->time_base);
+        const int64_t duration = av_rescale_q(pkt->duration, in.st->time_base, kMicro);
+        inputEnd_ = std::max(inputEnd_, t + plan_.start + duration);
+        if (plan_.length >= 0 && t >= plan_.length) {
+            out.done = true;
+            return;
+        }
+        if (!in.started) {
+            // Start at a key frame on or after the output's start (a copy cannot begin between).
+            if (t < 0 || (out.type == AVMEDIA_TYPE_VIDEO && !(pkt->flags & AV_PKT_FLAG_KEY)))
+                return;
+            in.started = true;
+        }
+        const int64_t shift = av_rescale_q(offset_ - inputZero_ - plan_.start, kMicro, in.st->time_base);
+        if (pkt->pts != AV_NOPTS_VALUE)
+            pkt->pts += shift;
+        if (pkt->dts != AV_NOPTS_VALUE)
+            pkt->dts += shift;
+        av_packet_rescale_ts(pkt, in.st->time_base, out.st->time_base);
+        // Joined pieces may overlap by a reordering delay; time stamps must keep rising.
+        if (pkt->dts != AV_NOPTS_VALUE && out.lastDts != AV_NOPTS_VALUE && pkt->dts <= out.lastDts) {
+            pkt->dts = out.lastDts + 1;
+            if (pkt->pts != AV_NOPTS_VALUE && pkt->pts < pkt->dts)
+                pkt->pts = pkt->dts;
+        }
+        if (pkt->dts != AV_NOPTS_VALUE)
+            out.lastDts = pkt->dts;
+        pkt->pos = -1;
+        if (out.type == AVMEDIA_TYPE_VIDEO)
+            ++out.frames;
+        mux(out, pkt);
+    }
+
+    void decode(InStream& in, AVPacket* pkt)
+    {
+        int ret = avcodec_send_packet(in.dec, pkt);
+        if (ret < 0 && ret != AVERROR_EOF && pkt)
+            return;  // a damaged packet is skipped, as the command line does
+        FramePtr frame = NewFrame();
+        for (;;) {
+            ret = avcodec_receive_frame(in.dec, frame.get());
+            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+                return;
+            if (ret < 0)
+                return;  // a picture that cannot be decoded is skipped
+            if (in.out->type == AVMEDIA_TYPE_VIDEO)
+                videoFrame(in, frame.get());
+            else
+                audioFrame(in, frame.get());
+            av_frame_unref(frame.get());
+            if (stopRequested())
+                return;
+        }
+    }
+
+    // ---- video -------------------------------------------------------------------------
+
+    void videoFrame(InStream& in, AVFrame* frame)
+    {
+        OutStream& out = *in.out;
+        const AVRational tb = in.st->time_base;
+        int64_t ts = frame->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE)
+            ts = in.nextTs != AV_NOPTS_VALUE ? in.nextTs : 0;
+        int64_t duration = frame->pkt_duration;
+        if (duration <= 0) {
+            const AVRational rate = in.dec->framerate.num > 0 ? in.dec->framerate : AVRational{25, 1};
+            duration = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), tb));
+        }
+        in.nextTs = ts + duration;
+        const int64_t t = outputTime(ts, tb);
+        const int64_t d = av_rescale_q(duration, tb, kMicro);
+        inputEnd_ = std::max(inputEnd_, t + plan_.start + d);
+        if (t + d <= 0)
+            return;  // before the output's start
+        if (plan_.length >= 0 && t >= plan_.length) {
+            out.done = true;
+            return;
+        }
+        AVFrame* source = frame;
+        FramePtr hooked;
+        if (plan_.options.CustomHook)
+            source = (hooked = hookFrame(frame, t)).get();
+        source->pts = t;
+        Graph& g = out.graph;
+        if (g.active() && (g.width != source->width || g.height != source->height || g.format != source->format ||
+                           av_cmp_q(g.sar, source->sample_aspect_ratio) != 0)) {
+            drainGraph(out, true);  // a picture of another shape (joined inputs): new filters
+        }
+        if (!g.active())
+            buildVideoGraph(out, source, in.dec->framerate);
+        if (g.eof)
+            return;
+        Check(av_buffersrc_add_frame_flags(g.src, source, AV_BUFFERSRC_FLAG_KEEP_REF), "Filters");
+        drainGraph(out, false);
+    }
+
+    // Runs the caller's hook on the frame as a bottom-up BGR picture; returns the picture to go on.
+    FramePtr hookFrame(AVFrame* frame, int64_t t)
+    {
+        const int w = frame->width, h = frame->height;
+        if (hookDib_.Width != w || hookDib_.Height != h || hookDib_.BytesPerPixel != 3)
+            hookDib_.SetSize(w, h, 3);
+        hookSws_ = sws_getCachedContext(hookSws_, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                                        AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!hookSws_)
+            throw TaskError("The picture cannot be converted for the frame hook");
+        const auto toDib = [&] {
+            uint8_t* dst[4] = {hookDib_.Row(h - 1), nullptr, nullptr, nullptr};
+            int stride[4] = {-hookDib_.RowBytes(), 0, 0, 0};
+            sws_scale(hookSws_, frame->data, frame->linesize, 0, h, dst, stride);
+        };
+        toDib();
+        THookInfo info;
+        info.TaskIndex = ctl_.taskIndex;
+        info.Tag = plan_.options.Tag;
+        info.Bitmap = &hookDib_;
+        info.PTS = t;
+        const bool ok = ctl_.events ? ctl_.events->Hook(info) : true;
+        if (hookDib_.Width != w || hookDib_.Height != h || hookDib_.BytesPerPixel != 3 ||
+            hookDib_.Bits.size() < static_cast<size_t>(hookDib_.RowBytes()) * h) {
+            hookDib_.SetSize(w, h, 3);
+            toDib();
+        } else if (!ok) {
+            toDib();  // the hook failed: the frame goes on as it was decoded
+        }
+        FramePtr out = NewFrame();
+        out->format = AV_PIX_FMT_BGR24;
+        out->width = w;
+        out->height = h;
+        out->sample_aspect_ratio = frame->sample_aspect_ratio;
+        Check(av_frame_get_buffer(out.get(), 0), "Frame hook");
+        for (int y = 0; y < h; ++y)
+            std::copy_n(hookDib_.Row(h - 1 - y), static_cast<size_t>(w) * 3, out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0]);
+        return out;
+    }
+
+    void buildVideoGraph(OutStream& out, const AVFrame* f, AVRational inRate)
+    {
+        Graph& g = out.graph;
+        g.width = f->width;
+        g.height = f->height;
+        g.format = f->format;
+        g.sar = f->sample_aspect_ratio;
+        char args[256];
+        std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", f->width,
+                      f->height, f->format, AV_TIME_BASE, std::max(0, g.sar.num), std::max(1, g.sar.den));
+        std::string args2 = args;
+        if (inRate.num > 0 && inRate.den > 0)
+            args2 += ":frame_rate=" + std::to_string(inRate.num) + "/" + std::to_string(inRate.den);
+
+        std::string chain;
+        const auto add = [&chain](const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; };
+        const OutputPlan& p = plan_;
+        if (p.cropLeft || p.cropRight || p.cropTop || p.cropBottom) {
+            // The same edges for every joined input, never more than its picture has.
+            const int cw = std::max(1, f->width - p.cropLeft - p.cropRight);
+            const int ch = std::max(1, f->height - p.cropTop - p.cropBottom);
+            add("crop=w=" + std::to_string(cw) + ":h=" + std::to_string(ch) + ":x=" +
+                std::to_string(std::min(p.cropLeft, f->width - cw)) + ":y=" + std::to_string(std::min(p.cropTop, f->height - ch)));
+        }
+        // Joined inputs of another size are scaled to the first one's picture size.
+        if (p.scale || fileIndex_ > 0)
+            add("scale=" + std::to_string(p.width) + ":" + std::to_string(p.height));
+        if (p.padLeft || p.padRight || p.padTop || p.padBottom) {
+            char color[16];
+            std::snprintf(color, sizeof color, "0x%06X", p.padColor & 0xFFFFFF);
+            add("pad=" + std::to_string(p.frameWidth) + ":" + std::to_string(p.frameHeight) + ":" +
+                std::to_string(p.padLeft) + ":" + std::to_string(p.padTop) + ":color=" + color);
+        }
+        add("fps=fps=" + std::to_string(p.frameRate.num) + "/" + std::to_string(p.frameRate.den) + ":start_time=0");
+        if (p.length >= 0)
+            add("trim=end=" + Seconds(p.length));
+        add(std::string("format=pix_fmts=") + av_get_pix_fmt_name(p.pixelFormat));
+        g.build("buffer", args2, "buffersink", chain, [](AVFilterContext*) {});
+    }
+
+    void maybePreview(const AVFrame* frame)
+    {
+        if (!ctl_.events || !ctl_.elapsed)
+            return;
+        const int64_t now = ctl_.elapsed();
+        if (lastPreview_ != AV_NOPTS_VALUE && now - lastPreview_ < kReportInterval)
+            return;
+        if (!ctl_.events->WantPreview())
+            return;
+        lastPreview_ = now;
+        TFastDIB dib;
+        dib.SetSize(frame->width, frame->height, 3);
+        previewSws_ = sws_getCachedContext(previewSws_, frame->width, frame->height,
+                                           static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                           AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!previewSws_)
+            return;
+        uint8_t* dst[4] = {dib.Row(dib.Height - 1), nullptr, nullptr, nullptr};
+        int stride[4] = {-dib.RowBytes(), 0, 0, 0};
+        sws_scale(previewSws_, frame->data, frame->linesize, 0, frame->height, dst, stride);
+        ctl_.events->Preview(ctl_.taskIndex, std::move(dib));
+    }
+
+    // ---- audio -------------------------------------------------------------------------
+
+    void audioFrame(InStream& in, AVFrame* frame)
+    {
+        OutStream& out = *in.out;
+        const AVRational tb = in.st->time_base;
+        int64_t ts = frame->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE)
+            ts = in.nextTs != AV_NOPTS_VALUE ? in.nextTs : 0;
+        const int rate = frame->sample_rate > 0 ? frame->sample_rate : 44100;
+        const int64_t d = av_rescale(frame->nb_samples, AV_TIME_BASE, rate);
+        in.nextTs = ts + av_rescale_q(d, kMicro, tb);
+        const int64_t t = outputTime(ts, tb);
+        inputEnd_ = std::max(inputEnd_, t + plan_.start + d);
+        if (t + d <= 0)
+            return;
+        if (plan_.length >= 0 && t >= plan_.length) {
+            out.done = true;
+            return;
+        }
+        Graph& g = out.graph;
+        if (g.active() && (g.sampleRate != frame->sample_rate || g.format != frame->format ||
+                           av_channel_layout_compare(&g.layout, &frame->ch_layout) != 0))
+            drainGraph(out, true);
+        if (!g.active())
+            buildAudioGraph(out, frame);
+        if (g.eof)
+            return;
+        frame->pts = av_rescale(t, frame->sample_rate, AV_TIME_BASE);
+        Check(av_buffersrc_add_frame_flags(g.src, frame, AV_BUFFERSRC_FLAG_KEEP_REF), "Filters");
+        drainGraph(out, false);
+    }
+
+    void buildAudioGraph(OutStream& out, const AVFrame* f)
+    {
+        Graph& g = out.graph;
+        g.sampleRate = f->sample_rate;
+        g.format = f->format;
+        av_channel_layout_uninit(&g.layout);
+        av_channel_layout_copy(&g.layout, &f->ch_layout);
+        char layout[128] = {};
+        AVChannelLayout in = {};
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&in, f->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&in, &f->ch_layout);
+        av_channel_layout_describe(&in, layout, sizeof layout);
+        av_channel_layout_uninit(&in);
+        const std::string args = "time_base=1/" + std::to_string(f->sample_rate) + ":sample_rate=" +
+                                 std::to_string(f->sample_rate) + ":sample_fmt=" +
+                                 av_get_sample_fmt_name(static_cast<AVSampleFormat>(f->format)) +
+                                 ":channel_layout=" + layout;
+
+        const OutputPlan& p = plan_;
+        std::string chain = "atrim=start_pts=0";
+        if (p.length >= 0)
+            chain += ":end_pts=" + std::to_string(av_rescale(p.length, f->sample_rate, AV_TIME_BASE));
+        // Joined inputs: gaps between pieces become silence and overlaps are cut, so the sound
+        // stays with the pictures.
+        chain += ",aresample=" + std::to_string(p.sampleRate) + (p.join && inputs_.size() > 1 ? ":async=1" : "");
+        if (p.volume != 1.0) {
+            char vol[64];
+            std::snprintf(vol, sizeof vol, ",volume=%.6f", p.volume);
+            chain += vol;
+        }
+        char outLayout[128] = {};
+        av_channel_layout_describe(&p.channelLayout, outLayout, sizeof outLayout);
+        chain += std::string(",aformat=sample_fmts=") + av_get_sample_fmt_name(p.sampleFormat) +
+                 ":sample_rates=" + std::to_string(p.sampleRate) + ":channel_layouts=" + outLayout;
+        g.build("abuffer", args, "abuffersink", chain, [](AVFilterContext*) {});
+        if (out.enc->frame_size > 0 && !(out.enc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+            av_buffersink_set_frame_size(g.sink, static_cast<unsigned>(out.enc->frame_size));
+    }
+
+    // ---- progress ----------------------------------------------------------------------
+
+    int64_t expectedLength() const
+    {
+        int64_t total = 0;
+        const size_t count = plan_.join ? inputs_.size() : 1;
+        for (size_t i = 0; i < count; ++i) {
+            const InputFacts& in = *inputs_[i];
+            if (in.duration <= 0)
+                return plan_.length >= 0 ? plan_.length : 0;
+            const int64_t ss = in.options.TimeStart != kNoTime && in.options.TimeStart > 0 ? in.options.TimeStart : 0;
+            total += std::max<int64_t>(0, in.duration - ss);
+        }
+        total = std::max<int64_t>(0, total - plan_.start);
+        if (plan_.length >= 0)
+            total = std::min(total, plan_.length);
+        return total;
+    }
+
+    void report(bool last)
+    {
+        if (!ctl_.events)
+            return;
+        const int64_t now = ctl_.elapsed ? ctl_.elapsed() : 0;
+        if (!last && lastReport_ != AV_NOPTS_VALUE && now - lastReport_ < kReportInterval)
+            return;
+        lastReport_ = now;
+        TProgressInfo info;
+        info.TaskIndex = ctl_.taskIndex;
+        info.FileIndex = fileIndex_;
+        info.TotalDuration = expectedLength();
+        int64_t current = 0;
+        for (const OutStream* out : {video_.get(), audio_.get()})
+            if (out)
+                current = std::max(current, out->written);
+        if (last && info.TotalDuration > 0)
+            current = info.TotalDuration;  // the task is complete, whatever the last frame's end
+        info.CurrentDuration = current;
+        if (info.TotalDuration > 0)
+            info.Percent = static_cast<int32_t>(std::clamp<int64_t>(current * 100 / info.TotalDuration, 0, 100));
+        info.FrameNumber = video_ ? video_->frames : 0;
+        info.CurrentSize = oc_ && oc_->pb ? avio_tell(oc_->pb) : 0;
+        info.ElapsedTime = now;
+        info.FPS = now > 0 ? info.FrameNumber * 1e6 / static_cast<double>(now) : 0;
+        ctl_.events->Progress(info);
+    }
+
+    const std::vector<const InputFacts*>& inputs_;
+    const OutputPlan& plan_;
+    RunControl& ctl_;
+    Deadline deadline_;
+
+    AVFormatContext* oc_ = nullptr;
+    bool headerWritten_ = false;
+    std::unique_ptr<OutStream> video_, audio_;
+
+    AVFormatContext* ic_ = nullptr;
+    std::unique_ptr<InStream> vin_, ain_;
+    std::string currentFile_;
+    int fileIndex_ = 0;
+    int64_t inputZero_ = 0;   // the current input's time stamp of output time 0 (before joining)
+    int64_t offset_ = 0;      // where the current input starts on the joined time line
+    int64_t inputEnd_ = 0;    // end of the current input on the joined time line
+    bool readToEnd_ = false;
+
+    TFastDIB hookDib_;
+    SwsContext* hookSws_ = nullptr;
+    SwsContext* previewSws_ = nullptr;
+    int64_t lastPreview_ = AV_NOPTS_VALUE;
+    int64_t lastReport_ = AV_NOPTS_VALUE;
+};
+
+}  // namespace
+
+RunResult RunTask(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
+{
+    Transcoder t(inputs, plan, control);
+    return t.run();
+}
+
+}  // namespace zengine
