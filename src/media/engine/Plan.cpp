@@ -467,10 +467,11 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
     const auto tryOpen = [&plan](AVCodecContext* enc) -> std::string {
         if (!enc)
             return "Out of memory";
+        const char* name = enc->codec->name;  // a failed open forgets its codec
         const int ret = OpenEncoder(enc, plan);
         std::string e;
         if (ret < 0)
-            e = std::string("The ") + enc->codec->name + " encoder does not take these settings (" +
+            e = std::string("The ") + name + " encoder does not take these settings (" +
                 ErrorText(ret) + ")";
         avcodec_free_context(&enc);
         return e;

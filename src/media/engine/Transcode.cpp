@@ -64,6 +64,7 @@ struct Graph {
     int sampleRate = 0;
     AVChannelLayout layout{};
     bool eof = false;  // the sink said the stream is over (trim reached its end)
+    int64_t endPts = AV_NOPTS_VALUE;  // end of the last frame given, in the source's time base
 
     ~Graph() { reset(); }
     void reset()
@@ -73,6 +74,7 @@ struct Graph {
         av_channel_layout_uninit(&layout);
         format = -1;
         eof = false;
+        endPts = AV_NOPTS_VALUE;
     }
     bool active() const { return graph != nullptr; }
 
@@ -309,8 +311,8 @@ private:
         Graph& g = out.graph;
         if (!g.active())
             return;
-        if (flush && !g.eof)
-            Check(av_buffersrc_add_frame(g.src, nullptr), "Filters");
+        if (flush && !g.eof)  // the end lies after the last frame's duration, so none is lost
+            Check(av_buffersrc_close(g.src, g.endPts, AV_BUFFERSRC_FLAG_PUSH), "Filters");
         FramePtr filtered = NewFrame();
         for (;;) {
             const int ret = av_buffersink_get_frame(g.sink, filtered.get());
@@ -405,6 +407,7 @@ private:
         }
         writeHeader(ic_);
         inputEnd_ = offset_;
+        videoEnd_ = AV_NOPTS_VALUE;
 
         AVPacket* pkt = av_packet_alloc();
         try {
@@ -419,7 +422,9 @@ private:
             if (in && in->dec && !stopRequested())
                 decode(*in, nullptr);
         closeInput();
-        offset_ = std::max(offset_, inputEnd_);
+        // The next input starts where the pictures end (its sound is fitted to them), or where
+        // the sound ends when there are no pictures.
+        offset_ = std::max(offset_, videoEnd_ != AV_NOPTS_VALUE ? videoEnd_ : inputEnd_);
     }
 
     void readPackets(AVPacket* pkt)
@@ -469,6 +474,8 @@ private:
         const int64_t t = outputTime(ts, in.st->time_base);
         const int64_t duration = av_rescale_q(pkt->duration, in.st->time_base, kMicro);
         inputEnd_ = std::max(inputEnd_, t + plan_.start + duration);
+        if (out.type == AVMEDIA_TYPE_VIDEO)
+            videoEnd_ = std::max(videoEnd_ == AV_NOPTS_VALUE ? INT64_MIN : videoEnd_, t + plan_.start + duration);
         if (plan_.length >= 0 && t >= plan_.length) {
             out.done = true;
             return;
@@ -539,6 +546,7 @@ private:
         const int64_t t = outputTime(ts, tb);
         const int64_t d = av_rescale_q(duration, tb, kMicro);
         inputEnd_ = std::max(inputEnd_, t + plan_.start + d);
+        videoEnd_ = std::max(videoEnd_ == AV_NOPTS_VALUE ? INT64_MIN : videoEnd_, t + plan_.start + d);
         if (t + d <= 0)
             return;  // before the output's start
         if (plan_.length >= 0 && t >= plan_.length) {
@@ -550,6 +558,7 @@ private:
         if (plan_.options.CustomHook)
             source = (hooked = hookFrame(frame, t)).get();
         source->pts = t;
+        source->pkt_duration = d;
         Graph& g = out.graph;
         if (g.active() && (g.width != source->width || g.height != source->height || g.format != source->format ||
                            av_cmp_q(g.sar, source->sample_aspect_ratio) != 0)) {
@@ -559,6 +568,7 @@ private:
             buildVideoGraph(out, source, in.dec->framerate);
         if (g.eof)
             return;
+        g.endPts = t + d;
         Check(av_buffersrc_add_frame_flags(g.src, source, AV_BUFFERSRC_FLAG_KEEP_REF), "Filters");
         drainGraph(out, false);
     }
@@ -695,6 +705,7 @@ private:
         if (g.eof)
             return;
         frame->pts = av_rescale(t, frame->sample_rate, AV_TIME_BASE);
+        g.endPts = frame->pts + frame->nb_samples;
         Check(av_buffersrc_add_frame_flags(g.src, frame, AV_BUFFERSRC_FLAG_KEEP_REF), "Filters");
         drainGraph(out, false);
     }
@@ -803,6 +814,7 @@ private:
     int64_t inputZero_ = 0;   // the current input's time stamp of output time 0 (before joining)
     int64_t offset_ = 0;      // where the current input starts on the joined time line
     int64_t inputEnd_ = 0;    // end of the current input on the joined time line
+    int64_t videoEnd_ = AV_NOPTS_VALUE;  // end of its pictures (the next input follows them)
     bool readToEnd_ = false;
 
     TFastDIB hookDib_;
