@@ -1,8 +1,81 @@
+#include "app/ui/Application.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/SingleInstance.h"
+#include "controls/ui/Skin.h"
+
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+bool g_starting = true;
+QtMessageHandler g_defaultHandler = nullptr;
+
+void noDisplay(const char* why)
+{
+    std::fprintf(stderr, "Zandoval needs a graphical display: %s\n", why);
+}
+
+// While the toolkit starts, a display it cannot reach ends the program with one clear line
+// instead of the toolkit's own messages and an abort.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_starting) {
+        if (type == QtFatalMsg) {
+            noDisplay("the display could not be opened.");
+            std::fflush(stderr);
+            ::_exit(1);
+        }
+        if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0)
+            return;
+    }
+    if (g_defaultHandler)
+        g_defaultHandler(type, context, message);
+}
+
+bool displayNamed()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return true;  // an explicit platform (offscreen, vnc ...) needs no display variable
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (!displayNamed()) {
+        noDisplay("no DISPLAY or WAYLAND_DISPLAY is set.");
+        return 1;
+    }
+    g_defaultHandler = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
+    g_starting = false;
     QApplication::setApplicationName("Zandoval");
-    return 0;
+    Skin::Apply(app);
+
+    SingleInstance instance("Brunk_Crelvin");
+    if (instance.Start() == SingleInstance::Role::Secondary) {
+        instance.ActivateRunning();
+        return 0;
+    }
+
+    if (!CreateProgramWindows())
+        return 1;
+    QObject::connect(&instance, &SingleInstance::activationRequested, Form1,
+                     &TForm1::ActivateFromSecondCopy);
+    // Tests that start the real program skip the splash's deliberate delay.
+    RunSplash(!qEnvironmentVariableIsSet("ZANDOVAL_TEST_NO_SPLASH"));
+    Form1->show();
+    const int rc = app.exec();
+    DestroyProgramWindows();
+    return rc;
 }

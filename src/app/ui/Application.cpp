@@ -1,0 +1,85 @@
+#include "app/ui/Application.h"
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/Splash.h"
+#include "convert/ui/Form_Convert.h"
+#include "convert/ui/Form_Merge.h"
+#include "editors/ui/Form_clip.h"
+#include "editors/ui/Form_crop.h"
+#include "editors/ui/Form_effect.h"
+#include "profiles/ui/Form_SavePro.h"
+#include "profiles/ui/Form_seting.h"
+#include "settings/ui/Form_About.h"
+#include "settings/ui/Form_Preferences.h"
+#include "settings/ui/Form_Update.h"
+#include "settings/ui/Form_info.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+bool CreateProgramWindows()
+{
+    Form1 = new TForm1;
+    if (Form1->Terminated()) {
+        delete Form1;
+        Form1 = nullptr;
+        return false;
+    }
+    Form_Convert = new TForm_Convert(Form1);
+    Form_seting = new TForm_seting(Form1);
+    Form_effect = new TForm_effect(Form1);
+    Form_Merge = new TForm_Merge(Form1);
+    Form_SavePro = new TForm_SavePro(Form1);
+    Form_clip = new TForm_clip(Form1);
+    Form_Preferences = new TForm_Preferences(Form1);
+    Form_info = new TForm_info(Form1);
+    logo_flash = new Tlogo_flash;
+    Form_About = new TForm_About(Form1);
+    Form_crop = new TForm_crop(Form1);
+    Form_Update = new TForm_Update(Form1);
+    return true;
+}
+
+namespace {
+template <class T>
+void destroy(T*& window)
+{
+    delete window;
+    window = nullptr;
+}
+}  // namespace
+
+void DestroyProgramWindows()
+{
+    destroy(Form_Update);
+    destroy(Form_crop);
+    destroy(Form_About);
+    destroy(logo_flash);
+    destroy(Form_info);
+    destroy(Form_Preferences);
+    destroy(Form_clip);
+    destroy(Form_SavePro);
+    destroy(Form_Merge);
+    destroy(Form_effect);
+    destroy(Form_seting);
+    destroy(Form_Convert);
+    destroy(Form1);
+}
+
+void RunSplash(bool show)
+{
+    if (!logo_flash)
+        return;
+    if (!show) {
+        destroy(logo_flash);
+        return;
+    }
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        logo_flash->move(r.left() + (r.width() - logo_flash->width()) / 2,
+                         r.top() + (r.height() - logo_flash->height()) / 2);
+    }
+    logo_flash->exec();
+    destroy(logo_flash);
+}

@@ -1,0 +1,323 @@
+#pragma once
+
+#include "controls/ui/SorbButton.h"
+#include "controls/ui/SorbImage.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CommandStates;
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class QWidget;
+class TaskModel;
+class TaskRow;
+class TAVProbe;
+class TFFmpegVCL;
+class TFFPlayer;
+class TTaskTree;
+
+// The picture buttons of the main window (add, remove, start, player buttons, browse).
+using TMainButton = TSorbButton;
+
+// The main window: task list, preview player area, profile bar, quick output settings, output
+// folder row, menus and tray. Controls keep their designer names (as member and objectName).
+//
+// Its member functions are defined by subsystem, so that each lives beside the code it drives:
+//   app/ui/MainWindow.cpp            creation, layout, show, close, destruction
+//   app/ui/MainWindowCommands.cpp    menu commands, output folder, tray, links, close timer
+//   tasks/ui/MainWindowTasks.cpp     the task list's handlers
+//   tasks/ui/MainWindowAddFiles.cpp  adding, removing, clearing, selecting and checking rows
+//   player/ui/MainWindowPlayer.cpp   the preview player and snapshots
+//   profiles/ui/MainWindowProfiles.cpp  profile bar and menu, quick output settings, "Advanced"
+//   convert/ui/MainWindowConvert.cpp    start, merge, job bookkeeping
+//   editors/ui/MainWindowEditors.cpp    effect, clip and crop buttons
+//   settings/ui/MainWindowSettings.cpp  update check at start-up
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // True when creation failed (missing media libraries or profiles): the warning has been
+    // shown and the program must end without showing this window.
+    bool Terminated() const { return terminated_; }
+
+    // A second start of the program asks this copy to come to the front.
+    void ActivateFromSecondCopy();
+
+    TaskModel* Tasks() const;
+
+    // ---- Task list (Tree1) ----
+    TTaskTree* Tree1 = nullptr;
+    QMenu* TreePopupMenu = nullptr;
+    QAction* ChangeProfile1 = nullptr;
+    QAction* Effect1 = nullptr;
+    QAction* AddClip1 = nullptr;
+    QAction* AddCrop1 = nullptr;
+    QAction* Remove1 = nullptr;
+    QAction* Clear2 = nullptr;
+    QAction* CheckAll2 = nullptr;
+    QAction* UncheckAll2 = nullptr;
+    QAction* INFO1 = nullptr;
+    // Start panel over the empty list, with the big add button.
+    QWidget* MAIN_LOGO = nullptr;
+    TMainButton* SorbButton_add = nullptr;
+
+    // ---- Buttons below the list ----
+    TMainButton* SorbButton_ADD1 = nullptr;
+    TMainButton* SorbButton_remove = nullptr;
+    QPushButton* button_merge = nullptr;
+    QPushButton* button_clip = nullptr;
+    QPushButton* button_effect = nullptr;
+    QPushButton* Button_Crop = nullptr;
+    QPushButton* Button_profile = nullptr;  // hidden
+    TMainButton* SorbButton_RUN = nullptr;
+
+    // ---- Profile bar and quick output settings ----
+    QLabel* Label_profile = nullptr;  // "Profile:"
+    TSorbImage* profile_bar = nullptr;
+    QLabel* profile_bak = nullptr;    // hidden: the bar's three looks
+    QMenu* PROMenu = nullptr;
+    QPushButton* Button_set = nullptr;  // "Advanced"
+    QLabel* Label_size = nullptr;       // "Resolution:"
+    QComboBox* Video_size = nullptr;
+    QLabel* Label_vbr = nullptr;        // "Video Bit Rate:"
+    QComboBox* video_quality = nullptr;
+    QLabel* Label_abr = nullptr;        // "Audio Bit Rate:"
+    QComboBox* audio_quality = nullptr;
+
+    // ---- Output folder row ----
+    QLabel* Label_output = nullptr;  // "Output:"
+    QLineEdit* video_name1 = nullptr;
+    TMainButton* SorbButton5 = nullptr;  // browse
+    QPushButton* bsSkinButton1 = nullptr;  // "Open"
+
+    // ---- Preview player area ----
+    QWidget* Panel1 = nullptr;
+    QPlainTextEdit* mmoLog = nullptr;  // hidden log of files the probe could not open
+    TMainButton* SorbButton_play = nullptr;
+    TMainButton* SorbButton_pause = nullptr;
+    TMainButton* SorbButton_stop = nullptr;
+    TMainButton* SorbButton_shot = nullptr;
+    TMainButton* SorbButton_open = nullptr;
+    QSlider* bsSkinSlider2 = nullptr;
+    QLabel* PLAY_BAR = nullptr;
+    QLabel* Label8 = nullptr;  // position
+    QLabel* Label9 = nullptr;  // "/"
+    QLabel* Label7 = nullptr;  // total time
+    QSlider* SOUND_VOL = nullptr;
+    QToolButton* SOUND_ON = nullptr;
+    QToolButton* SOUND_OFF = nullptr;
+
+    // ---- Main menu ----
+    QMenu* File1 = nullptr;
+    QAction* N1231 = nullptr;         // "Add Files"
+    QAction* N34531 = nullptr;        // "Add Folder"
+    QAction* Information1 = nullptr;
+    QAction* N5671 = nullptr;         // "Preferences..."
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Remove2 = nullptr;
+    QAction* Clear1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* ProfileSettings1 = nullptr;
+    QAction* CheckAll1 = nullptr;
+    QAction* UncheckAll1 = nullptr;
+    QMenu* Tools1 = nullptr;
+    QAction* casdf1 = nullptr;        // "Add Profile"
+    QAction* Merge1 = nullptr;
+    QAction* Clip1 = nullptr;
+    QAction* Crop1 = nullptr;
+    QAction* Effects1 = nullptr;
+    QMenu* Actions1 = nullptr;
+    QAction* StartConversion1 = nullptr;
+    QMenu* AfterDone1 = nullptr;
+    QAction* NoActions1 = nullptr;
+    QAction* Exit3 = nullptr;
+    QAction* OpenDestinationFolder1 = nullptr;
+    QAction* ExitandOpenDestinaltionFolder1 = nullptr;
+    QAction* RestartComputer1 = nullptr;
+    QAction* ShutDown1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* HomePage1 = nullptr;
+    QAction* ProductPage1 = nullptr;
+    QAction* Help2 = nullptr;
+    QAction* Email1 = nullptr;
+    QAction* About1 = nullptr;
+
+    // ---- Tray and timers ----
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QMenu* TrayPopupMenu2 = nullptr;
+    QAction* OpenWindow1 = nullptr;
+    QAction* Pause1 = nullptr;
+    QAction* Exit2 = nullptr;
+    QTimer* Timer_close = nullptr;
+
+    // ---- Dialogs ----
+    QFileDialog* OpenDialog1 = nullptr;
+
+    // ---- Media components ----
+    std::unique_ptr<TFFmpegVCL> FFVCL;  // conversion component
+    std::unique_ptr<TFFPlayer> FFPlayer;  // preview player
+    std::unique_ptr<TAVProbe> AVProbe1;  // media probe of the preview
+    // The conversion component's run flag: 1 while a run is active, 0 when none is, -1 before
+    // the first run and after the main window closed.
+    int FFVCLTag = -1;
+
+    // ---- State ----
+    int NextTaskID = 0;
+    std::string CurrentPreviewFile;
+    bool ProfileUpdating = false;
+
+    // ---- Task list handlers (tasks/ui/MainWindowTasks.cpp) ----
+    void Tree1Change(TaskRow* row);
+    void Tree1Click();
+    void Tree1Checked(TaskRow* row);
+    QMenu* Tree1GetPopupMenu(TaskRow* row);
+    void Tree1AfterPaint();
+    // Replaces the task's edit row of `kind` (0 Effect, 1 Clip, 2 Crop) after an edit dialog's
+    // OK: sets the task's edit flag, and selects and expands the new row.
+    TaskRow* ApplyEditRow(TaskRow* task, int kind);
+
+    // ---- Adding and removing (tasks/ui/MainWindowAddFiles.cpp) ----
+    bool AddTaskFromFile(const std::string& path);
+    void SorbButton_addClick();
+    void N1231Click();
+    void N34531Click();
+    void SorbButton_removeClick();
+    void Remove1Click();
+    void Remove2Click();
+    void Clear1Click();
+    void Clear2Click();
+    void SelectAll1Click();
+    void CheckAll1Click();
+    void CheckAll2Click();
+    void UncheckAll1Click();
+    void UncheckAll2Click();
+
+    // ---- Commands, tray, links (app/ui/MainWindowCommands.cpp) ----
+    void Information1Click();
+    void N5671Click();
+    void Exit1Click();
+    void ProfileSettings1Click();
+    void casdf1Click();
+    void Merge1Click();
+    void Clip1Click();
+    void Crop1Click();
+    void Effects1Click();
+    void StartConversion1Click();
+    void NoActions1Click();
+    void Exit3Click();
+    void OpenDestinationFolder1Click();
+    void ExitandOpenDestinaltionFolder1Click();
+    void RestartComputer1Click();
+    void ShutDown1Click();
+    void HomePage1Click();
+    void ProductPage1Click();
+    void Help2Click();
+    void Email1Click();
+    void About1Click();
+    void ChangeProfile1Click();
+    void Effect1Click();
+    void AddClip1Click();
+    void AddCrop1Click();
+    void INFO1Click();
+    void SorbButton5Click();
+    void bsSkinButton1Click();
+    void TrayIcon1DblClick();
+    void OpenWindow1Click();
+    void Pause1Click();
+    void Exit2Click();
+    void Timer_closeTimer();
+    // Hides the main window into the tray (or minimises it where the desktop has no tray);
+    // restoring shows it again and hides the tray icon.
+    void MinimizeToTray();
+    void RestoreFromTray();
+    bool InTray() const { return inTray_; }
+
+    // ---- Preview player (player/ui/MainWindowPlayer.cpp) ----
+    void SorbButton_playClick();
+    void SorbButton_pauseClick();
+    void SorbButton_stopClick();
+    void SorbButton_shotClick();
+    void SorbButton_openClick();
+    void bsSkinSlider2Change();
+    void bsSkinSlider2MouseUp();
+    void SOUND_VOLChange();
+    void SOUND_ONClick();
+    void SOUND_OFFClick();
+    // Stops the preview player, waiting for it or not.
+    void StopPreview(bool wait);
+    // Mutes the player (closing the main window).
+    void MutePreview();
+    // Detaches the player's position, state and hook events (closing the main window).
+    void DetachPlayerEvents();
+
+    // ---- Profiles and output settings (profiles/ui/MainWindowProfiles.cpp) ----
+    // Loads the profile table, builds the profile menu and draws the profile bar; false when
+    // format.dat cannot be read.
+    bool LoadProfilesAtStart();
+    void Button_profileClick();
+    void Button_setClick();
+    void Video_sizeChange(QComboBox* sender);
+    // Empties the quick output lists and the profile settings dialog's lists.
+    void ClearOutputCombos();
+    // Fills the quick output lists from a task and its profile.
+    void FillOutputCombos(TaskRow* task);
+
+    // ---- Conversion (convert/ui/MainWindowConvert.cpp) ----
+    void SorbButton_RUNClick();
+    void button_mergeClick();
+    void CreateJobLists();
+    void FreeJobLists();
+    // Closing the main window during or after a run: detaches the conversion component's
+    // events and stops it, waiting for its work to end.
+    void StopConversionForClose();
+    // Whether the progress dialog is showing.
+    bool ConvertShowing() const;
+
+    // ---- Edit dialogs (editors/ui/MainWindowEditors.cpp) ----
+    void button_effectClick();
+    void button_clipClick();
+    void Button_CropClick();
+
+    // ---- Start-up update check (settings/ui/MainWindowSettings.cpp) ----
+    void RunStartupUpdateCheck();
+
+    // ---- Creation and end (app/ui/MainWindow.cpp) ----
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void connectHandlers();
+    void applyCommandStates(const CommandStates& states);
+    void centreOnScreen();
+
+    bool terminated_ = false;
+    bool closed_ = false;
+    bool shownOnce_ = false;
+    bool inTray_ = false;
+    std::vector<QObject*> commandTargets_;  // by Cmd: the control or menu item
+};

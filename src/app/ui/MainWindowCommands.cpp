@@ -1,0 +1,266 @@
+// The main window's menu commands, output folder row, tray, web links and close timer.
+#include "app/ui/MainWindow.h"
+
+#include "app/ui/Forms.h"
+#include "convert/ui/Form_Convert.h"
+#include "platform/ProgramFolder.h"
+#include "settings/IniFile.h"
+#include "settings/ui/Form_About.h"
+#include "settings/ui/Form_Preferences.h"
+#include "settings/ui/Form_info.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The product's addresses.
+const char* const kHomePage = "https://www.zandoval.com/";
+const char* const kProductPage = "https://www.zandoval.com/converter/";
+const char* const kSupportMail = "mailto:support@zandoval.com";
+
+void openUrl(const QUrl& url)
+{
+    // Failures to open are not reported.
+    QDesktopServices::openUrl(url);
+}
+
+// The after-done choice lives in the preferences' list; its change handler moves the menu's
+// radio check. Until that list exists the menu keeps the check itself.
+void chooseAfterDone(QAction* item, int index)
+{
+    if (Form_Preferences)
+        if (auto* list = Form_Preferences->findChild<QComboBox*>("ComboBox1"))
+            list->setCurrentIndex(index);
+    item->setChecked(true);
+}
+
+void showModal(QDialog* dialog)
+{
+    if (dialog)
+        dialog->exec();
+}
+
+}  // namespace
+
+void TForm1::Information1Click()
+{
+    showModal(Form_info);
+}
+
+void TForm1::INFO1Click()
+{
+    showModal(Form_info);
+}
+
+void TForm1::N5671Click()
+{
+    showModal(Form_Preferences);
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::ProfileSettings1Click()
+{
+    if (Button_set->isEnabled())
+        Button_setClick();
+}
+
+void TForm1::casdf1Click()
+{
+    PROMenu->popup(mapToGlobal(profile_bar->mapTo(this, QPoint(200, -330))));
+}
+
+void TForm1::ChangeProfile1Click()
+{
+    casdf1Click();
+}
+
+void TForm1::Merge1Click()
+{
+    if (button_merge->isEnabled())
+        button_mergeClick();
+}
+
+void TForm1::Clip1Click()
+{
+    if (button_clip->isEnabled())
+        button_clipClick();
+}
+
+void TForm1::AddClip1Click()
+{
+    Clip1Click();
+}
+
+void TForm1::Crop1Click()
+{
+    Button_CropClick();
+}
+
+void TForm1::AddCrop1Click()
+{
+    Button_CropClick();
+}
+
+void TForm1::Effects1Click()
+{
+    if (button_effect->isEnabled())
+        button_effectClick();
+}
+
+void TForm1::Effect1Click()
+{
+    Effects1Click();
+}
+
+void TForm1::StartConversion1Click()
+{
+    if (SorbButton_RUN->isEnabled())
+        SorbButton_RUNClick();
+}
+
+void TForm1::NoActions1Click()
+{
+    chooseAfterDone(NoActions1, 0);
+}
+
+void TForm1::Exit3Click()
+{
+    chooseAfterDone(Exit3, 1);
+}
+
+void TForm1::OpenDestinationFolder1Click()
+{
+    chooseAfterDone(OpenDestinationFolder1, 2);
+}
+
+void TForm1::ExitandOpenDestinaltionFolder1Click()
+{
+    chooseAfterDone(ExitandOpenDestinaltionFolder1, 3);
+}
+
+void TForm1::RestartComputer1Click()
+{
+    chooseAfterDone(RestartComputer1, 4);
+}
+
+void TForm1::ShutDown1Click()
+{
+    chooseAfterDone(ShutDown1, 5);
+}
+
+void TForm1::HomePage1Click()
+{
+    openUrl(QUrl(kHomePage));
+}
+
+void TForm1::ProductPage1Click()
+{
+    openUrl(QUrl(kProductPage));
+}
+
+void TForm1::Help2Click()
+{
+    openUrl(QUrl::fromLocalFile(QString::fromStdString(ProgramFolder::programDir() + "Help.html")));
+}
+
+void TForm1::Email1Click()
+{
+    openUrl(QUrl(kSupportMail));
+}
+
+void TForm1::About1Click()
+{
+    if (!Form_About)
+        return;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        Form_About->move(r.left() + (r.width() - Form_About->width()) / 2,
+                         r.top() + (r.height() - Form_About->height()) / 2);
+    }
+    Form_About->exec();
+}
+
+void TForm1::SorbButton5Click()
+{
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, "Please Select Folder...", video_name1->text());
+    if (folder.isEmpty())
+        return;
+    video_name1->setText(folder);
+    IniFile(ProgramFolder::settingsDir() + "Setup.ini")
+        .WriteString("Setup", "OutputDir", folder.toStdString());
+}
+
+void TForm1::bsSkinButton1Click()
+{
+    openUrl(QUrl::fromLocalFile(video_name1->text()));
+}
+
+void TForm1::MinimizeToTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        showMinimized();
+        return;
+    }
+    inTray_ = true;
+    TrayIcon1->show();
+    hide();
+}
+
+void TForm1::RestoreFromTray()
+{
+    inTray_ = false;
+    TrayIcon1->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TForm1::TrayIcon1DblClick()
+{
+    OpenWindow1Click();
+}
+
+void TForm1::OpenWindow1Click()
+{
+    RestoreFromTray();
+    if (FFVCLTag == 1 && Form_Convert) {
+        Form_Convert->raise();
+        QCoreApplication::processEvents();
+        Form_Convert->show();
+    }
+}
+
+void TForm1::Pause1Click()
+{
+    // Pausing and resuming a run from the tray comes with the conversion run.
+}
+
+void TForm1::Exit2Click()
+{
+    // Without a running conversion the program closes at once; stopping a running one from
+    // the tray comes with the conversion run.
+    if (FFVCLTag != 1)
+        close();
+}
+
+void TForm1::Timer_closeTimer()
+{
+    Timer_close->stop();
+    close();
+}

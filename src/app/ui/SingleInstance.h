@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps the converter to one running copy per user. The first copy listens on a local socket
+// named from a fixed key and the user id (in $XDG_RUNTIME_DIR, else the temporary folder); a
+// later copy finds it there, asks it to come to the front, and ends. A socket left behind by a
+// copy that crashed answers nobody and is taken over.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role {
+        Primary,    // this is the only copy; it now listens
+        Secondary,  // another copy runs and answered
+    };
+
+    explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The socket's full path for `key`.
+    static QString SocketPath(const QString& key);
+
+    // Decides whether this process is the first copy. A copy that cannot listen (an unusable
+    // folder) runs as Primary without the guard rather than not at all.
+    Role Start();
+
+    // For a Secondary: asks the running copy to restore and raise its main window. True when
+    // it confirmed within `timeoutMs`.
+    bool ActivateRunning(int timeoutMs = 3000);
+
+    bool Listening() const;
+
+signals:
+    // A later copy asked this one to come to the front.
+    void activationRequested();
+
+private:
+    void onNewConnection();
+
+    QString path_;
+    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QLocalSocket> peer_;
+};

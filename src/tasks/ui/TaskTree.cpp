@@ -1,0 +1,387 @@
+#include "tasks/ui/TaskTree.h"
+
+#include "tasks/TaskRules.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kIcon = 16;
+
+QPixmap canvas()
+{
+    QPixmap pm(kIcon, kIcon);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// A film frame with perforations: files and members.
+QIcon filmIcon(const QColor& body)
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 61, 81));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 4; ++i) {
+        p.drawRect(QRectF(3 + i * 3, 3.5, 1.5, 1.5));
+        p.drawRect(QRectF(3 + i * 3, 11, 1.5, 1.5));
+    }
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawRect(QRectF(4, 6, 8, 4));
+    return QIcon(pm);
+}
+
+// Two frames joined: merge rows.
+QIcon mergeIcon()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 61, 81));
+    p.setBrush(QColor(120, 170, 90));
+    p.drawRoundedRect(QRectF(0.5, 1.5, 9, 7), 1, 1);
+    p.setBrush(QColor(60, 130, 200));
+    p.drawRoundedRect(QRectF(6.5, 7.5, 9, 7), 1, 1);
+    return QIcon(pm);
+}
+
+QIcon effectIcon()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath star;
+    const QPointF c(8, 8);
+    for (int i = 0; i < 10; ++i) {
+        const double r = (i % 2) ? 3.0 : 7.0;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        i ? star.lineTo(pt) : star.moveTo(pt);
+    }
+    star.closeSubpath();
+    p.setPen(QColor(150, 100, 0));
+    p.setBrush(QColor(250, 200, 40));
+    p.drawPath(star);
+    return QIcon(pm);
+}
+
+QIcon clipIcon()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 61, 81), 1.5));
+    p.drawLine(QPointF(4, 2), QPointF(11, 11));
+    p.drawLine(QPointF(12, 2), QPointF(5, 11));
+    p.setBrush(QColor(212, 60, 60));
+    p.drawEllipse(QPointF(4, 12.5), 2.2, 2.2);
+    p.drawEllipse(QPointF(12, 12.5), 2.2, 2.2);
+    return QIcon(pm);
+}
+
+QIcon cropIcon()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(40, 118, 212), 2));
+    p.drawPolyline(QPolygon({QPoint(4, 1), QPoint(4, 12), QPoint(15, 12)}));
+    p.drawPolyline(QPolygon({QPoint(1, 4), QPoint(12, 4), QPoint(12, 15)}));
+    return QIcon(pm);
+}
+
+QIcon bulletIcon()
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(110, 120, 130));
+    p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    return QIcon(pm);
+}
+
+// The task model with the list's pictures in column 0.
+class PictureTaskModel : public TaskModel {
+public:
+    PictureTaskModel(const TTaskTree* tree, QObject* parent) : TaskModel(parent), tree_(tree) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DecorationRole)
+            return TaskModel::data(index, role);
+        const QVariant list = TaskModel::data(index, ImageListRole);
+        if (!list.isValid())
+            return {};
+        const auto& icons = static_cast<ImageListId>(list.toInt()) == ImageListId::ImageList1
+                                ? tree_->ImageList1()
+                                : tree_->ImageList2();
+        const int i = TaskModel::data(index, ImageIndexRole).toInt();
+        return i >= 0 && i < static_cast<int>(icons.size()) ? QVariant(icons[i]) : QVariant();
+    }
+
+private:
+    const TTaskTree* tree_;
+};
+
+}  // namespace
+
+// Keyboard moves of the focus pass through here; a refused row keeps the focus where it was.
+class TaskSelectionModel : public QItemSelectionModel {
+public:
+    TaskSelectionModel(TaskModel* model, TTaskTree* tree) : QItemSelectionModel(model), tree_(tree)
+    {
+    }
+
+    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
+    {
+        const TaskModel* m = tree_->Model();
+        if (!Tree1FocusChanging(m->RowOf(currentIndex()), m->RowOf(index))) {
+            tree_->refuseFocus();
+            return;
+        }
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+private:
+    TTaskTree* tree_;
+};
+
+TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTaskModel(this, this))
+{
+    setObjectName("Tree1");
+    imageList1_ = {filmIcon(QColor(60, 130, 200)), mergeIcon()};
+    imageList2_ = {filmIcon(QColor(150, 160, 170)), effectIcon(), QIcon(), clipIcon(),
+                   cropIcon(), bulletIcon()};
+
+    setModel(model_);
+    setSelectionModel(new TaskSelectionModel(model_, this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setIconSize(QSize(kIcon, kIcon));
+    setIndentation(18);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    QHeaderView* h = header();
+    h->setSectionsMovable(true);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(false);
+    h->setDefaultAlignment(Qt::AlignCenter);
+    setColumnWidth(TaskModel::ColFileName, 180);
+    setColumnWidth(TaskModel::ColDuration, 60);
+    setColumnWidth(TaskModel::ColSize, 60);
+    setColumnWidth(TaskModel::ColEstimatedSize, 86);
+
+    // Light grey ground; the selection stays highlighted when the list loses the focus and is
+    // drawn as a blended rectangle.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(242, 242, 242));
+    const QColor highlight(51, 122, 214, 110);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, highlight);
+        pal.setColor(group, QPalette::HighlightedText, QColor(20, 30, 40));
+    }
+    setPalette(pal);
+    setStyleSheet("QTreeView#Tree1 { background-color: rgb(242, 242, 242); }"
+                  "QTreeView#Tree1::item:selected { background-color: rgba(40, 118, 212, 90);"
+                  " color: rgb(20, 30, 40); }"
+                  "QHeaderView::section { padding: 3px 2px; }");
+
+    connect(model_, &TaskModel::rowChecked, this, &TTaskTree::rowChecked);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TTaskTree::onSelectionChanged);
+}
+
+std::vector<TaskRow*> TTaskTree::SelectedRows() const
+{
+    std::vector<TaskRow*> rows;
+    if (!selectionModel()->hasSelection())
+        return rows;
+    for (TaskRow* r = model_->First(); r; r = model_->Next(r))
+        if (IsSelected(r))
+            rows.push_back(r);
+    return rows;
+}
+
+TaskRow* TTaskTree::FirstSelected() const
+{
+    if (!selectionModel()->hasSelection())
+        return nullptr;
+    for (TaskRow* r = model_->First(); r; r = model_->Next(r))
+        if (IsSelected(r))
+            return r;
+    return nullptr;
+}
+
+int TTaskTree::SelectedCount() const
+{
+    return static_cast<int>(selectionModel()->selectedRows(0).size());
+}
+
+bool TTaskTree::IsSelected(const TaskRow* row) const
+{
+    return row && selectionModel()->isSelected(model_->IndexOf(row));
+}
+
+TaskRow* TTaskTree::FocusedRow() const
+{
+    return model_->RowOf(currentIndex());
+}
+
+void TTaskTree::SelectOnly(TaskRow* row)
+{
+    if (!row) {
+        ClearSelection();
+        return;
+    }
+    const QModelIndex i = model_->IndexOf(row);
+    selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TTaskTree::SetSelected(TaskRow* row, bool selected)
+{
+    if (!row)
+        return;
+    selectionModel()->select(model_->IndexOf(row),
+                             (selected ? QItemSelectionModel::Select
+                                       : QItemSelectionModel::Deselect) |
+                                 QItemSelectionModel::Rows);
+}
+
+void TTaskTree::ClearSelection()
+{
+    selectionModel()->clearSelection();
+}
+
+void TTaskTree::SelectAllVisible()
+{
+    QItemSelection all;
+    for (TaskRow* r = model_->First(); r; r = model_->Next(r)) {
+        bool visible = true;
+        for (TaskRow* p = r->Parent(); p && !p->IsRoot(); p = p->Parent())
+            visible = visible && isExpanded(model_->IndexOf(p));
+        if (visible)
+            all.select(model_->IndexOf(r, 0), model_->IndexOf(r, TaskModel::ColumnCount - 1));
+    }
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+void TTaskTree::SetExpanded(TaskRow* row, bool expanded)
+{
+    if (row)
+        setExpanded(model_->IndexOf(row), expanded);
+}
+
+bool TTaskTree::IsExpanded(TaskRow* row) const
+{
+    return row && isExpanded(model_->IndexOf(row));
+}
+
+TaskRow* TTaskTree::RowAt(const QPoint& viewportPos) const
+{
+    return model_->RowOf(indexAt(viewportPos));
+}
+
+void TTaskTree::refuseFocus()
+{
+    const QModelIndex old = currentIndex();
+    if (old.isValid())
+        selectionModel()->select(old, QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
+}
+
+void TTaskTree::onSelectionChanged(const QItemSelection&, const QItemSelection&)
+{
+    TaskRow* row = nullptr;
+    if (selectionModel()->hasSelection()) {
+        row = FocusedRow();
+        if (!IsSelected(row))
+            row = FirstSelected();
+    }
+    emit selectionChange(row);
+}
+
+void TTaskTree::mousePressEvent(QMouseEvent* event)
+{
+    // A click on a parameter row does not move the focus; the focused row is selected again.
+    const TaskRow* target = RowAt(event->position().toPoint());
+    if (target && !Tree1FocusChanging(FocusedRow(), target)) {
+        refuseFocus();
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TTaskTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit listClicked();
+}
+
+void TTaskTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    TaskRow* row = event->reason() == QContextMenuEvent::Mouse ? RowAt(event->pos())
+                                                               : FocusedRow();
+    emit popupRequested(row, event->globalPos());
+    event->accept();
+}
+
+void TTaskTree::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    emit afterPaint();
+}
+
+void TTaskTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    // Dotted tree lines from the root, and a boxed plus or minus on rows with children.
+    std::vector<QModelIndex> chain;
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        chain.push_back(i);
+    const int levels = static_cast<int>(chain.size());
+    const int step = indentation();
+    const int midY = rect.center().y();
+
+    painter->save();
+    painter->setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    for (int l = 0; l < levels; ++l) {
+        const QModelIndex node = chain[static_cast<size_t>(levels - 1 - l)];
+        const int x = rect.left() + l * step + step / 2;
+        const bool more = node.row() + 1 < model_->rowCount(node.parent());
+        if (l == levels - 1) {
+            painter->drawLine(x, rect.top(), x, more ? rect.bottom() : midY);
+            painter->drawLine(x, midY, x + step / 2, midY);
+        } else if (more) {
+            painter->drawLine(x, rect.top(), x, rect.bottom());
+        }
+    }
+    if (model_->rowCount(index) > 0) {
+        const int x = rect.left() + (levels - 1) * step + step / 2;
+        const QRect box(x - 4, midY - 4, 8, 8);
+        painter->setPen(QColor(120, 130, 140));
+        painter->setBrush(Qt::white);
+        painter->drawRect(box);
+        painter->setPen(QColor(40, 61, 81));
+        painter->drawLine(box.left() + 2, midY, box.right() - 2, midY);
+        if (!isExpanded(index))
+            painter->drawLine(x, box.top() + 2, x, box.bottom() - 2);
+    }
+    painter->restore();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tasks/TaskModel.h"
+
+#include <QIcon>
+#include <QTreeView>
+#include <vector>
+
+// The task list as a tree view over a TaskModel: six columns, several rows selectable, check
+// boxes, tree lines, a right click selects the row under the mouse, a double click expands or
+// collapses. The focus never rests on a parameter row (level 2): trying to move it there
+// selects the previously focused row again.
+class TTaskTree : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TTaskTree(QWidget* parent = nullptr);
+
+    TaskModel* Model() const { return model_; }
+
+    // The pictures of column 0: ImageList1 for tasks (file, merge), ImageList2 for the rows
+    // below them (member, effect, -, clip, crop, parameter).
+    const std::vector<QIcon>& ImageList1() const { return imageList1_; }
+    const std::vector<QIcon>& ImageList2() const { return imageList2_; }
+
+    // ---- Selection and focus ----
+    std::vector<TaskRow*> SelectedRows() const;  // in list order
+    TaskRow* FirstSelected() const;
+    int SelectedCount() const;
+    bool IsSelected(const TaskRow* row) const;
+    TaskRow* FocusedRow() const;
+    // Clears the selection, then selects `row` and gives it the focus.
+    void SelectOnly(TaskRow* row);
+    void SetSelected(TaskRow* row, bool selected);
+    void ClearSelection();
+    // Selects every visible row (children of expanded rows included).
+    void SelectAllVisible();
+    void SetExpanded(TaskRow* row, bool expanded);
+    bool IsExpanded(TaskRow* row) const;
+    TaskRow* RowAt(const QPoint& viewportPos) const;
+
+signals:
+    // The selection changed; `row` is the row that became current, or null (nothing selected).
+    void selectionChange(TaskRow* row);
+    // A click anywhere on the list.
+    void listClicked();
+    // The user toggled a check box.
+    void rowChecked(TaskRow* row);
+    // Right click (or the menu key) on `row` (null: no row there), at the global position.
+    void popupRequested(TaskRow* row, const QPoint& globalPos);
+    // The list has been repainted.
+    void afterPaint();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
+
+private:
+    friend class TaskSelectionModel;
+    // Focus refused: the previously focused row becomes the selection again.
+    void refuseFocus();
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    TaskModel* model_;
+    std::vector<QIcon> imageList1_;
+    std::vector<QIcon> imageList2_;
+};
