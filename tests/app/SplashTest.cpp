@@ -5,15 +5,15 @@
 
 namespace {
 
-struct Run {
+struct FadeRun {
     std::vector<int> opacities;  // what each Timer1 tick showed
     int holds = 0;               // Timer2 ticks
 };
 
 // Drives the fade as the timers would (Timer1 while it runs, else Timer2), until it closes.
-Run untilClosed(SplashFader& f)
+FadeRun untilClosed(SplashFader& f)
 {
-    Run run;
+    FadeRun run;
     for (int guard = 0; guard < 1000 && !f.Closed; ++guard) {
         if (f.Timer1Running) {
             f.Timer1Timer();
@@ -48,7 +48,7 @@ TEST(Splash, FadesInHoldsTwiceAndFadesOut)
     f.FormShow();
     EXPECT_TRUE(f.Timer1Running);
 
-    const Run run = untilClosed(f);
+    const FadeRun run = untilClosed(f);
     std::vector<int> expected = range(0, 255, 15);  // 0, 15, ..., 255
     expected.push_back(255);                          // 270 found: back to 255, hold
     expected.push_back(255);                          // after hold 1: 270 again, hold again
@@ -88,7 +88,7 @@ TEST(Splash, ClickDuringFadeInJumpsToFullAndFadesOut)
     EXPECT_TRUE(f.Timer1Running);
     EXPECT_FALSE(f.Timer2Running);
 
-    const Run run = untilClosed(f);
+    const FadeRun run = untilClosed(f);
     std::vector<int> expected = {255};
     for (int v : range(245, 5, -10))
         expected.push_back(v);

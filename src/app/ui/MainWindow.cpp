@@ -32,7 +32,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-Q_LOGGING_CATEGORY(lcStartup, "zandoval.startup")
+// Start-up milestones, off unless QT_LOGGING_RULES="zandoval.startup.info=true" asks for them.
+Q_LOGGING_CATEGORY(lcStartup, "zandoval.startup", QtWarningMsg)
 
 namespace {
 
