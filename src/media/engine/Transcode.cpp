@@ -38,6 +38,17 @@ struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+PacketPtr NewPacket()
+{
+    PacketPtr p(av_packet_alloc());
+    if (!p)
+        throw TaskError("Out of memory");
+    return p;
+}
 FramePtr NewFrame()
 {
     FramePtr f(av_frame_alloc());
@@ -284,25 +295,16 @@ private:
         if (ret == AVERROR_EOF)
             return;
         Check(ret, std::string("Encoder ") + out.enc->codec->name);
-        AVPacket* pkt = av_packet_alloc();
+        AVPacket* pkt = encPacket_.get();
         for (;;) {
             ret = avcodec_receive_packet(out.enc, pkt);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 break;
-            if (ret < 0) {
-                av_packet_free(&pkt);
-                Check(ret, std::string("Encoder ") + out.enc->codec->name);
-            }
+            Check(ret, std::string("Encoder ") + out.enc->codec->name);
             av_packet_rescale_ts(pkt, out.enc->time_base, out.st->time_base);
-            try {
-                mux(out, pkt);
-            } catch (...) {
-                av_packet_free(&pkt);
-                throw;
-            }
+            mux(out, pkt);
             av_packet_unref(pkt);
         }
-        av_packet_free(&pkt);
     }
 
     // Pulls the frames the graph has ready (all of them after `flush`) into the encoder.
@@ -313,9 +315,9 @@ private:
             return;
         if (flush && !g.eof)  // the end lies after the last frame's duration, so none is lost
             Check(av_buffersrc_close(g.src, g.endPts, AV_BUFFERSRC_FLAG_PUSH), "Filters");
-        FramePtr filtered = NewFrame();
+        AVFrame* filtered = filtFrame_.get();
         for (;;) {
-            const int ret = av_buffersink_get_frame(g.sink, filtered.get());
+            const int ret = av_buffersink_get_frame(g.sink, filtered);
             if (ret == AVERROR(EAGAIN))
                 break;
             if (ret == AVERROR_EOF) {
@@ -328,13 +330,13 @@ private:
             filtered->pts = av_rescale_q(filtered->pts, tb, out.enc->time_base);
             filtered->pict_type = AV_PICTURE_TYPE_NONE;
             if (out.type == AVMEDIA_TYPE_VIDEO) {
-                maybePreview(filtered.get());
+                maybePreview(filtered);
                 ++out.frames;
             } else {
                 out.frames += filtered->nb_samples;
             }
-            encode(out, filtered.get());
-            av_frame_unref(filtered.get());
+            encode(out, filtered);
+            av_frame_unref(filtered);
         }
         if (flush)
             g.reset();
@@ -409,14 +411,7 @@ private:
         inputEnd_ = offset_;
         videoEnd_ = AV_NOPTS_VALUE;
 
-        AVPacket* pkt = av_packet_alloc();
-        try {
-            readPackets(pkt);
-        } catch (...) {
-            av_packet_free(&pkt);
-            throw;
-        }
-        av_packet_free(&pkt);
+        readPackets(readPacket_.get());
         // Pictures and sound still inside the decoders.
         for (InStream* in : {vin_.get(), ain_.get()})
             if (in && in->dec && !stopRequested())
@@ -511,18 +506,18 @@ private:
         int ret = avcodec_send_packet(in.dec, pkt);
         if (ret < 0 && ret != AVERROR_EOF && pkt)
             return;  // a damaged packet is skipped, as the command line does
-        FramePtr frame = NewFrame();
+        AVFrame* frame = decFrame_.get();
         for (;;) {
-            ret = avcodec_receive_frame(in.dec, frame.get());
+            ret = avcodec_receive_frame(in.dec, frame);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 return;
             if (ret < 0)
                 return;  // a picture that cannot be decoded is skipped
             if (in.out->type == AVMEDIA_TYPE_VIDEO)
-                videoFrame(in, frame.get());
+                videoFrame(in, frame);
             else
-                audioFrame(in, frame.get());
-            av_frame_unref(frame.get());
+                audioFrame(in, frame);
+            av_frame_unref(frame);
             if (stopRequested())
                 return;
         }
@@ -817,6 +812,10 @@ private:
     int64_t videoEnd_ = AV_NOPTS_VALUE;  // end of its pictures (the next input follows them)
     bool readToEnd_ = false;
 
+    // Reused for every packet and frame.
+    PacketPtr readPacket_ = NewPacket(), encPacket_ = NewPacket();
+    FramePtr decFrame_ = NewFrame(), filtFrame_ = NewFrame();
+
     TFastDIB hookDib_;
     SwsContext* hookSws_ = nullptr;
     SwsContext* previewSws_ = nullptr;
@@ -828,8 +827,14 @@ private:
 
 RunResult RunTask(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
 {
-    Transcoder t(inputs, plan, control);
-    return t.run();
+    try {
+        Transcoder t(inputs, plan, control);
+        return t.run();
+    } catch (const std::exception& e) {
+        RunResult result;
+        result.error = std::string("Conversion failed: ") + e.what();
+        return result;
+    }
 }
 
 }  // namespace zengine
