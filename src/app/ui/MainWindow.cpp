@@ -7,6 +7,7 @@
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "media/FFmpegVCL.h"
+#include "profiles/ProfileStore.h"
 #include "platform/ProgramFolder.h"
 #include "settings/IniFile.h"
 #include "tasks/TaskRules.h"
@@ -229,12 +230,14 @@ void TForm1::createControls()
     const int ly = 314;
     SorbButton_ADD1 = makeSorb(client, "SorbButton_ADD1", "add", {296, ly}, "Add Files");
     SorbButton_remove = makeSorb(client, "SorbButton_remove", "remove", {404, ly}, "Remove", false);
-    button_merge = makeButton<QPushButton>(client, "button_merge", "Merge", QRect(520, ly, 70, 30), false);
-    button_clip = makeButton<QPushButton>(client, "button_clip", "Clip", QRect(594, ly, 70, 30), false);
-    button_effect = makeButton<QPushButton>(client, "button_effect", "Effect", QRect(668, ly, 70, 30), false);
-    Button_Crop = makeButton<QPushButton>(client, "Button_Crop", "Crop", QRect(742, ly, 70, 30), false);
+    button_merge = makeButton<QPushButton>(client, "button_merge", "Merge", QRect(514, ly, 72, 30), false);
+    button_clip = makeButton<QPushButton>(client, "button_clip", "Clip", QRect(588, ly, 72, 30), false);
+    button_effect = makeButton<QPushButton>(client, "button_effect", "Effect", QRect(662, ly, 72, 30), false);
+    Button_Crop = makeButton<QPushButton>(client, "Button_Crop", "Crop", QRect(736, ly, 72, 30), false);
     Button_profile = makeButton<QPushButton>(client, "Button_profile", "Profile", QRect(782, ly, 34, 28), false);
     Button_profile->hide();
+    for (QPushButton* b : {button_merge, button_clip, button_effect, Button_Crop})
+        b->setStyleSheet("QPushButton { padding: 4px 4px; min-width: 0px; }");
 
     // ---- Profile bar and quick output settings ----
     const int py = 364;

@@ -24,6 +24,7 @@ class QToolButton;
 class QWidget;
 class TaskModel;
 class TaskRow;
+class ProfileStore;
 class TAVProbe;
 class TFFmpegVCL;
 class TFFPlayer;
@@ -177,6 +178,10 @@ public:
     // The conversion component's run flag: 1 while a run is active, 0 when none is, -1 before
     // the first run and after the main window closed.
     int FFVCLTag = -1;
+
+    // ---- Profiles ----
+    // The profile table of this run (Formats, BuiltInHigh, CurrentProfile), loaded at creation.
+    std::unique_ptr<ProfileStore> Profiles;
 
     // ---- State ----
     int NextTaskID = 0;

@@ -1,16 +1,14 @@
 // The main window's profile bar and menu, quick output settings and "Advanced".
 #include "app/ui/MainWindow.h"
 
-#include "platform/ProgramFolder.h"
+#include "profiles/ProfileStore.h"
 
 #include <QComboBox>
-#include <QFile>
 
 bool TForm1::LoadProfilesAtStart()
 {
-    // Until the profile store reads it, the program only requires format.dat to be readable.
-    QFile dat(QString::fromStdString(ProgramFolder::programDir() + "format.dat"));
-    return dat.open(QIODevice::ReadOnly);
+    Profiles = std::make_unique<ProfileStore>();
+    return Profiles->LoadProfiles();
 }
 
 void TForm1::Button_profileClick() {}

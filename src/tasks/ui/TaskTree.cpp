@@ -181,6 +181,8 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(false);
     h->setDefaultAlignment(Qt::AlignCenter);
+    // "Profile" and "States" keep the default width, chosen so the six columns fill the list.
+    h->setDefaultSectionSize(66);
     setColumnWidth(TaskModel::ColFileName, 180);
     setColumnWidth(TaskModel::ColDuration, 60);
     setColumnWidth(TaskModel::ColSize, 60);

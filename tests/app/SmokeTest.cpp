@@ -1,0 +1,354 @@
+// Starts the real program under a virtual X display (Xvfb) and looks at what it shows, and
+// checks the single-instance behaviour between real processes.
+#include "app/ui/SingleInstance.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStartMs = 90000;  // generous: sanitizer builds start slowly
+
+// A program folder of its own (a copy of the program with the build's engine and data), and
+// settings, runtime and home folders, so a run never writes into the build's program folder.
+class IsolatedProgram {
+public:
+    IsolatedProgram()
+    {
+        const fs::path root = dir_.path().toStdString();
+        prog_ = root / "Zandoval";
+        fs::create_directories(prog_);
+        fs::copy_file(ZANDOVAL_PROGRAM_FILE, prog_ / "Zandoval");
+        const fs::path built = ztest::programDir();
+        for (const char* item : {"LibAV", "format.dat", "data", "Complete.wav"})
+            if (fs::exists(built / item))
+                fs::create_symlink(built / item, prog_ / item);
+        runtime_ = root / "run";
+        fs::create_directories(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all);
+        fs::create_directories(root / "home");
+    }
+
+    QString Program() const { return QString::fromStdString((prog_ / "Zandoval").string()); }
+    QString ProgramDir() const { return QString::fromStdString(prog_.string()); }
+    QString RuntimeDir() const { return QString::fromStdString(runtime_.string()); }
+
+    QProcessEnvironment Environment(const QString& display) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(var);
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        const QString home = dir_.filePath("home");
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_RUNTIME_DIR", RuntimeDir());
+        env.insert("ZANDOVAL_TEST_NO_SPLASH", "1");
+        env.insert("QT_LOGGING_RULES", "zandoval.startup.info=true");
+        return env;
+    }
+
+private:
+    QTemporaryDir dir_;
+    fs::path prog_;
+    fs::path runtime_;
+};
+
+// A virtual X server on a free display number.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten",
+                               "tcp"});
+        if (!server_.waitForStarted(10000))
+            return;
+        QByteArray out;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                out += server_.readAllStandardOutput();
+                return out.contains('\n') || server_.state() != QProcess::Running;
+            },
+            20000);
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        ok = ok && answered;
+        if (ok)
+            name_ = ":" + QString::number(n);
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(5000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+    const QString& Name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// A running copy of the program whose error output is collected.
+class ProgramRun {
+public:
+    ProgramRun(const IsolatedProgram& prog, const QString& display)
+    {
+        process_.setProcessEnvironment(prog.Environment(display));
+        process_.setWorkingDirectory(prog.ProgramDir());
+        process_.start(prog.Program(), {});
+        timer_.start();
+    }
+    ~ProgramRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Waits until the error output holds `text`; false on time-out or when the program ended.
+    bool WaitFor(const QString& text, int ms = kStartMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                Collect();
+                return err_.contains(text) || process_.state() == QProcess::NotRunning;
+            },
+            ms) &&
+               err_.contains(text);
+    }
+    bool WaitForEnd(int ms = kStartMs)
+    {
+        return QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, ms);
+    }
+    QString Errors()
+    {
+        Collect();
+        return err_;
+    }
+    QProcess& Process() { return process_; }
+    qint64 ElapsedMs() const { return timer_.elapsed(); }
+
+private:
+    void Collect() { err_ += QString::fromLocal8Bit(process_.readAllStandardError()); }
+    QProcess process_;
+    QString err_;
+    QElapsedTimer timer_;
+};
+
+struct WindowGeometry {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool viewable = false;
+};
+
+WindowGeometry findWindow(const QString& display, const QString& title)
+{
+    QProcess info;
+    info.start("xwininfo", {"-display", display, "-name", title});
+    WindowGeometry g;
+    if (!info.waitForFinished(10000) || info.exitCode() != 0)
+        return g;
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    auto value = [&](const char* label) {
+        const QRegularExpression re(QString("%1:\\s+(-?\\d+)").arg(label));
+        const auto m = re.match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    g.x = value("Absolute upper-left X");
+    g.y = value("Absolute upper-left Y");
+    g.w = value("Width");
+    g.h = value("Height");
+    g.viewable = text.contains("IsViewable");
+    return g;
+}
+
+long residentKiB(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Leaves a socket file at `path` that nobody listens on, as a crashed copy would.
+bool makeStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok && QFileInfo::exists(path);
+}
+
+}  // namespace
+
+// The program starts under X, shows its main window (the splash's delay skipped) and the
+// window is drawn: a screenshot of it holds many colours and the black video panel.
+TEST(Smoke, MainWindowIsShownAndDrawn)
+{
+    VirtualDisplay x;
+    ASSERT_FALSE(x.Name().isEmpty()) << "Xvfb could not be started";
+    IsolatedProgram prog;
+    ProgramRun run(prog, x.Name());
+    ASSERT_TRUE(run.WaitFor("main window created")) << run.Errors().toStdString();
+    const qint64 createdMs = run.ElapsedMs();
+    ASSERT_TRUE(run.WaitFor("main window shown")) << run.Errors().toStdString();
+
+    WindowGeometry g;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            g = findWindow(x.Name(), "Zandoval");
+            return g.viewable && g.w > 0;
+        },
+        20000));
+    EXPECT_EQ(g.w, 824);
+    EXPECT_EQ(g.h, 528);
+    QTest::qWait(500);  // let the first paint reach the server
+
+    const QString png = QString::fromStdString(ztest::artifactsDir()) + "/main_window.png";
+    QProcess grab;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.Name());
+    env.insert("XDG_RUNTIME_DIR", prog.RuntimeDir());
+    grab.setProcessEnvironment(env);
+    grab.start(ZANDOVAL_GRAB_TOOL, {png, QString::number(g.x), QString::number(g.y),
+                                    QString::number(g.w), QString::number(g.h)});
+    ASSERT_TRUE(grab.waitForFinished(30000));
+    ASSERT_EQ(grab.exitCode(), 0) << grab.readAllStandardError().toStdString();
+
+    const QImage shot(png);
+    ASSERT_FALSE(shot.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int xx = 0; xx < shot.width(); ++xx)
+            colours.insert(shot.pixel(xx, y));
+    EXPECT_GE(colours.size(), 64) << "the window looks blank: " << png.toStdString();
+    // The black video panel sits in the upper left, below the menu bar.
+    EXPECT_EQ(shot.pixelColor(140, 140), QColor(Qt::black));
+
+    std::printf("[ measure ] main window created %lld ms after start; resident memory %ld KiB\n",
+                static_cast<long long>(createdMs), residentKiB(run.Process().processId()));
+}
+
+// A second start finds the first copy, asks it to come forward and ends without a window;
+// a socket left by a copy that was killed does not stop the next start.
+TEST(Smoke, SecondStartEndsAndStaleSocketIsTakenOver)
+{
+    VirtualDisplay x;
+    ASSERT_FALSE(x.Name().isEmpty()) << "Xvfb could not be started";
+    IsolatedProgram prog;
+    auto first = std::make_unique<ProgramRun>(prog, x.Name());
+    ASSERT_TRUE(first->WaitFor("main window shown")) << first->Errors().toStdString();
+
+    ProgramRun second(prog, x.Name());
+    ASSERT_TRUE(second.WaitForEnd());
+    EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.Process().exitCode(), 0) << second.Errors().toStdString();
+    EXPECT_FALSE(second.Errors().contains("main window created"));
+    EXPECT_EQ(first->Process().state(), QProcess::Running);
+
+    // Kill the first copy: its socket stays behind, and nobody answers there.
+    first->Process().kill();
+    ASSERT_TRUE(first->WaitForEnd(10000));
+    first.reset();
+    qputenv("XDG_RUNTIME_DIR", prog.RuntimeDir().toLocal8Bit());
+    const QString socket = SingleInstance::SocketPath("Brunk_Crelvin");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+
+    ProgramRun third(prog, x.Name());
+    EXPECT_TRUE(third.WaitFor("main window shown")) << third.Errors().toStdString();
+}
+
+// Without a display the program says so in one line and ends, instead of the toolkit's abort.
+TEST(Smoke, WithoutDisplayOneClearLine)
+{
+    IsolatedProgram prog;
+    struct Case {
+        QString display;
+        QString line;
+    } cases[] = {
+        {"", "Zandoval needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set."},
+        {":97", "Zandoval needs a graphical display: the display could not be opened."},
+    };
+    for (const auto& c : cases) {
+        if (!c.display.isEmpty() && QFileInfo::exists("/tmp/.X11-unix/X97"))
+            continue;  // someone runs a display there
+        ProgramRun run(prog, c.display);
+        ASSERT_TRUE(run.WaitForEnd(30000));
+        EXPECT_EQ(run.Process().exitCode(), 1);
+        EXPECT_EQ(run.Errors().trimmed(), c.line);
+    }
+}
+
+// The guard itself: the first object listens, a stale socket file or a plain file left at the
+// path is taken over, and a real process that starts second asks this one to come forward.
+TEST(SingleInstance, ClaimsStalePathsAndAnswersASecondCopy)
+{
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString key = "Zandoval_Test";
+    const QString path = SingleInstance::SocketPath(key);
+    EXPECT_TRUE(path.startsWith(runtime.path()));
+
+    for (int leftover = 0; leftover < 2; ++leftover) {
+        if (leftover == 0)
+            ASSERT_TRUE(makeStaleSocket(path));
+        else
+            ztest::writeFile(path.toStdString(), "left behind");
+        SingleInstance guard(key);
+        EXPECT_EQ(guard.Start(), SingleInstance::Role::Primary);
+        EXPECT_TRUE(guard.Listening());
+    }
+
+    // The real program, started second, reaches this process and ends.
+    {
+        SingleInstance guard("Brunk_Crelvin");
+        ASSERT_EQ(guard.Start(), SingleInstance::Role::Primary);
+        int asked = 0;
+        QObject::connect(&guard, &SingleInstance::activationRequested, [&] { ++asked; });
+
+        IsolatedProgram prog;
+        QProcess second;
+        QProcessEnvironment env = prog.Environment({});
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        second.setProcessEnvironment(env);
+        second.start(prog.Program(), {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; },
+                                    kStartMs));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(second.readAllStandardError().contains("main window created"));
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+}
