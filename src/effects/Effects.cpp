@@ -1,0 +1,576 @@
+#include "effects/Effects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "effects/OldFilm.h"
+#include "effects/Random.h"
+#include "tasks/TaskRecord.h"
+
+namespace {
+
+inline uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+bool Empty(const TFastDIB& p) { return p.Width <= 0 || p.Height <= 0; }
+
+bool IsIdentity(const TByteTable& t)
+{
+    for (int i = 0; i < 256; ++i)
+        if (t[i] != i)
+            return false;
+    return true;
+}
+
+// Byte-pair tables: entry (hi << 8 | lo) holds the mapped pair, so a run of bytes is mapped two
+// at a time. For a 3-byte pixel stream the pairs cycle through (blue, green), (red, blue) and
+// (green, red) every six bytes.
+void FillPairTable(uint16_t* __restrict pairs, const uint8_t* lo, const uint8_t* hi)
+{
+    for (int h = 0; h < 256; ++h) {
+        const uint16_t high = static_cast<uint16_t>(hi[h] << 8);
+        for (int l = 0; l < 256; ++l)
+            pairs[(h << 8) | l] = static_cast<uint16_t>(high | lo[l]);
+    }
+}
+
+inline uint16_t Load16(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// One table (as pairs) over a run of bytes.
+void MapBytes(uint8_t* __restrict p, size_t n, const uint16_t* __restrict pairs)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        const uint64_t o = uint64_t{pairs[v & 0xffff]} | uint64_t{pairs[(v >> 16) & 0xffff]} << 16
+                           | uint64_t{pairs[(v >> 32) & 0xffff]} << 32 | uint64_t{pairs[v >> 48]} << 48;
+        std::memcpy(p + i, &o, 8);
+    }
+    for (; i + 2 <= n; i += 2)
+        Store16(p + i, pairs[Load16(p + i)]);
+    if (i < n)
+        p[i] = static_cast<uint8_t>(pairs[p[i]]);
+}
+
+// Three tables (as the three pair tables bg, rb, gr) over a run of whole 3-byte pixels.
+void MapPixels(uint8_t* __restrict p, size_t pixels, const uint16_t* __restrict bg,
+               const uint16_t* __restrict rb, const uint16_t* __restrict gr)
+{
+    size_t i = 0;
+    for (; i + 2 <= pixels; i += 2, p += 6) {
+        const uint16_t a = bg[Load16(p)], b = rb[Load16(p + 2)], c = gr[Load16(p + 4)];
+        Store16(p, a);
+        Store16(p + 2, b);
+        Store16(p + 4, c);
+    }
+    if (i < pixels) {
+        Store16(p, bg[Load16(p)]);
+        p[2] = static_cast<uint8_t>(rb[p[2]]);  // the low byte of an (r, b) pair
+    }
+}
+
+// One table over one channel of every pixel of a run.
+void MapChannel(uint8_t* __restrict p, int32_t w, int32_t bpp, const uint8_t* __restrict t)
+{
+    for (int32_t x = 0; x < w; ++x, p += bpp)
+        *p = t[*p];
+}
+
+// ---- in-place neighbourhood passes (blur and convolution) ----
+//
+// Pixel (x, y) reads the rows y - r and y + r (clamped) and, for the convolution, itself. Rows are
+// passed bottom first and each row left to right, reading the picture as it stands. A row whose
+// two sample rows both differ from it reads nothing of itself but its own old value, so it can be
+// computed as one straight run; only a row that samples itself (the bottom and top rows, where
+// the clamp folds the sample row onto it) needs the pixel-by-pixel order.
+
+template <class K>
+void PixelStep(uint8_t* row, const uint8_t* below, const uint8_t* above, int32_t x, int32_t r,
+               int32_t w, int32_t bpp, const K& k)
+{
+    const int32_t xl = (x - r < 0 ? 0 : x - r) * bpp;
+    const int32_t xr = (x + r > w - 1 ? w - 1 : x + r) * bpp;
+    uint8_t* px = row + static_cast<ptrdiff_t>(x) * bpp;
+    for (int32_t c = 0; c < 3; ++c)
+        px[c] = k(below[xl + c], below[xr + c], above[xl + c], above[xr + c], px[c]);
+}
+
+template <class K>
+void InteriorRun(uint8_t* __restrict dst, const uint8_t* __restrict below,
+                 const uint8_t* __restrict above, ptrdiff_t off, ptrdiff_t n, const K& k)
+{
+    for (ptrdiff_t i = 0; i < n; ++i)
+        dst[i] = k(below[i - off], below[i + off], above[i - off], above[i + off], dst[i]);
+}
+
+template <class K>
+void NeighbourPass(TFastDIB& pic, int32_t r, const K& k)
+{
+    if (Empty(pic) || r < 0)
+        return;
+    const int32_t w = pic.Width, h = pic.Height, bpp = pic.BytesPerPixel;
+    // Columns whose samples need no clamping.
+    const int32_t xlo = std::min(r, w);
+    const int32_t xhi = std::max(w - r, xlo);
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t yb = y - r < 0 ? 0 : y - r;
+        const int32_t ya = y + r > h - 1 ? h - 1 : y + r;
+        uint8_t* row = pic.Row(y);
+        const uint8_t* below = pic.Row(yb);
+        const uint8_t* above = pic.Row(ya);
+        if (yb == y || ya == y) {
+            for (int32_t x = 0; x < w; ++x)
+                PixelStep(row, below, above, x, r, w, bpp, k);
+            continue;
+        }
+        for (int32_t x = 0; x < xlo; ++x)
+            PixelStep(row, below, above, x, r, w, bpp, k);
+        if (bpp == 3) {
+            const ptrdiff_t start = static_cast<ptrdiff_t>(xlo) * 3;
+            InteriorRun(row + start, below + start, above + start, static_cast<ptrdiff_t>(r) * 3,
+                        static_cast<ptrdiff_t>(xhi - xlo) * 3, k);
+        } else {
+            for (int32_t x = xlo; x < xhi; ++x)
+                PixelStep(row, below, above, x, r, w, bpp, k);
+        }
+        for (int32_t x = xhi; x < w; ++x)
+            PixelStep(row, below, above, x, r, w, bpp, k);
+    }
+}
+
+struct BlurKernel {
+    uint8_t operator()(int32_t lb, int32_t rb, int32_t la, int32_t ra, int32_t) const
+    {
+        return static_cast<uint8_t>((lb + rb + la + ra) >> 2);
+    }
+};
+
+// Weights known when compiled: the division by the constant divisor becomes a multiplication.
+// Every sum fits 16 bits (|sum| <= 26 * 255), which lets the compiler work on 16-bit lanes.
+template <int LB, int RB, int LA, int RA, int C>
+struct FixedConvolveKernel {
+    static constexpr int D = (LB + RB + LA + RA + C) == 0 ? 1 : (LB + RB + LA + RA + C);
+    uint8_t operator()(int32_t lb, int32_t rb, int32_t la, int32_t ra, int32_t c) const
+    {
+        const int16_t q = static_cast<int16_t>(
+            static_cast<int16_t>(LB * lb + RB * rb + LA * la + RA * ra + C * c) / D);
+        return static_cast<uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+    }
+};
+
+struct GeneralConvolveKernel {
+    int64_t lbw, rbw, law, raw, cw, d;
+    uint8_t operator()(int32_t lb, int32_t rb, int32_t la, int32_t ra, int32_t c) const
+    {
+        const int64_t q = (lbw * lb + rbw * rb + law * la + raw * ra + cw * c) / d;
+        return static_cast<uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+    }
+};
+
+bool SameWeights(const TConvolveWeights& a, const TConvolveWeights& b)
+{
+    return a.LB == b.LB && a.RB == b.RB && a.LA == b.LA && a.RA == b.RA && a.C == b.C;
+}
+
+}  // namespace
+
+// ---- tables ----
+
+TByteTable IdentityTable()
+{
+    TByteTable t;
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<uint8_t>(i);
+    return t;
+}
+
+void Ramp(TByteTable& table, int32_t i, int32_t p, int32_t j, int32_t q)
+{
+    if (j <= i || i < 0 || j > 255)
+        return;
+    const int32_t s = ((q - p + 1) * 65536) / (j - i);
+    for (int32_t k = 0; k <= j - i; ++k) {
+        const int32_t v = (p * 65536 + k * s) >> 16;
+        table[i + k] = Clamp255(v);  // only 256 can come out of range: it is stored as 255
+    }
+}
+
+TByteTable LightnessTable(int32_t n)
+{
+    TByteTable t = IdentityTable();
+    if (n < 0) {
+        Ramp(t, 0, 0, 255, 255 + std::max(n, -255));
+    } else if (n > 0) {
+        const int32_t m = std::min(n, 255);
+        Ramp(t, 0, m, 255, 255);
+    }
+    return t;
+}
+
+TByteTable ContrastTable(int32_t n)
+{
+    TByteTable t = IdentityTable();
+    if (n < 0) {
+        n = std::max(n, -255);
+        Ramp(t, 0, -n, 255, 255 + n);
+    } else if (n > 0) {
+        const int32_t m = std::min(n, 255);
+        for (int32_t k = 0; k < m; ++k)
+            t[k] = 0;
+        Ramp(t, m, 0, 255 - m, 255);
+        for (int32_t k = 256 - m; k <= 255; ++k)
+            t[k] = 255;
+    }
+    return t;
+}
+
+// ---- per-pixel effects ----
+
+void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTable& green,
+                        const TByteTable& blue)
+{
+    if (Empty(picture))
+        return;
+    const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
+    const bool idR = IsIdentity(red), idG = IsIdentity(green), idB = IsIdentity(blue);
+    const int changed = !idR + !idG + !idB;
+    if (changed == 0)
+        return;
+    if (bpp == 3 && changed > 1) {
+        // Reused between calls: building the pairs costs far less than the pass itself, but a
+        // fresh allocation of this size would cost page faults every frame.
+        thread_local std::vector<uint16_t> pairs(3 * 65536);
+        uint16_t* bg = pairs.data();
+        uint16_t* rb = bg + 65536;
+        uint16_t* gr = rb + 65536;
+        FillPairTable(bg, blue.data(), green.data());
+        const bool one = red == green && green == blue;
+        if (!one) {
+            FillPairTable(rb, red.data(), blue.data());
+            FillPairTable(gr, green.data(), red.data());
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            if (one)
+                MapBytes(picture.Row(y), static_cast<size_t>(w) * 3, bg);
+            else
+                MapPixels(picture.Row(y), static_cast<size_t>(w), bg, rb, gr);
+        }
+        return;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = picture.Row(y);
+        if (!idB)
+            MapChannel(row, w, bpp, blue.data());
+        if (!idG)
+            MapChannel(row + 1, w, bpp, green.data());
+        if (!idR)
+            MapChannel(row + 2, w, bpp, red.data());
+    }
+}
+
+void Saturate(TFastDIB& picture, int32_t A)
+{
+    if (Empty(picture))
+        return;
+    A = std::clamp(A, 0, 511);
+    uint16_t T[256];
+    int32_t grey[768];
+    for (int32_t c = 0; c < 256; ++c)
+        T[c] = static_cast<uint16_t>(((c + 1) * A) >> 8);
+    for (int32_t k = 0; k < 256; ++k)
+        grey[3 * k] = grey[3 * k + 1] = grey[3 * k + 2] = (k + 1) - T[k];
+    const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* p = picture.Row(y);
+        for (int32_t x = 0; x < w; ++x, p += bpp) {
+            const int32_t b = p[0], g = p[1], r = p[2];
+            const int32_t gs = grey[b + g + r];
+            p[0] = Clamp255(gs + T[b]);
+            p[1] = Clamp255(gs + T[g]);
+            p[2] = Clamp255(gs + T[r]);
+        }
+    }
+}
+
+void AddNoise(TFastDIB& picture, int32_t n)
+{
+    if (Empty(picture) || n <= 0)
+        return;
+    const int32_t half = n >> 1;
+    const uint32_t un = static_cast<uint32_t>(n);
+    // Four draws at once from the same state (the generator's steps 1 .. 4 in closed form), so the
+    // multiplications do not wait on each other; the sequence is exactly that of Random(n).
+    constexpr uint32_t A1 = Rand::Multiplier, C1 = Rand::Increment;
+    constexpr uint32_t A2 = A1 * A1, C2 = A1 * C1 + C1;
+    constexpr uint32_t A3 = A2 * A1, C3 = A1 * C2 + C1;
+    constexpr uint32_t A4 = A3 * A1, C4 = A1 * C3 + C1;
+    uint32_t s = Rand::State;
+    auto noisy = [&](uint8_t v, uint32_t seed) {
+        return Clamp255(static_cast<int32_t>(v) + static_cast<int32_t>(Rand::Scale(seed, un)) - half);
+    };
+    const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* p = picture.Row(y);
+        if (bpp == 3) {
+            const size_t count = static_cast<size_t>(w) * 3;
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                const uint32_t s1 = A1 * s + C1, s2 = A2 * s + C2, s3 = A3 * s + C3, s4 = A4 * s + C4;
+                p[i] = noisy(p[i], s1);
+                p[i + 1] = noisy(p[i + 1], s2);
+                p[i + 2] = noisy(p[i + 2], s3);
+                p[i + 3] = noisy(p[i + 3], s4);
+                s = s4;
+            }
+            for (; i < count; ++i) {
+                s = Rand::Step(s);
+                p[i] = noisy(p[i], s);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x, p += bpp)
+                for (int32_t c = 0; c < 3; ++c) {
+                    s = Rand::Step(s);
+                    p[c] = noisy(p[c], s);
+                }
+        }
+    }
+    Rand::State = s;
+}
+
+void BlurPass(TFastDIB& picture, int32_t r)
+{
+    NeighbourPass(picture, r, BlurKernel{});
+}
+
+void Convolve5(TFastDIB& picture, int32_t r, const TConvolveWeights& wt)
+{
+    if (SameWeights(wt, SharpenWeights)) {
+        NeighbourPass(picture, r, FixedConvolveKernel<1, 1, 1, 1, -10>{});
+    } else if (SameWeights(wt, EmbossWeights)) {
+        NeighbourPass(picture, r, FixedConvolveKernel<4, 4, -4, -4, 10>{});
+    } else {
+        const int64_t sum = int64_t{wt.LB} + wt.RB + wt.LA + wt.RA + wt.C;
+        NeighbourPass(picture, r,
+                      GeneralConvolveKernel{wt.LB, wt.RB, wt.LA, wt.RA, wt.C, sum == 0 ? 1 : sum});
+    }
+}
+
+void Mosaic(TFastDIB& picture, int32_t n)
+{
+    if (Empty(picture) || n < 1)
+        return;
+    const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
+    const int32_t o = (n >> 1) + (n & 1);
+    const size_t rowBytes = static_cast<size_t>(w) * bpp;
+    // The sample of a block lies in the block itself or (n = 1) in the next one up or to the right,
+    // so reading a band's samples before filling it equals reading the untouched picture.
+    std::vector<uint8_t> band(rowBytes);
+    for (int32_t r0 = 0; r0 < h; r0 += n) {
+        const uint8_t* sampleRow = picture.Row(std::min(r0 + o, h - 1));
+        for (int32_t c0 = 0; c0 < w; c0 += n) {
+            const uint8_t* sample = sampleRow + static_cast<size_t>(std::min(c0 + o, w - 1)) * bpp;
+            const int32_t c1 = std::min(c0 + n, w);
+            for (int32_t c = c0; c < c1; ++c)
+                std::memcpy(band.data() + static_cast<size_t>(c) * bpp, sample, bpp);
+        }
+        const int32_t r1 = std::min(r0 + n, h);
+        for (int32_t r = r0; r < r1; ++r)
+            std::memcpy(picture.Row(r), band.data(), rowBytes);
+    }
+}
+
+void ScaleBilinear(const TFastDIB& source, TFastDIB& destination)
+{
+    if (Empty(source) || Empty(destination))
+        return;
+    const int32_t ws = source.Width, hs = source.Height, sb = source.BytesPerPixel;
+    const int32_t wd = destination.Width, hd = destination.Height, db = destination.BytesPerPixel;
+    // 16.16 fixed point. Positions and steps are kept in 64 bits and the weight products in
+    // unsigned 32 bits (65536 x 65535 fits), so large pictures give the same values as the
+    // formula without any wrap-around.
+    const int64_t stepX = (static_cast<int64_t>(ws - 1) * 65536) / wd;
+    const int64_t stepY = (static_cast<int64_t>(hs - 1) * 65536) / hd;
+    std::vector<uint32_t> col0(wd), col1(wd), frac(wd);
+    for (int32_t x = 0; x < wd; ++x) {
+        const int64_t fx = stepX * x;
+        const int32_t x0 = static_cast<int32_t>(fx >> 16);
+        col0[x] = static_cast<uint32_t>(x0 * sb);
+        col1[x] = static_cast<uint32_t>(std::min(x0 + 1, ws - 1) * sb);  // weight 0 when clamped
+        frac[x] = static_cast<uint32_t>(fx & 65535);
+    }
+    for (int32_t yd = 0; yd < hd; ++yd) {
+        const int64_t fy = stepY * yd;
+        const int32_t y0 = static_cast<int32_t>(fy >> 16);
+        const int32_t y1 = y0 < hs - 1 ? y0 + 1 : y0;
+        const uint32_t f = static_cast<uint32_t>(fy & 65535);
+        const uint32_t a0 = 65536 - f, a1 = f + 1;
+        const uint8_t* s0 = source.Row(y0);
+        const uint8_t* s1 = source.Row(y1);
+        uint8_t* d = destination.Row(yd);
+        for (int32_t x = 0; x < wd; ++x, d += db) {
+            const uint32_t u = frac[x];
+            const uint32_t w01 = (a0 * u) >> 16, w00 = a0 - w01;
+            const uint32_t w11 = (a1 * u) >> 16, w10 = a1 - w11;
+            const uint8_t* p00 = s0 + col0[x];
+            const uint8_t* p01 = s0 + col1[x];
+            const uint8_t* p10 = s1 + col0[x];
+            const uint8_t* p11 = s1 + col1[x];
+            for (int32_t c = 0; c < 3; ++c)
+                d[c] = static_cast<uint8_t>((w00 * p00[c] + w01 * p01[c] + w10 * p10[c] + w11 * p11[c]) >> 16);
+        }
+    }
+}
+
+void MultiplyPictures(TFastDIB& destination, const TFastDIB& a, const TFastDIB& b)
+{
+    if (Empty(destination) || a.Width != destination.Width || b.Width != destination.Width
+        || a.Height != destination.Height || b.Height != destination.Height
+        || a.BytesPerPixel != destination.BytesPerPixel || b.BytesPerPixel != destination.BytesPerPixel)
+        return;
+    const int32_t w = destination.Width, h = destination.Height, bpp = destination.BytesPerPixel;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* d = destination.Row(y);
+        const uint8_t* pa = a.Row(y);
+        const uint8_t* pb = b.Row(y);
+        if (bpp == 3) {
+            const size_t n = static_cast<size_t>(w) * 3;
+            for (size_t i = 0; i < n; ++i)
+                d[i] = static_cast<uint8_t>((pa[i] * pb[i]) >> 8);
+        } else {
+            for (int32_t x = 0; x < w; ++x, d += bpp, pa += bpp, pb += bpp)
+                for (int32_t c = 0; c < 3; ++c)
+                    d[c] = static_cast<uint8_t>((pa[c] * pb[c]) >> 8);
+        }
+    }
+}
+
+// ---- the chain ----
+
+TEffectLevels EffectLevelsOf(const TTree& t)
+{
+    return {t.Brightness, t.Mosaic, t.Contrast, t.Saturation, t.Blur, t.Sharpen,
+            t.Emboss,     t.Noise,  t.OldFilm,  t.Red,        t.Green, t.Blue};
+}
+
+void RunEffectChain(TFastDIB& picture, const TEffectLevels& in)
+{
+    if (Empty(picture))
+        return;
+    // The dialog's sliders keep levels in these ranges; a record from elsewhere must not make a
+    // routine run away (a negative mosaic block, thousands of blur passes).
+    TEffectLevels L = in;
+    L.Brightness = std::clamp(L.Brightness, -255, 255);
+    L.Mosaic = std::clamp(L.Mosaic, 0, 30);
+    L.Contrast = std::clamp(L.Contrast, -255, 255);
+    L.Saturation = std::clamp(L.Saturation, -255, 255);
+    L.Blur = std::clamp(L.Blur, 0, 10);
+    L.Sharpen = std::clamp(L.Sharpen, 0, 10);
+    L.Emboss = std::clamp(L.Emboss, 0, 10);
+    L.Noise = std::clamp(L.Noise, 0, 255);
+    L.OldFilm = std::clamp(L.OldFilm, 0, 30);
+    L.Red = std::clamp(L.Red, -255, 255);
+    L.Green = std::clamp(L.Green, -255, 255);
+    L.Blue = std::clamp(L.Blue, -255, 255);
+
+    if (L.OldFilm != 0)
+        OldFilmPreStep(picture);
+    if (L.Brightness != 0) {
+        const TByteTable t = LightnessTable(L.Brightness);
+        ApplyChannelTables(picture, t, t, t);
+    }
+    if (L.Mosaic != 0)
+        Mosaic(picture, L.Mosaic);
+    if (L.Contrast != 0) {
+        const TByteTable t = ContrastTable(L.Contrast);
+        ApplyChannelTables(picture, t, t, t);
+    }
+    if (L.Saturation != 0 && L.OldFilm == 0)
+        Saturate(picture, L.Saturation + 256);
+    for (int32_t r = 1; r <= L.Blur; ++r)
+        BlurPass(picture, r);
+    if (L.Sharpen != 0)
+        Convolve5(picture, L.Sharpen, SharpenWeights);
+    if (L.Emboss != 0)
+        Convolve5(picture, L.Emboss, EmbossWeights);
+    if (L.Noise != 0)
+        AddNoise(picture, L.Noise);
+    if (L.OldFilm != 0)
+        Saturate(picture, std::max(0, 128 - 4 * L.OldFilm));
+    // Red, green and blue each change only their own channel, so one pass does all three.
+    if (L.Red != 0 || L.Green != 0 || L.Blue != 0) {
+        const TByteTable id = IdentityTable();
+        ApplyChannelTables(picture, L.Red != 0 ? LightnessTable(L.Red) : id,
+                           L.Green != 0 ? LightnessTable(L.Green) : id,
+                           L.Blue != 0 ? LightnessTable(L.Blue) : id);
+    }
+}
+
+TFrameView FrameViewOf(TFastDIB& picture)
+{
+    TFrameView v;
+    v.Width = picture.Width;
+    v.Height = picture.Height;
+    v.BytesPerPixel = picture.BytesPerPixel;
+    v.Stride = -static_cast<ptrdiff_t>(picture.RowBytes());
+    v.Top = picture.Height > 0 ? picture.Row(picture.Height - 1) : picture.Bits.data();
+    return v;
+}
+
+void ApplyEffects(const TFrameView& frame, TTree& task)
+{
+    if (task.EffectWholeFrame) {
+        task.EffectLeft = 0;
+        task.EffectTop = 0;
+        task.EffectRight = frame.Width;
+        task.EffectBottom = frame.Height;
+    }
+    if (frame.Top == nullptr || frame.BytesPerPixel < 3)
+        return;
+    const int32_t left = std::max(task.EffectLeft, 0);
+    const int32_t top = std::max(task.EffectTop, 0);
+    const int32_t right = std::min(task.EffectRight, frame.Width);
+    const int32_t bottom = std::min(task.EffectBottom, frame.Height);
+    if (right <= left || bottom <= top)
+        return;
+    const int32_t w = right - left, h = bottom - top, fb = frame.BytesPerPixel;
+
+    // Reused from frame to frame: a conversion sends every frame of the same size through here.
+    thread_local TFastDIB work;
+    work.SetSize(w, h, 3);
+    auto frameRow = [&](int32_t y) {
+        return frame.Top + static_cast<ptrdiff_t>(top + y) * frame.Stride + static_cast<ptrdiff_t>(left) * fb;
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* src = frameRow(y);
+        uint8_t* dst = work.Row(h - 1 - y);
+        if (fb == 3) {
+            std::memcpy(dst, src, static_cast<size_t>(w) * 3);
+        } else {
+            for (int32_t x = 0; x < w; ++x, src += fb, dst += 3)
+                std::memcpy(dst, src, 3);
+        }
+    }
+    RunEffectChain(work, EffectLevelsOf(task));
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* src = work.Row(h - 1 - y);
+        uint8_t* dst = frameRow(y);
+        if (fb == 3) {
+            std::memcpy(dst, src, static_cast<size_t>(w) * 3);
+        } else {
+            for (int32_t x = 0; x < w; ++x, src += 3, dst += fb)
+                std::memcpy(dst, src, 3);
+        }
+    }
+}
+
+void ApplyEffects(TFastDIB& frame, TTree& task)
+{
+    ApplyEffects(FrameViewOf(frame), task);
+}

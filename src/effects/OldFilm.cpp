@@ -1,0 +1,141 @@
+#include "effects/OldFilm.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "effects/Effects.h"
+#include "effects/Random.h"
+
+TOLDLineList OldFilmLines;
+TTextureSource* OldFilmTexture = nullptr;
+
+TOLDLine::TOLDLine(int32_t x, int32_t life, double speed, uint32_t color)
+    : Done(false), Life(life), X(x), Speed(speed), Color(color)
+{
+}
+
+void TOLDLine::Draw(TFastDIB& bitmap)
+{
+    const double column = std::nearbyint(X);  // the default rounding: halves to even
+    if (column >= 0 && column < bitmap.Width) {
+        const int32_t x = static_cast<int32_t>(column);
+        const uint8_t b = static_cast<uint8_t>(Color >> 16), g = static_cast<uint8_t>(Color >> 8),
+                      r = static_cast<uint8_t>(Color);
+        for (int32_t y = 0; y < bitmap.Height; ++y) {
+            uint8_t* p = bitmap.Pixel(x, y);
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    }
+    X += Speed;
+    --Life;
+    if (Life <= 0)
+        Done = true;
+}
+
+std::unique_ptr<TOLDLine> NewOldFilmLine(int32_t width)
+{
+    Rand::Reseed();
+    const int32_t life = 10 + Rand::Random(90);
+    const double speed = (Rand::Random(10) - 5) / 5.0;
+    const int32_t x = Rand::Random(width);
+    return std::make_unique<TOLDLine>(x, life, speed, 0u);
+}
+
+void ResetOldFilmLines(int32_t level, int32_t width)
+{
+    OldFilmLines.clear();
+    const int32_t count = level / 5 + 1;
+    for (int32_t i = 0; i < count; ++i)
+        OldFilmLines.push_back(NewOldFilmLine(width));
+}
+
+namespace {
+
+void PumpMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// A source that never reports its end nor yields a frame (a broken or closed stream) must not
+// hold the conversion forever.
+constexpr int MaxFruitlessTries = 1000;
+
+}  // namespace
+
+bool NextTextureFrame(TTextureSource& texture)
+{
+    bool decoded = texture.DecodeNextFrame();
+    bool got = texture.DecodeNextFrame();
+    decoded = decoded || got;
+    bool rewound = false;
+    int tries = 0;
+    while (!got) {
+        PumpMessages();
+        if (texture.AtEnd()) {
+            // One rewind per call: a texture too short to yield its second frame after it uses
+            // whatever it decoded, and one with no frame at all ends the wait.
+            if (rewound || !texture.SeekMedia(0))
+                return decoded;
+            rewound = true;
+        } else if (++tries >= MaxFruitlessTries) {
+            return decoded;
+        }
+        decoded = texture.DecodeNextFrame() || decoded;
+        got = texture.DecodeNextFrame();
+        decoded = decoded || got;
+    }
+    return true;
+}
+
+void OldFilmPreStep(TFastDIB& picture)
+{
+    if (picture.Width <= 0 || picture.Height <= 0)
+        return;
+    const int32_t w = picture.Width, h = picture.Height;
+
+    // 1. The unscratched copy.
+    thread_local TFastDIB clean;
+    clean = picture;
+
+    // 2. Draw every line present now once; replace the retired ones at the end of the list.
+    const size_t present = OldFilmLines.size();
+    for (size_t i = 0; i < present; ++i)
+        OldFilmLines[i]->Draw(picture);
+    size_t retired = 0;
+    for (size_t i = 0; i < present; ++i) {
+        if (OldFilmLines[i - retired]->Done) {
+            OldFilmLines.erase(OldFilmLines.begin() + static_cast<ptrdiff_t>(i - retired));
+            ++retired;
+        }
+    }
+    for (size_t i = 0; i < retired; ++i)
+        OldFilmLines.push_back(NewOldFilmLine(w));
+
+    // 3. Break the lines up: W x H bytes of the stored data (padding included) taken back from
+    //    the unscratched copy, each at a position drawn after a fresh reseed.
+    const int64_t span = static_cast<int64_t>(w) * h * 3;
+    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(span, INT32_MAX));
+    uint8_t* dst = picture.Bits.data();
+    const uint8_t* src = clean.Bits.data();
+    for (int64_t k = 0, times = static_cast<int64_t>(w) * h; k < times; ++k) {
+        Rand::Reseed();
+        const int32_t p = Rand::Random(static_cast<int32_t>(n));
+        dst[p] = src[p];
+    }
+
+    // 4, 5. The next texture frame, scaled to the picture and multiplied into it.
+    if (!OldFilmTexture || !NextTextureFrame(*OldFilmTexture))
+        return;
+    thread_local TFastDIB frame;
+    thread_local TFastDIB scaled;
+    if (!OldFilmTexture->CopyFrameTo(frame) || frame.Width <= 0 || frame.Height <= 0)
+        return;
+    scaled.SetSize(w, h, picture.BytesPerPixel);
+    ScaleBilinear(frame, scaled);
+    MultiplyPictures(picture, scaled, picture);
+}
