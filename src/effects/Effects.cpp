@@ -1,6 +1,7 @@
 #include "effects/Effects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace {
 
 inline uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-bool Empty(const TFastDIB& p) { return p.Width <= 0 || p.Height <= 0; }
+// Nothing to work on: no pixels, or a layout without three colour bytes a pixel.
+bool Empty(const TFastDIB& p) { return p.Width <= 0 || p.Height <= 0 || p.BytesPerPixel < 3; }
 
 bool IsIdentity(const TByteTable& t)
 {
@@ -33,6 +35,8 @@ void FillPairTable(uint16_t* __restrict pairs, const uint8_t* lo, const uint8_t*
             pairs[(h << 8) | l] = static_cast<uint16_t>(high | lo[l]);
     }
 }
+
+static_assert(std::endian::native == std::endian::little, "the pair tables read the first byte as the low one");
 
 inline uint16_t Load16(const uint8_t* p)
 {

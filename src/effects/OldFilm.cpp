@@ -19,7 +19,7 @@ TOLDLine::TOLDLine(int32_t x, int32_t life, double speed, uint32_t color)
 void TOLDLine::Draw(TFastDIB& bitmap)
 {
     const double column = std::nearbyint(X);  // the default rounding: halves to even
-    if (column >= 0 && column < bitmap.Width) {
+    if (column >= 0 && column < bitmap.Width && bitmap.BytesPerPixel >= 3) {
         const int32_t x = static_cast<int32_t>(column);
         const uint8_t b = static_cast<uint8_t>(Color >> 16), g = static_cast<uint8_t>(Color >> 8),
                       r = static_cast<uint8_t>(Color);
@@ -94,7 +94,7 @@ bool NextTextureFrame(TTextureSource& texture)
 
 void OldFilmPreStep(TFastDIB& picture)
 {
-    if (picture.Width <= 0 || picture.Height <= 0)
+    if (picture.Width <= 0 || picture.Height <= 0 || picture.BytesPerPixel < 3)
         return;
     const int32_t w = picture.Width, h = picture.Height;
 
@@ -133,6 +133,9 @@ void OldFilmPreStep(TFastDIB& picture)
         return;
     thread_local TFastDIB frame;
     thread_local TFastDIB scaled;
+    // An empty bitmap asks for the frame at its own size (the buffer is kept for reuse); the
+    // scaling to the picture is ours.
+    frame.Width = frame.Height = 0;
     if (!OldFilmTexture->CopyFrameTo(frame) || frame.Width <= 0 || frame.Height <= 0)
         return;
     scaled.SetSize(w, h, picture.BytesPerPixel);

@@ -123,6 +123,22 @@ TEST(RunEffectChain, LevelsOutsideTheSliderRangesAreHeldToThem)
     EXPECT_EQ(a.Bits, b.Bits);
 }
 
+TEST(RunEffectChain, PicturesWithoutThreeColourBytesAreLeftAlone)
+{
+    TEffectLevels l;
+    l.Brightness = 50;
+    l.Blur = 2;
+    l.Mosaic = 3;
+    l.Noise = 9;
+    l.OldFilm = 4;
+    for (int bpp : {1, 2}) {
+        TFastDIB p = fx::Noisy(5, 4, 1, bpp);
+        const TFastDIB before = p;
+        RunEffectChain(p, l);
+        EXPECT_EQ(p.Bits, before.Bits) << bpp << " bytes a pixel";
+    }
+}
+
 // ---- ApplyEffects and the region ----
 
 // Value 10 x row + column, rows counted from the top as the region is.
