@@ -1,0 +1,178 @@
+#include "convert/JobBook.h"
+
+#include "media/FFmpegVCL.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool nameIsTaken(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool newTask)
+{
+    if (newTask)
+        return ffvcl.AddTask(input.FileName, input);
+    ffvcl.AddInputFile(index, input.FileName, input);
+    return index;
+}
+
+bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings, int index,
+                  TOutputOptions& output, const TTree& task)
+{
+    // The name was free when it was chosen. If another writer creates that very file before
+    // the component does, the exclusive creation fails (the component creates nothing when it
+    // fails, so a file there now is someone else's) and the next free name is taken.
+    constexpr int kMaxRaces = 8;
+    bool ok = ffvcl.SetOutputFile(index, output.FileName, output);
+    for (int race = 0; !ok && race < kMaxRaces && nameIsTaken(output.FileName); ++race) {
+        const std::string next = FreeOutputName(OutputNamingFor(task, settings, output.FileExt));
+        if (next == output.FileName)
+            break;
+        output.FileName = next;
+        ok = ffvcl.SetOutputFile(index, output.FileName, output);
+    }
+    if (!ok) {
+        ffvcl.RemoveTask(index);
+        return false;
+    }
+    if (!book.FinalPass)
+        book.TaskIDList.push_back(std::to_string(task.ID));
+    if (task.IsMerge)
+        book.MergeTemp.push_back(output.FileName);
+    return true;
+}
+
+TJobResult AddTaskJob(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
+                      TTree& task)
+{
+    const int index = AddJobInput(ffvcl, -1, BuildInputOptions(task, settings.ClipAccuracy), true);
+    if (index < 0)
+        return TJobResult::InputFailed;
+    TOutputOptions output;
+    if (!BuildOutputOptions(task, settings, book.Flags(), output)) {
+        // A task with an input but no output would convert to nowhere.
+        ffvcl.RemoveTask(index);
+        return TJobResult::NotConverted;
+    }
+    return AddJobOutput(ffvcl, book, settings, index, output, task) ? TJobResult::Added
+                                                                    : TJobResult::OutputFailed;
+}
+
+TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
+                        TTree& mergeRow, const std::vector<const TTree*>& children)
+{
+    if (mergeRow.ProfileName == "---" || mergeRow.State == "Done")
+        return TJobResult::NotConverted;
+    book.Merge_ID_LIST.push_back(std::to_string(mergeRow.ID));
+    TJobResult result = TJobResult::Added;
+    for (const TTree* member : children) {
+        if (member->FileName == "Effect")
+            continue;
+        const int index =
+            AddJobInput(ffvcl, -1, BuildInputOptions(*member, settings.ClipAccuracy), true);
+        // Each piece is fitted to its own member's picture shape.
+        mergeRow.SourceWidth = member->SourceWidth;
+        mergeRow.SourceHeight = member->SourceHeight;
+        if (index < 0)
+            continue;
+        TOutputOptions output;
+        BuildOutputOptions(mergeRow, settings, book.Flags(), output);  // the row was checked above
+        if (!AddJobOutput(ffvcl, book, settings, index, output, mergeRow)) {
+            result = TJobResult::OutputFailed;
+            break;
+        }
+    }
+    book.MergeTemp.push_back(kMergeGroupEnd);
+    return result;
+}
+
+bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
+                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId)
+{
+    std::vector<std::string> joined;  // merge row IDs of the join tasks, in task order
+    size_t group = 0;
+    int index = -1;
+    bool firstPiece = true;
+    bool ok = true;
+    for (const std::string& item : book.MergeTemp) {
+        if (item != kMergeGroupEnd) {
+            TTree piece;
+            piece.ID = nextTaskId++;
+            piece.FilePath = item;
+            // The group's task is made by the first piece that opens; a piece that cannot be
+            // opened is left out of the join.
+            const int got = AddJobInput(ffvcl, index,
+                                        BuildInputOptions(piece, settings.ClipAccuracy), firstPiece);
+            if (firstPiece && got >= 0) {
+                index = got;
+                firstPiece = false;
+            }
+            continue;
+        }
+        book.JoinInputs = true;
+        book.FinalPass = true;
+        const std::string rowId = group < book.Merge_ID_LIST.size() ? book.Merge_ID_LIST[group]
+                                                                     : std::string();
+        ++group;
+        const bool hasTask = !firstPiece;
+        firstPiece = true;
+        const int taskIndex = index;
+        index = -1;
+        // A group none of whose pieces exist has nothing to join; its row stays unfinished.
+        if (!hasTask)
+            continue;
+        int id = 0;
+        const auto [end, ec] = std::from_chars(rowId.data(), rowId.data() + rowId.size(), id);
+        const bool idOk = !rowId.empty() && ec == std::errc() && end == rowId.data() + rowId.size();
+        const TTree* row = idOk ? findRow(id) : nullptr;
+        TOutputOptions output;
+        if (row) {
+            TTree join;
+            join.ID = nextTaskId - 1;
+            join.FilePath = row->FilePath;
+            join.OutputName = row->OutputName;
+            join.Extension = row->Extension;
+            join.Width = row->Width;
+            join.Height = row->Height;
+            join.Video_Bitrate = row->Video_Bitrate;
+            join.Frame_Rate = row->Frame_Rate;
+            join.Sample_Rate = row->Sample_Rate;
+            join.Audio_Bitrate = row->Audio_Bitrate;
+            join.Channels = row->Channels;
+            join.Interpolation = row->Interpolation;
+            join.ResizeStyle = row->ResizeStyle;
+            join.Zoom = row->Zoom;
+            join.Norm = row->Norm;
+            join.Volume = row->Volume;
+            join.FormatCode = row->FormatCode;
+            join.Formate = row->Formate;
+            join.State = "Ready";
+            join.AspectRatio = "1";
+            join.VideoEncoder = "copy";
+            join.AudioEncoder = "copy";
+            if (BuildOutputOptions(join, settings, book.Flags(), output) &&
+                AddJobOutput(ffvcl, book, settings, taskIndex, output, join)) {
+                joined.push_back(rowId);
+                continue;
+            }
+        } else {
+            ffvcl.RemoveTask(taskIndex);
+        }
+        ok = false;
+        break;
+    }
+    book.Merge_ID_LIST.clear();
+    if (ok)
+        book.TaskIDList = std::move(joined);
+    return ok;
+}
