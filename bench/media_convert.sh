@@ -18,16 +18,10 @@ if [ ! -f "$clip" ]; then
     -c:a aac -ac 2 "$clip"
 fi
 
-best() {  # best wall-clock seconds of $runs runs of "$@" (each run writes $target afresh)
-  local b=""
-  for _ in $(seq "$runs"); do
-    rm -f "$target"
-    local s e t
-    s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }')
-    if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
-  done
-  echo "$b"
+elapsed() {  # wall-clock seconds of "$@"
+  local s e
+  s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'
 }
 
 compare() {  # name, extension, ffmpeg args..., --, component fields...
@@ -35,10 +29,16 @@ compare() {  # name, extension, ffmpeg args..., --, component fields...
   local ff=() ours=()
   while [ "$1" != "--" ]; do ff+=("$1"); shift; done; shift
   ours=("$@")
-  target="$out/$name-ffmpeg.$ext"
-  local tf; tf=$(best ffmpeg -nostdin -loglevel error -y -i "$clip" "${ff[@]}" "$target")
-  target="$out/$name-zandoval.$ext"
-  local tz; tz=$(best "$driver" "$clip" "$target" "${ours[@]}")
+  local a="$out/$name-ffmpeg.$ext" b="$out/$name-zandoval.$ext" tf="" tz="" t
+  # The two alternate, so a change in the machine's load hits both alike; the best run counts.
+  for _ in $(seq "$runs"); do
+    rm -f "$a" "$b"
+    t=$(elapsed ffmpeg -nostdin -loglevel error -y -i "$clip" "${ff[@]}" "$a")
+    if [ -z "$tf" ] || awk -v t="$t" -v b="$tf" 'BEGIN { exit !(t < b) }'; then tf=$t; fi
+    t=$(elapsed "$driver" "$clip" "$b" "${ours[@]}")
+    if [ -z "$tz" ] || awk -v t="$t" -v b="$tz" 'BEGIN { exit !(t < b) }'; then tz=$t; fi
+  done
+  [ -s "$b" ] || { echo "$name: the component wrote nothing" >&2; exit 1; }
   awk -v n="$name" -v f="$tf" -v z="$tz" \
     'BEGIN { printf "%-22s ffmpeg %6.2fs  zandoval %6.2fs  ratio %.2f\n", n, f, z, z / f }'
 }

@@ -1,13 +1,6 @@
 #include "media/MediaLoader.h"
 
-extern "C" {
-#include <libavcodec/version_major.h>
-#include <libavfilter/version_major.h>
-#include <libavformat/version_major.h>
-#include <libavutil/version.h>
-#include <libswresample/version_major.h>
-#include <libswscale/version_major.h>
-}
+#include "media/FFmpegVersions.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -30,17 +23,7 @@ std::string joinPath(const std::string& folder, const std::string& name)
 
 }  // namespace
 
-zengine::LibraryVersions ExpectedVersions()
-{
-    zengine::LibraryVersions v;
-    v.avutil = LIBAVUTIL_VERSION_MAJOR;
-    v.avcodec = LIBAVCODEC_VERSION_MAJOR;
-    v.avformat = LIBAVFORMAT_VERSION_MAJOR;
-    v.avfilter = LIBAVFILTER_VERSION_MAJOR;
-    v.swscale = LIBSWSCALE_VERSION_MAJOR;
-    v.swresample = LIBSWRESAMPLE_VERSION_MAJOR;
-    return v;
-}
+zengine::LibraryVersions ExpectedVersions() { return zengine::CompiledVersions(); }
 
 std::string CompareVersions(const zengine::LibraryVersions& found,
                             const zengine::LibraryVersions& expected, const std::string& what)

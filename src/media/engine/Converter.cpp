@@ -97,35 +97,14 @@ public:
     {
         if (refuseWhileRunning())
             return -1;
-        auto task = std::make_unique<Task>();
-        auto facts = std::make_unique<InputFacts>();
-        std::string error = ReadInputFacts(fileName, options, *facts);
-        std::lock_guard lock(mutex_);
-        if (!error.empty()) {
-            error_ = error;
-            return -1;
-        }
-        error_ = facts->warnings;
-        task->inputs.push_back(std::move(facts));
-        tasks_.push_back(std::move(task));
-        return static_cast<int>(tasks_.size()) - 1;
+        return addInput(-1, fileName, options);
     }
 
     int AddInputFile(int taskIndex, const std::string& fileName, const TInputOptions& options) override
     {
         if (refuseWhileRunning() || !validIndex(taskIndex))
             return -1;
-        auto facts = std::make_unique<InputFacts>();
-        std::string error = ReadInputFacts(fileName, options, *facts);
-        std::lock_guard lock(mutex_);
-        if (!error.empty()) {
-            error_ = error;
-            return -1;
-        }
-        error_ = facts->warnings;
-        auto& inputs = tasks_[taskIndex]->inputs;
-        inputs.push_back(std::move(facts));
-        return static_cast<int>(inputs.size()) - 1;
+        return addInput(taskIndex, fileName, options);
     }
 
     bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions& options) override
@@ -273,6 +252,28 @@ private:
             return true;
         error_ = "There is no task " + std::to_string(index) + ".";
         return false;
+    }
+
+    // Reads the input and appends it to task `taskIndex`, or to a new task when it is -1.
+    // Returns the new task's index, or the input's index within the task; -1 on failure.
+    int addInput(int taskIndex, const std::string& fileName, const TInputOptions& options)
+    {
+        auto facts = std::make_unique<InputFacts>();
+        std::string error = ReadInputFacts(fileName, options, *facts);
+        std::lock_guard lock(mutex_);
+        if (!error.empty()) {
+            error_ = error;
+            return -1;
+        }
+        error_ = facts->warnings;
+        if (taskIndex < 0) {
+            tasks_.push_back(std::make_unique<Task>());
+            tasks_.back()->inputs.push_back(std::move(facts));
+            return static_cast<int>(tasks_.size()) - 1;
+        }
+        auto& inputs = tasks_[taskIndex]->inputs;
+        inputs.push_back(std::move(facts));
+        return static_cast<int>(inputs.size()) - 1;
     }
 
     bool refuseWhileRunning()

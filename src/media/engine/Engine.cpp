@@ -1,4 +1,5 @@
 #include "media/EngineApi.h"
+#include "media/FFmpegVersions.h"
 #include "media/engine/Converter.h"
 #include "media/engine/Probe.h"
 
@@ -23,17 +24,7 @@ public:
 
     int ApiVersion() const override { return kApiVersion; }
 
-    LibraryVersions BuiltFor() const override
-    {
-        LibraryVersions v;
-        v.avutil = LIBAVUTIL_VERSION_MAJOR;
-        v.avcodec = LIBAVCODEC_VERSION_MAJOR;
-        v.avformat = LIBAVFORMAT_VERSION_MAJOR;
-        v.avfilter = LIBAVFILTER_VERSION_MAJOR;
-        v.swscale = LIBSWSCALE_VERSION_MAJOR;
-        v.swresample = LIBSWRESAMPLE_VERSION_MAJOR;
-        return v;
-    }
+    LibraryVersions BuiltFor() const override { return CompiledVersions(); }
 
     LibraryVersions Running() const override
     {
