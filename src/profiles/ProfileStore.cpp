@@ -107,25 +107,25 @@ ProfileStore::ProfileStore(Files files) : files_(std::move(files))
 
 ProfileStore::UserValues ProfileStore::readSection(const IniFile& ini, int n)
 {
-    const std::string s = sectionName(n);
+    const IniFile::Section s = ini.ReadSection(sectionName(n));
     UserValues v;
-    v.Index = ini.ReadInteger(s, "Index", -1);
-    v.Name = ini.ReadString(s, "Name", "");
-    v.categoryid = ini.ReadInteger(s, "categoryid", -1);
-    v.Width = ini.ReadInteger(s, "Width", -1);
-    v.Height = ini.ReadInteger(s, "Height", -1);
-    v.Video_Bitrate = ini.ReadInteger(s, "Video_Bitrate", -1);
-    v.Frame_Rate = ini.ReadFloat(s, "Frame_Rate", -1.0);
-    v.Sample_Rate = ini.ReadInteger(s, "Sample_Rate", -1);
-    v.Audio_Bitrate = ini.ReadInteger(s, "Audio_Bitrate", -1);
-    v.Channels = ini.ReadInteger(s, "Channels", -1);
-    v.Interpolation = ini.ReadInteger(s, "Interpolation", -1);
-    v.ResizeStyle = ini.ReadInteger(s, "ResizeStyle", -1);
-    v.Zoom = ini.ReadInteger(s, "Zoom", -1);
-    v.AudioEncoder = ini.ReadString(s, "AudioEncoder", "");
-    v.VideoEncoder = ini.ReadString(s, "VideoEncoder", "");
-    v.Norm = ini.ReadInteger(s, "Norm", -1);
-    v.Formate = ini.ReadInteger(s, "Formate", -1);
+    v.Index = s.ReadInteger("Index", -1);
+    v.Name = s.ReadString("Name", "");
+    v.categoryid = s.ReadInteger("categoryid", -1);
+    v.Width = s.ReadInteger("Width", -1);
+    v.Height = s.ReadInteger("Height", -1);
+    v.Video_Bitrate = s.ReadInteger("Video_Bitrate", -1);
+    v.Frame_Rate = s.ReadFloat("Frame_Rate", -1.0);
+    v.Sample_Rate = s.ReadInteger("Sample_Rate", -1);
+    v.Audio_Bitrate = s.ReadInteger("Audio_Bitrate", -1);
+    v.Channels = s.ReadInteger("Channels", -1);
+    v.Interpolation = s.ReadInteger("Interpolation", -1);
+    v.ResizeStyle = s.ReadInteger("ResizeStyle", -1);
+    v.Zoom = s.ReadInteger("Zoom", -1);
+    v.AudioEncoder = s.ReadString("AudioEncoder", "");
+    v.VideoEncoder = s.ReadString("VideoEncoder", "");
+    v.Norm = s.ReadInteger("Norm", -1);
+    v.Formate = s.ReadInteger("Formate", -1);
     return v;
 }
 
@@ -162,10 +162,10 @@ void ProfileStore::loadUserProfiles()
 {
     const IniFile ini(files_.userIni);
     for (int n = 1; n <= kUserSections; ++n) {
-        // -1 marks an empty slot; anything below names no profile either.
-        if (ini.ReadInteger(sectionName(n), "Index", -1) < 0)
-            continue;
         const UserValues v = readSection(ini, n);
+        // -1 marks an empty slot; anything below names no profile either.
+        if (v.Index < 0)
+            continue;
         // A base beyond the built-in table leaves the profile without extension and lists.
         TFormat f = v.Index <= BuiltInHigh ? Formats[v.Index] : TFormat{};
         v.applyTo(f);
@@ -229,10 +229,10 @@ int32_t ProfileStore::storedDefault(int32_t p) const
 
 std::vector<int32_t> ProfileStore::RecentProfiles() const
 {
-    const IniFile ini(files_.setupIni);
+    const IniFile::Section proFiles = IniFile(files_.setupIni).ReadSection(kProFiles);
     std::vector<int32_t> result;
     for (int k = 1; k <= kRecentSlots; ++k) {
-        const int32_t p = resolve(ini.ReadInteger(kProFiles, recentKey(k), -1));
+        const int32_t p = resolve(proFiles.ReadInteger(recentKey(k), -1));
         if (p >= 0)
             result.push_back(p);
     }
@@ -246,9 +246,10 @@ ProfileStore::RecentResult ProfileStore::RecordRecentProfile(int32_t p)
     CurrentProfile = p;
 
     IniFile ini(files_.setupIni);
+    const IniFile::Section proFiles = ini.ReadSection(kProFiles);
     std::array<int32_t, kRecentSlots> old{};
     for (int k = 1; k <= kRecentSlots; ++k)
-        old[k - 1] = ini.ReadInteger(kProFiles, recentKey(k), -1);
+        old[k - 1] = proFiles.ReadInteger(recentKey(k), -1);
 
     std::vector<IniFile::Entry> entries;
     entries.push_back({kProFiles, kDefault, std::to_string(storedDefault(p))});
@@ -321,15 +322,16 @@ ProfileStore::Saved ProfileStore::SaveUserProfile(const TTree& task, const std::
     // The Setup.ini references to user profiles name sections; resolve them before the
     // sections move, and store them again afterwards.
     IniFile setup(files_.setupIni);
+    const IniFile::Section proFiles = setup.ReadSection(kProFiles);
     struct Ref {
         std::string key;
         int32_t stored;
         int32_t profile;
     };
     std::vector<Ref> refs;
-    refs.push_back({kDefault, setup.ReadInteger(kProFiles, kDefault, 0), -1});
+    refs.push_back({kDefault, proFiles.ReadInteger(kDefault, 0), -1});
     for (int k = 1; k <= kRecentSlots; ++k)
-        refs.push_back({recentKey(k), setup.ReadInteger(kProFiles, recentKey(k), -1), -1});
+        refs.push_back({recentKey(k), proFiles.ReadInteger(recentKey(k), -1), -1});
     for (auto& r : refs)
         r.profile = resolve(r.stored);
 

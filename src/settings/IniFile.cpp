@@ -75,6 +75,21 @@ std::optional<int32_t> parseInteger(const std::optional<std::string>& v)
     return static_cast<int32_t>(n);
 }
 
+// A decimal number with a point or a comma as decimal separator, or nothing.
+std::optional<double> parseFloat(std::optional<std::string> v)
+{
+    if (!v || v->empty())
+        return std::nullopt;
+    std::replace(v->begin(), v->end(), ',', '.');
+    std::istringstream in(*v);
+    in.imbue(std::locale::classic());
+    double d = 0;
+    in >> d;
+    if (in.fail() || !in.eof())
+        return std::nullopt;
+    return d;
+}
+
 std::string oneLine(std::string s)
 {
     std::replace(s.begin(), s.end(), '\r', ' ');
@@ -178,17 +193,48 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 double IniFile::ReadFloat(const std::string& section, const std::string& key, double def) const
 {
-    auto v = Read(section, key);
-    if (!v || v->empty())
-        return def;
-    std::replace(v->begin(), v->end(), ',', '.');
-    std::istringstream in(*v);
-    in.imbue(std::locale::classic());
-    double d = 0;
-    in >> d;
-    if (in.fail() || !in.eof())
-        return def;
-    return d;
+    return parseFloat(Read(section, key)).value_or(def);
+}
+
+IniFile::Section IniFile::ReadSection(const std::string& section) const
+{
+    Section result;
+    bool inSection = false;
+    for (const auto& line : readLines(path_)) {
+        if (auto s = sectionOf(line)) {
+            inSection = sameName(*s, section);
+            result.exists_ = result.exists_ || inSection;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto k = keyOf(line))
+            result.entries_.emplace_back(*k, trim(line.substr(line.find('=') + 1)));
+    }
+    return result;
+}
+
+std::optional<std::string> IniFile::Section::Read(const std::string& key) const
+{
+    for (const auto& [k, v] : entries_)
+        if (sameName(k, key))
+            return v;
+    return std::nullopt;
+}
+
+std::string IniFile::Section::ReadString(const std::string& key, const std::string& def) const
+{
+    return Read(key).value_or(def);
+}
+
+int32_t IniFile::Section::ReadInteger(const std::string& key, int32_t def) const
+{
+    return parseInteger(Read(key)).value_or(def);
+}
+
+double IniFile::Section::ReadFloat(const std::string& key, double def) const
+{
+    return parseFloat(Read(key)).value_or(def);
 }
 
 bool IniFile::SectionExists(const std::string& section) const

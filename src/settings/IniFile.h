@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A plain INI file: "[Section]" lines, "Key=Value" lines. Sections and keys match without
@@ -27,6 +28,23 @@ public:
     // Accepts a point or a comma as decimal separator; anything else gives `def`.
     double ReadFloat(const std::string& section, const std::string& key, double def) const;
     bool SectionExists(const std::string& section) const;
+
+    // One section read with a single access, for callers that need many of its keys; its
+    // readers follow the rules of the ones above.
+    class Section {
+    public:
+        bool Exists() const { return exists_; }
+        std::optional<std::string> Read(const std::string& key) const;
+        std::string ReadString(const std::string& key, const std::string& def) const;
+        int32_t ReadInteger(const std::string& key, int32_t def) const;
+        double ReadFloat(const std::string& key, double def) const;
+
+    private:
+        friend class IniFile;
+        bool exists_ = false;
+        std::vector<std::pair<std::string, std::string>> entries_;
+    };
+    Section ReadSection(const std::string& section) const;
 
     // Each returns false when the file could not be written (the old file is then unchanged).
     // Line breaks inside a value are replaced by blanks: they would start a new key.
