@@ -98,11 +98,11 @@ void OldFilmPreStep(TFastDIB& picture)
         return;
     const int32_t w = picture.Width, h = picture.Height;
 
-    // 1. The unscratched copy.
+    // The unscratched copy.
     thread_local TFastDIB clean;
     clean = picture;
 
-    // 2. Draw every line present now once; replace the retired ones at the end of the list.
+    // Draw every line present now once; replace the retired ones at the end of the list.
     const size_t present = OldFilmLines.size();
     for (size_t i = 0; i < present; ++i)
         OldFilmLines[i]->Draw(picture);
@@ -116,8 +116,8 @@ void OldFilmPreStep(TFastDIB& picture)
     for (size_t i = 0; i < retired; ++i)
         OldFilmLines.push_back(NewOldFilmLine(w));
 
-    // 3. Break the lines up: W x H bytes of the stored data (padding included) taken back from
-    //    the unscratched copy, each at a position drawn after a fresh reseed.
+    // Break the lines up: W x H bytes of the stored data (padding included) taken back from
+    // the unscratched copy, each at a position drawn after a fresh reseed.
     const int64_t span = static_cast<int64_t>(w) * h * 3;
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(span, INT32_MAX));
     uint8_t* dst = picture.Bits.data();
@@ -128,7 +128,7 @@ void OldFilmPreStep(TFastDIB& picture)
         dst[p] = src[p];
     }
 
-    // 4, 5. The next texture frame, scaled to the picture and multiplied into it.
+    // The next texture frame, scaled to the picture and multiplied into it.
     if (!OldFilmTexture || !NextTextureFrame(*OldFilmTexture))
         return;
     thread_local TFastDIB frame;
