@@ -1,0 +1,186 @@
+#include "convert/CliOptions.h"
+
+#include <charconv>
+#include <limits>
+
+const char* const kCliUsageText =
+    "Usage: zandoval-cli [options] FILE...\n"
+    "Converts each FILE with an output profile of Zandoval into the output folder.\n"
+    "\n"
+    "  --list-profiles          list the profiles (index, category, extension, name) and exit\n"
+    "  --profile NAME|INDEX     the output profile (default: the program's current profile)\n"
+    "  --output DIR             the output folder (default: the program's output folder)\n"
+    "  --size WxH               frame size instead of the profile's\n"
+    "  --video-bitrate KBPS     video bit rate in kilobits per second\n"
+    "  --audio-bitrate KBPS     audio bit rate in kilobits per second\n"
+    "  --clip START END         convert only this part; seconds (12.5) or [hh:]mm:ss[.fff]\n"
+    "  --clip-mode accuracy|speed\n"
+    "                           cut on the output side or seek the input (default: the\n"
+    "                           program's preference)\n"
+    "  --crop L T R B           keep the picture from column L and row T up to the right\n"
+    "                           edge R and bottom edge B (source pixels)\n"
+    "  --settings DIR           the folder of User.ini and Setup.ini\n"
+    "  --dry-run                print each job's input and output options, convert nothing\n"
+    "  --help                   show this text\n"
+    "\n"
+    "Each finished output is printed on a line of its own; progress goes to standard error.\n"
+    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error.\n";
+
+namespace {
+
+template <typename T>
+std::optional<T> wholeNumber(const std::string& s)
+{
+    T v{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+// A non-negative decimal "123" or "123.456" scaled by 10^digits, exactly (no binary rounding);
+// further fraction digits are cut off.
+std::optional<int64_t> scaledDecimal(const std::string& s, int digits)
+{
+    const size_t dot = s.find('.');
+    const std::string whole = s.substr(0, dot);
+    std::string frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
+    if (whole.empty() || (dot != std::string::npos && frac.empty()))
+        return std::nullopt;
+    for (char c : whole + frac)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    frac.resize(static_cast<size_t>(digits), '0');
+    const auto w = wholeNumber<int64_t>(whole);
+    const auto f = wholeNumber<int64_t>(frac);
+    if (!w || !f)
+        return std::nullopt;
+    int64_t scale = 1;
+    for (int i = 0; i < digits; ++i)
+        scale *= 10;
+    if (*w > (std::numeric_limits<int64_t>::max() - *f) / scale)
+        return std::nullopt;
+    return *w * scale + *f;
+}
+
+std::optional<int64_t> kilobits(const std::string& s)
+{
+    const auto v = scaledDecimal(s, 3);
+    if (!v || *v <= 0 || *v > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseCliTime(const std::string& text)
+{
+    // Up to two "NN:" groups in front of the seconds.
+    int64_t minutesPart = 0;
+    std::string rest = text;
+    int groups = 0;
+    for (size_t colon; (colon = rest.find(':')) != std::string::npos; ++groups) {
+        if (groups == 2)
+            return std::nullopt;
+        const auto n = wholeNumber<int64_t>(rest.substr(0, colon));
+        if (!n || *n < 0 || *n > 1000000)
+            return std::nullopt;
+        minutesPart = minutesPart * 60 + *n;
+        rest = rest.substr(colon + 1);
+    }
+    const auto us = scaledDecimal(rest, 6);
+    if (!us || (groups > 0 && *us >= 60'000'000))
+        return std::nullopt;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 2;
+    if (*us > kMax || minutesPart > (kMax - *us) / 60'000'000)
+        return std::nullopt;
+    return minutesPart * 60'000'000 + *us;
+}
+
+std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
+{
+    size_t i = 0;
+    // Takes the next argument as the value of the current option.
+    auto value = [&](std::string& out) -> bool {
+        if (i + 1 >= args.size())
+            return false;
+        out = args[++i];
+        return true;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--") {
+            o.inputs.insert(o.inputs.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        }
+        if (a.empty() || a[0] != '-' || a == "-") {
+            o.inputs.push_back(a);
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--list-profiles") {
+            o.listProfiles = true;
+        } else if (a == "--dry-run") {
+            o.dryRun = true;
+        } else if (a == "--profile") {
+            if (!value(v) || v.empty())
+                return "--profile needs a profile name or index";
+            o.profile = v;
+        } else if (a == "--output") {
+            if (!value(v) || v.empty())
+                return "--output needs a folder";
+            o.output = v;
+        } else if (a == "--settings") {
+            if (!value(v) || v.empty())
+                return "--settings needs a folder";
+            o.settings = v;
+        } else if (a == "--size") {
+            if (!value(v))
+                return "--size needs a frame size such as 640x480";
+            const size_t x = v.find_first_of("x*");
+            const auto w = x == std::string::npos ? std::nullopt : wholeNumber<int32_t>(v.substr(0, x));
+            const auto h = x == std::string::npos ? std::nullopt : wholeNumber<int32_t>(v.substr(x + 1));
+            if (!w || !h || *w <= 0 || *h <= 0 || *w > 16384 || *h > 16384)
+                return "--size needs a frame size such as 640x480, not \"" + v + "\"";
+            o.size = std::array<int32_t, 2>{*w, *h};
+        } else if (a == "--video-bitrate" || a == "--audio-bitrate") {
+            if (!value(v))
+                return a + " needs a bit rate in kilobits per second";
+            const auto bits = kilobits(v);
+            if (!bits)
+                return a + " needs a bit rate in kilobits per second, not \"" + v + "\"";
+            (a == "--video-bitrate" ? o.videoBitrate : o.audioBitrate) = *bits;
+        } else if (a == "--clip") {
+            std::string s, e;
+            if (!value(s) || !value(e))
+                return "--clip needs a start and an end time";
+            const auto start = ParseCliTime(s);
+            const auto end = ParseCliTime(e);
+            if (!start || !end)
+                return "--clip needs times such as 12.5 or 00:01:02.5, not \"" + s + "\" \"" + e + "\"";
+            if (*end <= *start)
+                return "--clip needs an end after its start";
+            o.clip = std::array<int64_t, 2>{*start, *end};
+        } else if (a == "--clip-mode") {
+            if (!value(v) || (v != "accuracy" && v != "speed"))
+                return "--clip-mode needs \"accuracy\" or \"speed\"";
+            o.clipAccuracy = v == "accuracy";
+        } else if (a == "--crop") {
+            std::array<int32_t, 4> c{};
+            for (int32_t& edge : c) {
+                std::optional<int32_t> n;
+                if (value(v))
+                    n = wholeNumber<int32_t>(v);
+                if (!n || *n < 0)
+                    return "--crop needs four pixel numbers: left, top, right and bottom";
+                edge = *n;
+            }
+            if (c[2] <= c[0] || c[3] <= c[1])
+                return "--crop needs its right edge after its left and its bottom below its top";
+            o.crop = c;
+        } else {
+            return "unknown option " + a + " (see --help)";
+        }
+    }
+    return {};
+}

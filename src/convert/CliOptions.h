@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of zandoval-cli.
+struct CliOptions {
+    bool help = false;
+    bool listProfiles = false;
+    bool dryRun = false;
+    std::string profile;                      // name or index; empty: the program's current one
+    std::optional<std::string> output;        // output folder
+    std::optional<std::string> settings;      // folder of User.ini and Setup.ini
+    std::optional<std::array<int32_t, 2>> size;  // width, height
+    std::optional<int64_t> videoBitrate;      // bits per second
+    std::optional<int64_t> audioBitrate;
+    std::optional<std::array<int64_t, 2>> clip;  // start, end in microseconds
+    std::optional<bool> clipAccuracy;
+    std::optional<std::array<int32_t, 4>> crop;  // left, top, right, bottom edges in pixels
+    std::vector<std::string> inputs;
+};
+
+extern const char* const kCliUsageText;
+
+// Parses the arguments after the program name. Returns an empty string, or one sentence
+// saying what is wrong.
+std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& options);
+
+// "90", "1.5", "01:02:03.250" or "02:03" as microseconds; nothing for anything else.
+std::optional<int64_t> ParseCliTime(const std::string& text);

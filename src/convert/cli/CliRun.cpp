@@ -1,0 +1,418 @@
+#include "convert/cli/CliRun.h"
+
+#include "app/MediaStartup.h"
+#include "convert/JobBook.h"
+#include "convert/JobText.h"
+#include "convert/CliOptions.h"
+#include "media/AVProbe.h"
+#include "media/FFmpegVCL.h"
+#include "media/MediaLoader.h"
+#include "platform/ProgramFolder.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileStore.h"
+#include "settings/IniFile.h"
+#include "settings/SetupIni.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void say(const std::string& text) { std::fprintf(stderr, "zandoval-cli: %s\n", text.c_str()); }
+
+std::string withSlash(std::string dir)
+{
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+const char* categoryCaption(int32_t c)
+{
+    switch (c) {
+    case 1: return "Common Video";
+    case 2: return "Common Audio";
+    case 3: return "YouTube Video";
+    case 4: return "User Defined";
+    default: return "-";
+    }
+}
+
+// A profile by index, by exact name, or by a name that matches one profile regardless of case.
+int32_t findProfile(const ProfileStore& store, const std::string& spec)
+{
+    if (spec.empty())
+        return store.CurrentProfile;
+    if (spec.find_first_not_of("0123456789") == std::string::npos && spec.size() < 10) {
+        const int32_t p = std::stoi(spec);
+        return store.IsProfile(p) ? p : -1;
+    }
+    for (size_t i = 0; i < store.Formats.size(); ++i)
+        if (store.Formats[i].Name == spec)
+            return static_cast<int32_t>(i);
+    int32_t found = -1;
+    for (size_t i = 0; i < store.Formats.size(); ++i)
+        if (lower(store.Formats[i].Name) == lower(spec)) {
+            if (found >= 0)
+                return -1;
+            found = static_cast<int32_t>(i);
+        }
+    return found;
+}
+
+std::string outputFolderProblem(const std::string& dir)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(dir, ec);
+    if (!fs::exists(st))
+        return "the output folder " + dir + " does not exist";
+    if (!fs::is_directory(st))
+        return "the output folder " + dir + " is not a folder";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "cannot write to the output folder " + dir;
+    return {};
+}
+
+// A file row for `path` as adding a file makes it: source facts from the probe, no profile yet.
+bool probeTask(TAVProbe& probe, const std::string& path, int32_t id, TTree& task, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) {
+        error = path + ": no such file";
+        return false;
+    }
+    if (fs::is_directory(st)) {
+        error = path + ": is a folder, not a media file";
+        return false;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+        error = path + ": cannot be read (no permission)";
+        return false;
+    }
+    if (!probe.OpenMedia(path)) {
+        error = path + ": cannot be read as media (" + probe.LastError() + ")";
+        probe.CloseMedia();
+        return false;
+    }
+    TFileStreamInfo file;
+    probe.GetFileInfo(file);
+    task = TTree{};
+    task.FilePath = task.OutputName = path;
+    task.FileName = fs::path(path).filename().string();
+    task.ID = id;
+    task.Duration = file.Duration;
+    task.HasAudio = probe.AudioStreamCount() > 0;
+    task.HasVideo = probe.VideoStreamCount() > 0;
+    TVideoStreamInfo video;
+    if (task.HasVideo && probe.GetVideoInfo(video)) {
+        task.SourceWidth = video.Width;
+        task.SourceHeight = video.Height;
+    }
+    task.ProfileName = task.EstimatedSize = task.State = "---";
+    task.ProfileIndex = -1;
+    task.Volume = -1;
+    probe.CloseMedia();
+    return true;
+}
+
+// Applies the profile and the command line's own settings to a probed task.
+bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, std::string& error)
+{
+    if (!OutputSettings::ApplyProfileToTask(task, p, f)) {
+        error = task.FilePath + ": has no video stream for the video profile \"" + f.Name + "\"";
+        return false;
+    }
+    if (o.size) {
+        task.Width = (*o.size)[0];
+        task.Height = (*o.size)[1];
+    }
+    if (o.videoBitrate)
+        task.Video_Bitrate = *o.videoBitrate;
+    if (o.audioBitrate)
+        task.Audio_Bitrate = *o.audioBitrate;
+    if (o.clip) {
+        if (task.Duration > 0 && (*o.clip)[0] >= task.Duration) {
+            error = task.FilePath + ": the clip starts after the end of the file";
+            return false;
+        }
+        task.ClipOn = true;
+        task.ClipStart = (*o.clip)[0];
+        task.ClipEnd = (*o.clip)[1];
+    }
+    if (o.crop) {
+        const auto& c = *o.crop;
+        if (!task.HasVideo) {
+            error = task.FilePath + ": has no picture to crop";
+            return false;
+        }
+        if (c[2] > task.SourceWidth || c[3] > task.SourceHeight) {
+            error = task.FilePath + ": the crop rectangle lies outside its " +
+                    std::to_string(task.SourceWidth) + "x" + std::to_string(task.SourceHeight) +
+                    " picture";
+            return false;
+        }
+        task.CropOn = true;
+        task.CropLeft = c[0];
+        task.CropTop = c[1];
+        task.CropRight = c[2];
+        task.CropBottom = c[3];
+    }
+    return true;
+}
+
+// Ctrl+C and termination end the run through the event loop, so that unfinished outputs can
+// be removed before the program ends.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void catchSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool signalled()
+{
+    char c;
+    return g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], &c, 1) == 1;
+}
+
+// The dry run creates no files, so names chosen for earlier jobs of the same run are skipped
+// by hand, as the component's created files would make them skipped.
+void reserveDryRunName(const TTree& task, const TJobSettings& settings, TOutputOptions& out,
+                       std::set<std::string>& taken)
+{
+    const TOutputNaming naming = OutputNamingFor(task, settings, out.FileExt);
+    for (int n = 0; taken.count(out.FileName); ++n) {
+        const std::string c = naming.Candidate(n);
+        std::error_code ec;
+        if (!taken.count(c) && !fs::exists(fs::symlink_status(c, ec)))
+            out.FileName = c;
+    }
+    taken.insert(out.FileName);
+}
+
+int listProfiles(const ProfileStore& store)
+{
+    for (size_t i = 0; i < store.Formats.size(); ++i) {
+        const TFormat& f = store.Formats[i];
+        std::printf("%zu\t%s\t%s\t%s\n", i, categoryCaption(f.categoryid), f.Extension.c_str(),
+                    f.Name.c_str());
+    }
+    return kCliOk;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args)
+{
+    CliOptions o;
+    if (const std::string e = ParseCliOptions(args, o); !e.empty()) {
+        say(e);
+        return kCliUsage;
+    }
+    if (o.help) {
+        std::fputs(kCliUsageText, stdout);
+        return kCliOk;
+    }
+    catchSignals();
+
+    const std::string settingsDir = withSlash(o.settings ? *o.settings : ProgramFolder::settingsDir());
+    const std::string formatDat = ProgramFolder::programDir() + "format.dat";
+    ProfileStore store({formatDat, settingsDir + "User.ini", settingsDir + "Setup.ini"});
+    if (!store.LoadProfiles()) {
+        say("cannot read the profiles in " + formatDat);
+        return kCliUsage;
+    }
+    for (const std::string& problem : store.LoadProblems)
+        say("warning: format.dat: " + problem);
+    if (o.listProfiles)
+        return listProfiles(store);
+
+    if (o.inputs.empty()) {
+        say("no input files (see --help)");
+        return kCliUsage;
+    }
+    const int32_t p = findProfile(store, o.profile);
+    if (p < 0) {
+        say(o.profile.empty() ? "format.dat holds no profiles"
+                              : "unknown profile \"" + o.profile + "\" (see --list-profiles)");
+        return kCliUsage;
+    }
+    const TFormat profile = store.Formats[static_cast<size_t>(p)];
+    if (o.size && profile.Width == 0) {
+        say("--size does not apply to the audio profile \"" + profile.Name + "\"");
+        return kCliUsage;
+    }
+
+    const IniFile setup(settingsDir + "Setup.ini");
+    TJobSettings settings;
+    const bool defaultOutput = !o.output.has_value();
+    settings.OutputFolder = o.output ? *o.output
+                                     : setup.ReadString(SetupIni::kSetup, "OutputDir", settingsDir + "Output");
+    settings.MergeFolder = DefaultMergeFolder();
+    settings.ClipAccuracy = o.clipAccuracy ? *o.clipAccuracy
+                                           : setup.ReadBool(SetupIni::kSetup, "ClipMode",
+                                                            SetupIni::kDefaultClipMode);
+    if (defaultOutput) {
+        std::error_code ec;
+        fs::create_directories(settings.OutputFolder, ec);
+    }
+    if (const std::string e = outputFolderProblem(settings.OutputFolder); !e.empty()) {
+        say(e);
+        return kCliUsage;
+    }
+
+    const std::string engineFolder = ProgramFolder::programDir() + "LibAV";
+    if (!LoadMediaLibraries(engineFolder)) {
+        say("cannot load the media libraries from " + engineFolder + ": " + MediaLoader::LastError());
+        return kCliUsage;
+    }
+
+    TAVProbe probe;
+    TFFmpegVCL ffvcl;
+    TJobBook book;
+    std::set<std::string> dryRunNames;
+    int failures = 0;
+    int32_t id = 0;
+    for (const std::string& input : o.inputs) {
+        if (signalled()) {
+            ffvcl.ClearTasks();
+            say("interrupted");
+            return kCliInterrupted;
+        }
+        TTree task;
+        std::string error;
+        if (!probeTask(probe, input, id++, task, error) || !prepareTask(task, p, profile, o, error)) {
+            say(error);
+            ++failures;
+            continue;
+        }
+        if (o.dryRun) {
+            TOutputOptions out;
+            const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
+            BuildOutputOptions(task, settings, book.Flags(), out);
+            reserveDryRunName(task, settings, out, dryRunNames);
+            std::printf("[job %d] %s\n", task.ID + 1, input.c_str());
+            for (const std::string& line : SetFieldLines(in))
+                std::printf("input.%s\n", line.c_str());
+            for (const std::string& line : SetFieldLines(out))
+                std::printf("output.%s\n", line.c_str());
+            std::printf("\n");
+            continue;
+        }
+        switch (AddTaskJob(ffvcl, book, settings, task)) {
+        case TJobResult::Added:
+            break;
+        case TJobResult::InputFailed:
+            say(input + ": cannot be opened for conversion (" + ffvcl.LastError() + ")");
+            ++failures;
+            break;
+        case TJobResult::OutputFailed:
+        case TJobResult::NotConverted:
+            say(input + ": the output cannot be made with the profile \"" + profile.Name + "\" (" +
+                ffvcl.LastError() + ")");
+            ++failures;
+            break;
+        }
+    }
+    std::fflush(stdout);
+    if (o.dryRun || ffvcl.TaskCount() == 0)
+        return failures == 0 ? kCliOk : kCliFailed;
+
+    // Convert, one task after another.
+    const int count = ffvcl.TaskCount();
+    std::vector<bool> finished(static_cast<size_t>(count), false);
+    std::vector<int> shown(static_cast<size_t>(count), -1);
+    bool interrupted = false;
+    QEventLoop loop;
+    ffvcl.OnProgress = [&](TFFmpegVCL* c, const TProgressInfo& info) {
+        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= count || info.Percent < 0)
+            return;
+        int& last = shown[static_cast<size_t>(info.TaskIndex)];
+        if (info.Percent == last)
+            return;
+        last = info.Percent;
+        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, count,
+                     info.Percent, c->GetOutputOptions(info.TaskIndex).FileName.c_str());
+    };
+    ffvcl.OnTerminate = [&](TFFmpegVCL* c, const TTerminateInfo& info) {
+        if (info.TaskIndex < 0) {
+            loop.quit();
+            return;
+        }
+        if (info.TaskIndex >= count)
+            return;
+        const std::string name = c->GetOutputOptions(info.TaskIndex).FileName;
+        if (info.Finished) {
+            finished[static_cast<size_t>(info.TaskIndex)] = true;
+            std::printf("%s\n", name.c_str());
+            std::fflush(stdout);
+        } else if (info.Exception) {
+            say(name + ": the conversion failed (" + info.ErrorText + ")");
+        }
+    };
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (g_signalPipe[0] >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&] {
+            if (!signalled() || interrupted)
+                return;
+            interrupted = true;
+            say("interrupted; stopping");
+            ffvcl.StopTasks();
+        });
+    }
+    if (!ffvcl.StartTask(1)) {
+        say("the conversion cannot start (" + ffvcl.LastError() + ")");
+        ffvcl.ClearTasks();
+        return kCliFailed;
+    }
+    loop.exec();
+
+    // A stopped task keeps what it wrote; from the command line such a file would look like a
+    // finished one, so it goes, as do the empty files of tasks the run never reached.
+    std::vector<std::string> unfinished;
+    for (int i = 0; i < count; ++i)
+        if (!finished[static_cast<size_t>(i)])
+            unfinished.push_back(ffvcl.GetOutputOptions(i).FileName);
+    ffvcl.ClearTasks();
+    for (const std::string& name : unfinished) {
+        std::error_code ec;
+        fs::remove(name, ec);
+    }
+    if (interrupted)
+        return kCliInterrupted;
+    const int done = static_cast<int>(std::count(finished.begin(), finished.end(), true));
+    return failures == 0 && done == count ? kCliOk : kCliFailed;
+}

@@ -1,0 +1,264 @@
+#include "convert/CliOptions.h"
+#include "support/Fixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- the command line -------------------------------------------------------------------------
+
+TEST(CliOptions, TimesInSecondsOrClockForm)
+{
+    EXPECT_EQ(ParseCliTime("10"), 10'000'000);
+    EXPECT_EQ(ParseCliTime("12.5"), 12'500'000);
+    EXPECT_EQ(ParseCliTime("0.0000019"), 1);  // cut, not rounded
+    EXPECT_EQ(ParseCliTime("01:02"), 62'000'000);
+    EXPECT_EQ(ParseCliTime("01:02:03.250"), 3'723'250'000);
+    for (const char* bad : {"", "-1", "1e3", "1:60", "1:2:3:4", "a", "1.", ".5", "1:", "10,5"})
+        EXPECT_FALSE(ParseCliTime(bad).has_value()) << bad;
+}
+
+TEST(CliOptions, ReadsEveryOption)
+{
+    CliOptions o;
+    ASSERT_EQ(ParseCliOptions({"a.mp4", "--profile", "MP4 Video (H.264)", "--output", "/o", "--size",
+                               "320*240", "--video-bitrate", "768", "--audio-bitrate", "12.2",
+                               "--clip", "1", "00:00:02.5", "--clip-mode", "speed", "--crop", "1",
+                               "2", "3", "4", "--dry-run", "--", "--b.mp4"},
+                              o),
+              "");
+    EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.mp4", "--b.mp4"}));
+    EXPECT_EQ(o.profile, "MP4 Video (H.264)");
+    EXPECT_EQ(o.output, "/o");
+    EXPECT_EQ(o.size, (std::array<int32_t, 2>{320, 240}));
+    EXPECT_EQ(o.videoBitrate, 768000);
+    EXPECT_EQ(o.audioBitrate, 12200);
+    EXPECT_EQ(o.clip, (std::array<int64_t, 2>{1'000'000, 2'500'000}));
+    EXPECT_EQ(o.clipAccuracy, false);
+    EXPECT_EQ(o.crop, (std::array<int32_t, 4>{1, 2, 3, 4}));
+    EXPECT_TRUE(o.dryRun);
+}
+
+TEST(CliOptions, RefusesBadValuesWithASentence)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--profile"},          {"--size", "320"},          {"--size", "0x240"},
+        {"--video-bitrate", "-5"}, {"--audio-bitrate", "fast"}, {"--clip", "5", "2"},
+        {"--clip", "1"},        {"--clip-mode", "exact"},   {"--crop", "10", "0", "5", "8"},
+        {"--crop", "1", "2", "3"}, {"--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        CliOptions o;
+        EXPECT_NE(ParseCliOptions(args, o), "") << args[0];
+    }
+}
+
+// --- the program -------------------------------------------------------------------------------
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+    std::vector<std::string> outLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream s(out);
+        for (std::string l; std::getline(s, l);)
+            lines.push_back(l);
+        return lines;
+    }
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        outDir = dir.path().toStdString() + "/out";
+        fs::create_directory(outDir);
+        clip = dir.path().toStdString() + "/clip.mp4";
+        ztest::ClipSpec spec;
+        spec.seconds = 0.6;
+        ASSERT_TRUE(ztest::makeClip(clip, spec));
+    }
+
+    void start(QProcess& p, QStringList args) const
+    {
+        args.prepend(dir.path());
+        args.prepend("--settings");  // an empty settings folder: built-in profiles only
+        p.start(QString::fromStdString(ztest::programDir() + "/zandoval-cli"), args);
+    }
+
+    Result run(const QStringList& args) const
+    {
+        QProcess p;
+        start(p, args);
+        Result r;
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "zandoval-cli did not end normally";
+            return r;
+        }
+        r.status = p.exitCode();
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    QString q(const std::string& s) const { return QString::fromStdString(s); }
+    std::string out(const std::string& name) const { return outDir + "/" + name; }
+    bool outputEmpty() const { return fs::is_empty(outDir); }
+
+    QTemporaryDir dir;
+    std::string outDir, clip;
+};
+
+TEST_F(Cli, ListsEveryProfileWithIndexCategoryExtensionAndName)
+{
+    const Result r = run({"--list-profiles"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = r.outLines();
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[0].rfind("0\tCommon Video\t.", 0), 0u) << lines[0];
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(std::to_string(i) + "\t", 0), 0u) << lines[i];
+}
+
+TEST_F(Cli, DryRunPrintsWhatTheJobBuilderSetAndWritesNothing)
+{
+    const Result r = run({"--dry-run", "--profile", "DivX Video (*.avi)", "--output", q(outDir),
+                          "--size", "320x240", "--video-bitrate", "500", "--audio-bitrate", "96",
+                          "--clip", "0.2", "0.5", "--clip-mode", "speed", "--crop", "0", "0", "160",
+                          "90", q(clip), q(clip)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string job1 = r.out.substr(0, r.out.find("\n\n"));
+    for (const std::string& line : std::vector<std::string>{
+             "[job 1] " + clip, "input.FileName=" + clip, "input.TimeStart=200000",
+          "output.FileName=" + out("clip_(new).avi"), "output.FileExt=.avi",
+          "output.VideoCodec=mpeg4", "output.VideoTag=DIVX", "output.AudioCodec=libmp3lame",
+          "output.VideoBitrate=500000", "output.AudioBitrate=96000",
+          // 160x90 fitted into 320x240: bars of 30 above and below.
+          "output.FrameSize=320x180", "output.PadTop=30", "output.PadBottom=30",
+          "output.PadColor=000000", "output.FrameAspectRatio=1.33333333333333",
+          "output.ExtOptions=croptop=0\\r\\ncropbottom=30\\r\\ncropleft=0\\r\\ncropright=0\\r\\n",
+          "output.TimeLength=300000", "output.DisableSubtitle=true", "output.Tag=0"})
+        EXPECT_NE(("\n" + job1 + "\n").find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(job1.find("output.TimeStart="), std::string::npos);  // speed mode seeks the input
+    EXPECT_EQ(job1.find("output.CustomHook"), std::string::npos);  // no effects
+    // The second job of the same base name gets the next name, as a real run would.
+    EXPECT_NE(r.out.find("output.FileName=" + out("clip_(new_1).avi")), std::string::npos);
+    EXPECT_TRUE(outputEmpty());
+}
+
+TEST_F(Cli, ConvertsEveryInputAndPrintsEachFinishedOutput)
+{
+    const Result r = run({"--profile", "DivX Video (*.avi)", "--output", q(outDir), "--size", "160x120",
+                          q(clip), q(clip)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.outLines(), (std::vector<std::string>{out("clip_(new).avi"), out("clip_(new_1).avi")}));
+    EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "stream=codec_name,width,height", "-of", "csv=p=0", q(out("clip_(new_1).avi"))});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), "mpeg4,160,120");
+}
+
+TEST_F(Cli, ABadInputFailsItsOwnTaskOnly)
+{
+    const std::string junk = dir.path().toStdString() + "/junk.mp4";
+    ztest::writeFile(junk, "not a media file");
+    const std::string missing = dir.path().toStdString() + "/missing.mp4";
+    const Result r = run({"--profile", "1", "--output", q(outDir), q(missing), q(junk), q(clip)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.outLines(), std::vector<std::string>{out("clip_(new).mp4")});
+    EXPECT_NE(r.err.find("zandoval-cli: " + missing + ": no such file\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zandoval-cli: " + junk + ": cannot be read as media"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, SetupProblemsEndWithOneLineAndStatusTwo)
+{
+    const std::string file = dir.path().toStdString() + "/afile";
+    ztest::writeFile(file, "x");
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--profile", "No Such Profile", "--output", q(outDir), q(clip)},
+         "zandoval-cli: unknown profile \"No Such Profile\" (see --list-profiles)\n"},
+        {{"--profile", "100000", "--output", q(outDir), q(clip)},
+         "zandoval-cli: unknown profile \"100000\" (see --list-profiles)\n"},
+        {{"--profile", "1", "--output", q(outDir + "/none"), q(clip)},
+         "zandoval-cli: the output folder " + outDir + "/none does not exist\n"},
+        {{"--profile", "1", "--output", q(file), q(clip)},
+         "zandoval-cli: the output folder " + file + " is not a folder\n"},
+        {{"--profile", "1", "--output", q(outDir)}, "zandoval-cli: no input files (see --help)\n"},
+        {{"--size", "12"}, "zandoval-cli: --size needs a frame size such as 640x480, not \"12\"\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(outputEmpty());
+}
+
+TEST_F(Cli, AnUnwritableOutputFolderIsRefused)
+{
+    const std::string locked = outDir + "/locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    fs::permissions(dir.path().toStdString(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::permissions(outDir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    QProcess p;
+    // Permissions do not bind the superuser: then the program runs as nobody.
+    if (::geteuid() == 0)
+        p.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+        });
+    start(p, {"--profile", "1", "--output", q(locked), q(clip)});
+    const bool ran = p.waitForFinished(60000) && p.exitCode() != 99;
+    fs::permissions(locked, fs::perms::owner_all);
+    if (!ran && ::geteuid() == 0)
+        GTEST_SKIP() << "the program folder cannot be run as nobody here";
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "zandoval-cli: cannot write to the output folder " + locked + "\n");
+}
+
+TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
+{
+    // Long enough that the run is still going when the first progress line arrives.
+    const std::string longClip = dir.path().toStdString() + "/long.mp4";
+    ztest::ClipSpec spec;
+    spec.width = 640;
+    spec.height = 480;
+    spec.seconds = 8;
+    ASSERT_TRUE(ztest::makeClip(longClip, spec));
+    QProcess p;
+    start(p, {"--profile", "MP4 Video (H.264)", "--output", q(outDir), q(longClip), q(longClip)});
+    p.setReadChannel(QProcess::StandardError);
+    std::string err;
+    while (err.find("[1/2]") == std::string::npos && p.waitForReadyRead(60000))
+        err += p.readAllStandardError().toStdString();
+    ASSERT_NE(err.find("[1/2]"), std::string::npos) << err;
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+    EXPECT_TRUE(outputEmpty());
+}
+
+}  // namespace
