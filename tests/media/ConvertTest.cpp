@@ -43,7 +43,7 @@ protected:
         source = mtest::clip("av-160x120-25.mp4", {});
     }
 
-    // Records every event of `c`; `quitOnEnd` ends `loop` at the end of the run.
+    // Records every event of `c` and ends `loop` at the end of the run.
     void record(TFFmpegVCL& c, RunLog& log, QEventLoop& loop)
     {
         c.OnProgress = [&log](TFFmpegVCL*, const TProgressInfo& p) { log.progress.push_back(p); };
@@ -231,7 +231,6 @@ TEST_F(Convert, WritesEachFieldWithItsFFmpegMeaning)
         }
     }
     // The preset and the aspect of the padded frame.
-    EXPECT_NE(mtest::probeValue(dir.file("bars.mkv"), "v:0", "stream=display_aspect_ratio"), "");
     EXPECT_EQ(mtest::probeValue(dir.file("bars.mkv"), "v:0", "stream=display_aspect_ratio"), "4:3");
     // Progress of every task rises to 100.
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -512,7 +511,6 @@ TEST_F(Convert, PausesResumesAndStopsFromTheOwnersThread)
     addJob(c, source, dir.file("never.mp4"), {});
 
     // The hook asks for a pause at the sixth frame of tasks 1 and 2 and tells the test.
-    QEventLoop* loopPtr = nullptr;
     int frame = 0, lastTask = -1;
     c.OnCustomHook = [&](TFFmpegVCL* sender, THookInfo& info) {
         if (info.TaskIndex != lastTask) {
@@ -536,7 +534,6 @@ TEST_F(Convert, PausesResumesAndStopsFromTheOwnersThread)
             }, Qt::QueuedConnection);
         }
     };
-    (void)loopPtr;
     const RunLog log = run(c);
     ASSERT_EQ(log.ends.size(), 4u);
     EXPECT_TRUE(log.end(0)->Finished);
