@@ -12,6 +12,7 @@
 #include "tasks/ui/TaskTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -287,6 +288,7 @@ TEST(MainWindow, SelectionPreviewsAndParameterRowsRefuseTheFocus)
     EXPECT_EQ(f->Label7->text(), "00:00:02.000");
 
     // Clicking a parameter row leaves the focus on the previous row and selects it again.
+    f->MAIN_LOGO->hide();  // as adding the first file does
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     f->Tree1->SelectOnly(effect);
@@ -299,6 +301,24 @@ TEST(MainWindow, SelectionPreviewsAndParameterRowsRefuseTheFocus)
     // Nor can the keyboard move the focus there.
     QTest::keyClick(f->Tree1, Qt::Key_Down);
     EXPECT_EQ(f->Tree1->FocusedRow(), effect);
+
+    // A right click selects the row under the mouse; a double click folds a row up and out.
+    f->Tree1->SetExpanded(mergeRow, true);
+    QApplication::processEvents();
+    // (Through the window, as the platform delivers them, so the context menu event follows.)
+    const QPoint mp = f->Tree1->viewport()->mapTo(
+        f, f->Tree1->visualRect(m->IndexOf(mergeRow, 1)).center());
+    QTest::mouseClick(f->windowHandle(), Qt::RightButton, {}, mp);
+    EXPECT_EQ(f->Tree1->SelectedRows(), std::vector<TaskRow*>{mergeRow});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->TreePopupMenu->isVisible(); }, 2000));
+    EXPECT_FALSE(f->AddClip1->isEnabled());  // a merge row has no clip
+    f->TreePopupMenu->close();
+    f->Tree1->grab().save(QString::fromStdString(ztest::artifactsDir()) + "/task_list.png");
+    const QPoint vp = f->Tree1->viewport()->mapFrom(f, mp);
+    QTest::mouseDClick(f->Tree1->viewport(), Qt::LeftButton, {}, vp);
+    EXPECT_FALSE(f->Tree1->IsExpanded(mergeRow));
+    QTest::mouseDClick(f->Tree1->viewport(), Qt::LeftButton, {}, vp);
+    EXPECT_TRUE(f->Tree1->IsExpanded(mergeRow));
 
     // Clicking an empty part of the list selects nothing: the preview is forgotten and the
     // commands that need a selection are disabled after the repaint.
@@ -392,4 +412,23 @@ TEST(MainWindow, SecondCopyRestoresAMinimisedWindow)
     Form1->ActivateFromSecondCopy();
     EXPECT_FALSE(Form1->isMinimized());
     EXPECT_TRUE(Form1->isVisible());
+}
+
+// Closing before any conversion only mutes the player; after a run the media components are
+// shut down (the probe freed) and the run flag goes back to -1.
+TEST(MainWindow, ClosingFollowsTheRunFlag)
+{
+    {
+        Program p;
+        ASSERT_TRUE(p.created);
+        Form1->close();
+        EXPECT_NE(Form1->AVProbe1, nullptr);
+        EXPECT_EQ(Form1->FFVCLTag, -1);
+    }
+    Program p;
+    ASSERT_TRUE(p.created);
+    Form1->FFVCLTag = 0;  // a run has ended
+    Form1->close();
+    EXPECT_EQ(Form1->AVProbe1, nullptr);
+    EXPECT_EQ(Form1->FFVCLTag, -1);
 }

@@ -337,6 +337,20 @@ void TTaskTree::mouseReleaseEvent(QMouseEvent* event)
         emit listClicked();
 }
 
+void TTaskTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click anywhere on a row with children folds it up or out.
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    const QModelIndex row = hit.siblingAtColumn(0);
+    if (event->button() == Qt::LeftButton && row.isValid() && model_->rowCount(row) > 0) {
+        setExpanded(row, !isExpanded(row));
+        emit doubleClicked(hit);
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
 void TTaskTree::contextMenuEvent(QContextMenuEvent* event)
 {
     TaskRow* row = event->reason() == QContextMenuEvent::Mouse ? RowAt(event->pos())
