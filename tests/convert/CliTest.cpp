@@ -163,11 +163,8 @@ TEST_F(Cli, ConvertsEveryInputAndPrintsEachFinishedOutput)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.outLines(), (std::vector<std::string>{out("clip_(new).avi"), out("clip_(new_1).avi")}));
     EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                            "stream=codec_name,width,height", "-of", "csv=p=0", q(out("clip_(new_1).avi"))});
-    ASSERT_TRUE(probe.waitForFinished(60000));
-    EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(), "mpeg4,160,120");
+    EXPECT_EQ(ztest::probeValue(out("clip_(new_1).avi"), "v:0", "stream=codec_name,width,height"),
+              "mpeg4\n160\n120");
 }
 
 TEST_F(Cli, ABadInputFailsItsOwnTaskOnly)

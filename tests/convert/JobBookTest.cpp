@@ -3,7 +3,6 @@
 #include "support/Fixtures.h"
 
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -37,19 +36,6 @@ struct Sources {
     std::string wide, narrow, shortNarrow;
 };
 Sources* g_sources = nullptr;
-
-std::string probe(const std::string& path, const std::string& streams, const std::string& entries)
-{
-    QStringList args{"-v", "error"};
-    if (!streams.empty())
-        args << "-select_streams" << QString::fromStdString(streams);
-    args << "-show_entries" << QString::fromStdString(entries) << "-of" << "default=nw=1:nk=1"
-         << QString::fromStdString(path);
-    QProcess p;
-    p.start("ffprobe", args);
-    p.waitForFinished(60000);
-    return p.readAllStandardOutput().trimmed().toStdString();
-}
 
 class JobAssembly : public ::testing::Test {
 protected:
@@ -274,8 +260,8 @@ TEST_F(JobAssembly, MergeRowMakesOnePiecePerMemberThenTheJoinConcatenatesThem)
 
     runToEnd();
     const std::string result = out("Holiday_(new).mp4");
-    EXPECT_EQ(probe(result, "v:0", "stream=width,height"), "160\n120");
-    const double seconds = std::stod(probe(result, "", "format=duration"));
+    EXPECT_EQ(ztest::probeValue(result, "v:0", "stream=width,height"), "160\n120");
+    const double seconds = std::stod(ztest::probeValue(result, "", "format=duration"));
     EXPECT_NEAR(seconds, 0.6 + 0.8 + 0.4, 0.15);
 }
 

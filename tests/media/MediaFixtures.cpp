@@ -93,17 +93,4 @@ std::string runFfmpeg(const std::vector<std::string>& args, bool* ok)
     return p.readAllStandardOutput().toStdString();
 }
 
-std::string probeValue(const std::string& path, const std::string& streams, const std::string& entries)
-{
-    QStringList args{"-v", "error"};
-    if (!streams.empty())
-        args << "-select_streams" << QString::fromStdString(streams);
-    args << "-show_entries" << QString::fromStdString(entries) << "-of" << "default=nw=1:nk=1"
-         << QString::fromStdString(path);
-    QProcess p;
-    p.start("ffprobe", args);
-    p.waitForFinished(60000);
-    return p.readAllStandardOutput().trimmed().toStdString();
-}
-
 }  // namespace mtest

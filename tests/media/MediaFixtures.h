@@ -36,7 +36,6 @@ void writeSilentWav(const std::string& path, int64_t fileSize);
 // Runs the ffmpeg command line (an independent reference) and returns its standard output.
 std::string runFfmpeg(const std::vector<std::string>& args, bool* ok = nullptr);
 
-// One value from the ffprobe command line, e.g. probeValue(f, "v:0", "stream=codec_tag_string").
-std::string probeValue(const std::string& path, const std::string& streams, const std::string& entries);
+using ztest::probeValue;
 
 }  // namespace mtest

@@ -31,4 +31,8 @@ bool makeClip(const std::string& path, const ClipSpec& spec = {});
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
+// One value from the ffprobe command line (an independent reference), e.g.
+// probeValue(f, "v:0", "stream=codec_tag_string"); several values come one a line.
+std::string probeValue(const std::string& path, const std::string& streams, const std::string& entries);
+
 }  // namespace ztest
