@@ -265,6 +265,42 @@ TEST_F(JobAssembly, MergeRowMakesOnePiecePerMemberThenTheJoinConcatenatesThem)
     EXPECT_NEAR(seconds, 0.6 + 0.8 + 0.4, 0.15);
 }
 
+// The join pass copies the streams, but the H.263 rule still holds: at an H.263 size the
+// pieces and the join stay H.263 with narrow-band audio; at any other size both are MPEG-4.
+TEST_F(JobAssembly, ThreeGpMergeFollowsTheH263RuleInBothPasses)
+{
+    struct Case {
+        int width, height;
+        const char* streams;
+    };
+    for (const Case& c : {Case{176, 144, "h263\n176\n144\naac\n8000\n1"},
+                          Case{320, 240, "mpeg4\n320\n240\naac\n44100\n2"}}) {
+        TTree mergeRow = fileRow("Phone", 20);
+        mergeRow.IsMerge = true;
+        mergeRow.Extension = ".3gp";
+        mergeRow.VideoEncoder = "h263";
+        mergeRow.AudioEncoder = "Default";
+        mergeRow.Width = c.width;
+        mergeRow.Height = c.height;
+        TTree a = fileRow(g_sources->narrow, 22);
+        TTree b = fileRow(g_sources->shortNarrow, 24);
+        book = TJobBook{};
+        ASSERT_EQ(AddMergeJobs(ffvcl, book, settings, mergeRow, {&a, &b}), TJobResult::Added)
+            << ffvcl.LastError();
+        runToEnd();
+        ASSERT_TRUE(ffvcl.ClearTasks());
+        int nextTaskId = 0;
+        ASSERT_TRUE(AddJoinJobs(ffvcl, book, settings, [&](int) { return &mergeRow; }, nextTaskId))
+            << ffvcl.LastError();
+        runToEnd();
+        const std::string result = ffvcl.GetOutputOptions(0).FileName;
+        EXPECT_EQ(ztest::probeValue(result, "", "stream=codec_name,width,height,sample_rate,channels"),
+                  c.streams);
+        EXPECT_NEAR(std::stod(ztest::probeValue(result, "", "format=duration")), 0.8 + 0.4, 0.15);
+        ASSERT_TRUE(ffvcl.ClearTasks());
+    }
+}
+
 TEST_F(JobAssembly, JoinSkipsAGroupWithoutPiecesAndStopsAtAnOutputThatFails)
 {
     TTree first = fileRow("First", 1);
