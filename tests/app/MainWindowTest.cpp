@@ -4,7 +4,9 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "controls/ui/MessageBox.h"
+#include "convert/JobBook.h"
 #include "convert/ui/Form_Convert.h"
+#include "profiles/ProfileStore.h"
 #include "media/FFmpegVCL.h"
 #include "settings/IniFile.h"
 #include "support/Fixtures.h"
@@ -124,6 +126,10 @@ TEST(MainWindow, AllWindowsAreCreatedWithTheirNamesAndCaptions)
     EXPECT_NE(logo_flash, nullptr);
     EXPECT_EQ(Form1->size(), QSize(824, 528));
     EXPECT_EQ(Form1->NextTaskID, 0);
+    ASSERT_NE(Form1->JobBook, nullptr);
+    EXPECT_TRUE(Form1->JobBook->TaskIDList.empty());
+    ASSERT_NE(Form1->Profiles, nullptr);
+    EXPECT_FALSE(Form1->Profiles->Formats.empty());
 }
 
 // Every control the window is known by is there under its designer name, with its caption
@@ -423,12 +429,14 @@ TEST(MainWindow, ClosingFollowsTheRunFlag)
         ASSERT_TRUE(p.created);
         Form1->close();
         EXPECT_NE(Form1->AVProbe1, nullptr);
-        EXPECT_EQ(Form1->FFVCLTag, -1);
+        EXPECT_EQ(Form1->FFVCL->Tag, -1);
     }
     Program p;
     ASSERT_TRUE(p.created);
-    Form1->FFVCLTag = 0;  // a run has ended
+    Form1->FFVCL->Tag = 0;  // a run has ended
+    Form1->FFVCL->OnProgress = [](TFFmpegVCL*, const TProgressInfo&) {};
     Form1->close();
     EXPECT_EQ(Form1->AVProbe1, nullptr);
-    EXPECT_EQ(Form1->FFVCLTag, -1);
+    EXPECT_EQ(Form1->FFVCL->Tag, -1);
+    EXPECT_FALSE(Form1->FFVCL->OnProgress);
 }

@@ -2,6 +2,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/MediaStartup.h"
+#include "convert/JobBook.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
 #include "media/AVProbe.h"
@@ -566,11 +567,15 @@ void TForm1::FormClose()
         return;
     closed_ = true;
     MutePreview();
-    if (FFVCLTag == -1)
+    if (FFVCL->Tag == -1)
         return;
-    FFVCLTag = -1;
+    FFVCL->OnCustomHook = nullptr;
+    FFVCL->OnProgress = nullptr;
+    FFVCL->OnTerminate = nullptr;
+    FFVCL->OnPreviewBitmap = nullptr;
+    FFVCL->Tag = -1;
     try {
-        StopConversionForClose();
+        FFVCL->StopTasks();
         DetachPlayerEvents();
         AVProbe1.reset();
     } catch (...) {

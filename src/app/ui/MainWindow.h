@@ -25,6 +25,7 @@ class QWidget;
 class TaskModel;
 class TaskRow;
 class ProfileStore;
+struct TJobBook;
 class TAVProbe;
 class TFFmpegVCL;
 class TFFPlayer;
@@ -175,9 +176,12 @@ public:
     std::unique_ptr<TFFmpegVCL> FFVCL;  // conversion component
     std::unique_ptr<TFFPlayer> FFPlayer;  // preview player
     std::unique_ptr<TAVProbe> AVProbe1;  // media probe of the preview
-    // The conversion component's run flag: 1 while a run is active, 0 when none is, -1 before
-    // the first run and after the main window closed.
-    int FFVCLTag = -1;
+    // FFVCL->Tag is the run flag: 1 while a run is active, 0 when none is, -1 before the first
+    // run and after the main window closed.
+
+    // The bookkeeping that ties conversion jobs back to rows (TaskIDList, MergeTemp,
+    // Merge_ID_LIST, JoinInputs, FinalPass); made when the window is created.
+    std::unique_ptr<TJobBook> JobBook;
 
     // ---- Profiles ----
     // The profile table of this run (Formats, BuiltInHigh, CurrentProfile), loaded at creation.
@@ -289,9 +293,6 @@ public:
     void button_mergeClick();
     void CreateJobLists();
     void FreeJobLists();
-    // Closing the main window during or after a run: detaches the conversion component's
-    // events and stops it, waiting for its work to end.
-    void StopConversionForClose();
     // Whether the progress dialog is showing.
     bool ConvertShowing() const;
 

@@ -3,6 +3,7 @@
 
 #include "app/ui/Forms.h"
 #include "convert/ui/Form_Convert.h"
+#include "media/FFmpegVCL.h"
 #include "platform/ProgramFolder.h"
 #include "settings/IniFile.h"
 #include "settings/ui/Form_About.h"
@@ -239,7 +240,7 @@ void TForm1::TrayIcon1DblClick()
 void TForm1::OpenWindow1Click()
 {
     RestoreFromTray();
-    if (FFVCLTag == 1 && Form_Convert) {
+    if (FFVCL->Tag == 1 && Form_Convert) {
         Form_Convert->raise();
         QCoreApplication::processEvents();
         Form_Convert->show();
@@ -255,7 +256,7 @@ void TForm1::Exit2Click()
 {
     // Without a running conversion the program closes at once; stopping a running one from
     // the tray comes with the conversion run.
-    if (FFVCLTag != 1)
+    if (FFVCL->Tag != 1)
         close();
 }
 
