@@ -58,20 +58,20 @@ const char* categoryCaption(int32_t c)
 }
 
 // A profile by index, by exact name, or by a name that matches one profile regardless of case.
-int32_t findProfile(const ProfileStore& store, const std::string& spec)
+int32_t findProfile(const ProfileStore& store, const std::string& wanted)
 {
-    if (spec.empty())
+    if (wanted.empty())
         return store.CurrentProfile;
-    if (spec.find_first_not_of("0123456789") == std::string::npos && spec.size() < 10) {
-        const int32_t p = std::stoi(spec);
+    if (wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 10) {
+        const int32_t p = std::stoi(wanted);
         return store.IsProfile(p) ? p : -1;
     }
     for (size_t i = 0; i < store.Formats.size(); ++i)
-        if (store.Formats[i].Name == spec)
+        if (store.Formats[i].Name == wanted)
             return static_cast<int32_t>(i);
     int32_t found = -1;
     for (size_t i = 0; i < store.Formats.size(); ++i)
-        if (lower(store.Formats[i].Name) == lower(spec)) {
+        if (lower(store.Formats[i].Name) == lower(wanted)) {
             if (found >= 0)
                 return -1;
             found = static_cast<int32_t>(i);
