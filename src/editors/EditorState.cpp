@@ -1,0 +1,4 @@
+#include "editors/EditorState.h"
+
+TaskRow* CurrentTask = nullptr;
+bool SyncGuard = false;
