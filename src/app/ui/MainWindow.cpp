@@ -2,9 +2,10 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/MediaStartup.h"
-#include "convert/JobBook.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
+#include "convert/HookRows.h"
+#include "convert/JobBook.h"
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "media/FFmpegVCL.h"
@@ -569,13 +570,9 @@ void TForm1::FormClose()
     MutePreview();
     if (FFVCL->Tag == -1)
         return;
-    FFVCL->OnCustomHook = nullptr;
-    FFVCL->OnProgress = nullptr;
-    FFVCL->OnTerminate = nullptr;
-    FFVCL->OnPreviewBitmap = nullptr;
     FFVCL->Tag = -1;
     try {
-        FFVCL->StopTasks();
+        StopConversionForClose();
         DetachPlayerEvents();
         AVProbe1.reset();
     } catch (...) {

@@ -24,8 +24,13 @@ class QToolButton;
 class QWidget;
 class TaskModel;
 class TaskRow;
-class ProfileStore;
+class THookRows;
 struct TJobBook;
+struct THookInfo;
+struct TPreviewInfo;
+struct TProgressInfo;
+struct TTerminateInfo;
+class ProfileStore;
 class TAVProbe;
 class TFFmpegVCL;
 class TFFPlayer;
@@ -44,7 +49,9 @@ using TMainButton = TSorbButton;
 //   tasks/ui/MainWindowAddFiles.cpp  adding, removing, clearing, selecting and checking rows
 //   player/ui/MainWindowPlayer.cpp   the preview player and snapshots
 //   profiles/ui/MainWindowProfiles.cpp  profile bar and menu, quick output settings, "Advanced"
-//   convert/ui/MainWindowConvert.cpp    start, merge, job bookkeeping
+//   convert/ui/MainWindowConvert.cpp    start, run events, tray pause and exit during a run
+//   convert/ui/MainWindowCompletion.cpp completion sound and after-done actions
+//   convert/ui/MainWindowMerge.cpp      merge command and join step
 //   editors/ui/MainWindowEditors.cpp    effect, clip and crop buttons
 //   settings/ui/MainWindowSettings.cpp  update check at start-up
 class TForm1 : public QMainWindow {
@@ -176,12 +183,8 @@ public:
     std::unique_ptr<TFFmpegVCL> FFVCL;  // conversion component
     std::unique_ptr<TFFPlayer> FFPlayer;  // preview player
     std::unique_ptr<TAVProbe> AVProbe1;  // media probe of the preview
-    // FFVCL->Tag is the run flag: 1 while a run is active, 0 when none is, -1 before the first
-    // run and after the main window closed.
-
-    // The bookkeeping that ties conversion jobs back to rows (TaskIDList, MergeTemp,
-    // Merge_ID_LIST, JoinInputs, FinalPass); made when the window is created.
-    std::unique_ptr<TJobBook> JobBook;
+    // The conversion component's Tag is the run flag: 1 while a run is active, 0 when none is,
+    // -1 before the first run and after the main window closed.
 
     // ---- Profiles ----
     // The profile table of this run (Formats, BuiltInHigh, CurrentProfile), loaded at creation.
@@ -289,12 +292,46 @@ public:
     void FillOutputCombos(TaskRow* task);
 
     // ---- Conversion (convert/ui/MainWindowConvert.cpp) ----
+    // TaskIDList, MergeTemp, Merge_ID_LIST, JoinInputs and FinalPass.
+    std::unique_ptr<TJobBook> JobBook;
+    // The rows as the frame hook reads them during a run.
+    std::unique_ptr<THookRows> HookRows;
+    // The tray icon's progress picture: 0..10, -1 for the program's own icon.
+    int TrayImage = -1;
+    // The user stopped the run (close question or tray "Exit"): its end is no finished run.
+    bool RunStopped = false;
     void SorbButton_RUNClick();
-    void button_mergeClick();
     void CreateJobLists();
     void FreeJobLists();
-    // Whether the progress dialog is showing.
+    // Closing the main window during or after a run: detaches the conversion component's
+    // events and stops it, waiting for its work to end.
+    void StopConversionForClose();
+    // Whether the progress dialog is showing (also while hidden in the tray with the program).
     bool ConvertShowing() const;
+    // The conversion component's events.
+    void FFVCLProgress(TFFmpegVCL* sender, const TProgressInfo& info);
+    void FFVCLTerminate(TFFmpegVCL* sender, const TTerminateInfo& info);
+    void FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info);  // conversion thread
+    void FFVCLPreviewBitmap(TFFmpegVCL* sender, const TPreviewInfo& info);
+    // Sets the run flag and starts the component's tasks ("Start" of the progress dialog).
+    bool StartConversionTasks();
+    // Stops a run at the user's request and waits for it: no join step follows.
+    void StopConversionRun();
+    // The progress dialog closed: run flag 0, merge pieces deleted, lists emptied.
+    void ConversionDialogClosed();
+    // The tray icon's progress picture (0..10) and hint.
+    void SetTrayProgress(int image, const QString& hint);
+
+    // ---- Completion and after-done actions (convert/ui/MainWindowCompletion.cpp) ----
+    // After each task that converted to its end.
+    void PlayCompletionSound();
+    // At the end of a run that is really over, after the "Finish" display.
+    void RunAfterDoneAction();
+
+    // ---- Merge (convert/ui/MainWindowMerge.cpp) ----
+    void button_mergeClick();
+    // A run ended with merge pieces waiting: the join step takes over.
+    void StartMergeStep();
 
     // ---- Edit dialogs (editors/ui/MainWindowEditors.cpp) ----
     void button_effectClick();

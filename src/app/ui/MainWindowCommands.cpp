@@ -240,24 +240,11 @@ void TForm1::TrayIcon1DblClick()
 void TForm1::OpenWindow1Click()
 {
     RestoreFromTray();
-    if (FFVCL->Tag == 1 && Form_Convert) {
+    if (ConvertShowing()) {
         Form_Convert->raise();
         QCoreApplication::processEvents();
         Form_Convert->show();
     }
-}
-
-void TForm1::Pause1Click()
-{
-    // Pausing and resuming a run from the tray comes with the conversion run.
-}
-
-void TForm1::Exit2Click()
-{
-    // Without a running conversion the program closes at once; stopping a running one from
-    // the tray comes with the conversion run.
-    if (FFVCL->Tag != 1)
-        close();
 }
 
 void TForm1::Timer_closeTimer()

@@ -1,7 +1,365 @@
 #include "convert/ui/Form_Convert.h"
 
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "controls/ui/MessageBox.h"
+#include "convert/RunProgress.h"
+#include "effects/FastDIB.h"
+#include "media/FFmpegVCL.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr int kPreviewWidth = 278;
+constexpr int kPreviewHeight = 210;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QProgressBar* makeGauge(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* g = new QProgressBar(parent);
+    g->setObjectName(name);
+    g->setGeometry(geometry);
+    g->setRange(0, 100);
+    g->setValue(0);
+    g->setTextVisible(true);
+    g->setAlignment(Qt::AlignCenter);
+    g->setFormat(QString());
+    return g;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The run's main window and its component; the dialog is never shown without them.
+TForm1* mainWindow()
+{
+    return Form1;
+}
+
+}  // namespace
+
+// ---- Preview area ----
+
+TPreviewBox::TPreviewBox(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(kPreviewWidth, kPreviewHeight);
+    picture_ = QImage(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+    picture_.fill(Qt::black);
+}
+
+void TPreviewBox::PaintBlack()
+{
+    picture_.fill(Qt::black);
+    update();
+}
+
+void TPreviewBox::StretchDraw(const QImage& picture, const QRect& target)
+{
+    QPainter p(&picture_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, picture);
+    p.end();
+    update();
+}
+
+void TPreviewBox::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+}
+
+QImage ImageOfDIB(const TFastDIB& dib)
+{
+    if (dib.Width <= 0 || dib.Height <= 0 || dib.BytesPerPixel < 3 ||
+        dib.Bits.size() < static_cast<size_t>(dib.RowBytes()) * static_cast<size_t>(dib.Height))
+        return {};
+    QImage image(dib.Width, dib.Height, QImage::Format_RGB32);
+    for (int y = 0; y < dib.Height; ++y) {
+        const uint8_t* src = dib.Row(dib.Height - 1 - y);  // stored bottom row first
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < dib.Width; ++x, src += dib.BytesPerPixel)
+            dst[x] = qRgb(src[2], src[1], src[0]);
+    }
+    return image;
+}
+
+// ---- Dialog ----
+
 TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Form_Convert");
     setWindowTitle("Converting");
+    // Fixed dialog border, no border icons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(640, 262);
+
+    Image_preview = new TPreviewBox(this);
+    Image_preview->setObjectName("Image_preview");
+    Image_preview->move(10, 10);
+
+    const int x = 300, w = 330;
+    Label1 = makeLabel(this, "Label1", "Current Clip [1/1]:", QRect(x, 10, w, 34));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    makeLabel(this, "Label2", "Current Progress:", QRect(x, 48, w, 18));
+    Gauge = makeGauge(this, "Gauge", QRect(x, 68, w, 22));
+    makeLabel(this, "Label3", "Total Progress:", QRect(x, 96, w, 18));
+    Main_Gauge = makeGauge(this, "Main_Gauge", QRect(x, 116, w, 22));
+    makeLabel(this, "Label4", "Elapsed time:", QRect(x, 148, 110, 18));
+    Label5 = makeLabel(this, "Label5", "00:00:00", QRect(x + 112, 148, 90, 18));
+    makeLabel(this, "Label6", "Remaining time:", QRect(x, 170, 110, 18));
+    Label7 = makeLabel(this, "Label7", "00:00:00", QRect(x + 112, 170, 90, 18));
+    PREVIEW_CHECK = new QCheckBox("Show Preview", this);
+    PREVIEW_CHECK->setObjectName("PREVIEW_CHECK");
+    PREVIEW_CHECK->setGeometry(10, 228, 160, 22);
+
+    Button_SP = makeButton(this, "Button_SP", "Start", QRect(x, 222, 104, 30));
+    Button_cancel = makeButton(this, "Button_cancel", "Cancel", QRect(x + 113, 222, 104, 30));
+    Button2 = makeButton(this, "Button2", "Background", QRect(x + 226, 222, 104, 30));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+
+    connect(Button_SP, &QPushButton::clicked, this, [this] { Button_SPClick(); });
+    connect(Button_cancel, &QPushButton::clicked, this, [this] { Button_cancelClick(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(PREVIEW_CHECK, &QCheckBox::clicked, this, [this] { PREVIEW_CHECKClick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    FormCreate();
+}
+
+TForm_Convert::~TForm_Convert()
+{
+    if (loop_)
+        loop_->quit();
+}
+
+void TForm_Convert::SetGauge(QProgressBar* gauge, int value, const QString& text)
+{
+    gauge->setValue(std::clamp(value, gauge->minimum(), gauge->maximum()));
+    // Our texts hold no "%p", "%v" or "%m", so the gauge shows them as they are.
+    gauge->setFormat(text);
+}
+
+QString TForm_Convert::GaugeText(const QProgressBar* gauge)
+{
+    return gauge->format();
+}
+
+void TForm_Convert::FormCreate()
+{
+    Image_preview->PaintBlack();
+    PREVIEW_CHECK->setChecked(true);
+    if (TForm1* f = mainWindow(); f && f->FFVCL)
+        f->FFVCL->SetPreviewBitmap(true);
+    Image_preview->show();
+}
+
+void TForm_Convert::ShowModal()
+{
+    if (loop_)
+        return;
+    activated_ = false;
+    setWindowModality(Qt::ApplicationModal);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QEventLoop loop;
+    loop_ = &loop;
+    closed_ = false;
+    show();
+    if (!closed_)  // a close while showing already ended it
+        loop.exec(QEventLoop::DialogExec);
+    loop_ = nullptr;
+}
+
+void TForm_Convert::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Activation starts the run once per modal showing; coming back from the tray only shows.
+    if (loop_ && !activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void TForm_Convert::FormActivate()
+{
+    TForm1* f = mainWindow();
+    DotCount = 1;
+    // The task list must not change while the run reads it. Disabling the main window also
+    // disables its child windows, this one among them, which must stay usable.
+    f->setEnabled(false);
+    setEnabled(true);
+    Label1->setText(QString::fromStdString(
+        JobLine(0, f->FFVCL->TaskCount(), f->FFVCL->GetOutputOptions(0).FileName)));
+    ElapsedTime = 0;
+    Label5->setText("00:00:00");
+    Label7->setText("00:00:00");
+    Image_preview->PaintBlack();
+    Button_SPClick();
+    Button_cancel->setEnabled(true);
+    if (PREVIEW_CHECK->isChecked())
+        f->FFVCL->SetPreviewBitmap(true);
+}
+
+void TForm_Convert::Button_SPClick()
+{
+    TForm1* f = mainWindow();
+    const QString state = Button_SP->text();
+    try {
+        if (state == "Start") {
+            Button_SP->setText("Pause");
+            f->StartConversionTasks();
+            Button2->setEnabled(true);
+            Timer1->start();
+            f->Pause1->setEnabled(true);
+            f->Pause1->setText("Pause");
+        } else if (state == "Pause") {
+            f->FFVCL->PauseTasks();
+            Timer1->stop();
+            f->Pause1->setText("Resume");
+            Button_SP->setText("Resume");
+        } else if (state == "Resume") {
+            f->FFVCL->ResumeTasks();
+            Timer1->start();
+            f->Pause1->setText("Pause");
+            Button_SP->setText("Pause");
+        } else if (state == "Finish") {
+            Timer1->stop();
+            close();
+        }
+    } catch (...) {
+        Timer1->stop();
+    }
+}
+
+void TForm_Convert::Button_cancelClick()
+{
+    close();
+}
+
+void TForm_Convert::Button2Click()
+{
+    // The run goes on behind the tray icon; "Open Window" brings both windows back.
+    mainWindow()->MinimizeToTray();
+    if (mainWindow()->InTray())
+        hide();
+    else
+        showMinimized();
+}
+
+void TForm_Convert::Timer1Timer()
+{
+    ElapsedTime += 1000000;
+    Label5->setText(QString::fromStdString(RunTimeText(ElapsedTime)));
+    if (Main_Gauge->value() < Main_Gauge->maximum()) {
+        RemainingTime = ::RemainingTime(Main_Gauge->value(), Main_Gauge->maximum(), ElapsedTime);
+        Label7->setText(QString::fromStdString(RemainingTimeText(RemainingTime)));
+    }
+    if (WaitingAnimationRuns(GaugeText(Gauge).toStdString())) {
+        const QString text = QString::fromStdString(ConvertingText(DotCount));
+        SetGauge(Gauge, NextWaitingGaugeValue(Gauge->value()), text);
+        SetGauge(Main_Gauge, Main_Gauge->value(), text);
+        DotCount = NextDotCount(DotCount);
+    }
+}
+
+void TForm_Convert::PREVIEW_CHECKClick()
+{
+    TForm1* f = mainWindow();
+    if (PREVIEW_CHECK->isChecked()) {
+        f->FFVCL->SetPreviewBitmap(true);
+        Image_preview->show();
+    } else {
+        Image_preview->hide();
+        f->FFVCL->SetPreviewBitmap(false);
+    }
+}
+
+bool TForm_Convert::FormCloseQuery()
+{
+    TForm1* f = mainWindow();
+    try {
+        Button2->setEnabled(false);
+        if (f->InTray()) {
+            Timer1->stop();
+            return true;
+        }
+        const QString state = Button_SP->text();
+        if (state == "Finish") {
+            Timer1->stop();
+            return true;
+        }
+        if (state == "Start")
+            return true;
+        if (closing_)
+            return false;  // the question is already up
+        closing_ = true;
+        const bool stop = SkinMessage::Question(
+            this, "Are you sure to stop converting?\rUnfinished-conversion file in some formats "
+                  "cannot be played properly.");
+        closing_ = false;
+        if (!stop)
+            return false;
+        f->StopConversionRun();
+        Timer1->stop();
+        return true;
+    } catch (...) {
+        closing_ = false;
+        Timer1->stop();
+        return true;
+    }
+}
+
+void TForm_Convert::FormClose()
+{
+    TForm1* f = mainWindow();
+    f->ConversionDialogClosed();
+    f->setEnabled(true);
+    PREVIEW_CHECK->setEnabled(true);
+}
+
+void TForm_Convert::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    closed_ = true;
+    if (loop_)
+        loop_->quit();
+}
+
+void TForm_Convert::reject()
+{
+    // Esc is the Cancel button.
+    close();
 }

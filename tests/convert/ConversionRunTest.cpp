@@ -1,0 +1,279 @@
+#include "RunFixture.h"
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "convert/JobBook.h"
+#include "convert/ui/Form_Convert.h"
+#include "media/FFmpegVCL.h"
+#include "support/Fixtures.h"
+#include "tasks/TaskModel.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QEvent>
+#include <QProgressBar>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using rtest::RunProgram;
+
+namespace {
+
+const QString kErrorID01 = QString(20, ' ') + "Error ID=01" + QString(20, ' ');
+const QString kTaskFailed =
+    "Current file can not be conversion! Please modify its profile settings.\r"
+    "Tip: If your video does not contain sound, so the video can not be conversion.";
+const QString kStopQuestion =
+    "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
+    "played properly.";
+
+// A copy of a generated clip under a name of the test's own, in the program folder.
+std::string copyClip(const RunProgram& p, const std::string& name)
+{
+    const std::string path = p.dir + name;
+    fs::copy_file(rtest::clip("source.mp4"), path);
+    return path;
+}
+
+}  // namespace
+
+TEST(ConversionRun, TwoTasksConvertAndTheirRowsBecomeDone)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "first.mp4"));
+    TaskRow* b = p.addRow(copyClip(p, "second.avi.mp4"));
+
+    // Every state each row shows, in order.
+    std::map<const TaskRow*, std::vector<std::string>> states;
+    QObject::connect(Form1->Tasks(), &QAbstractItemModel::dataChanged, Form1,
+                     [&](const QModelIndex& index) {
+                         const TaskRow* row = Form1->Tasks()->RowOf(index);
+                         auto& seen = states[row];
+                         if (seen.empty() || seen.back() != row->data.State)
+                             seen.push_back(row->data.State);
+                     });
+    ASSERT_TRUE(p.run([&] {
+        // While the dialog is up the main window takes no input; the dialog does.
+        EXPECT_FALSE(Form1->isEnabled());
+        EXPECT_TRUE(Form_Convert->isEnabled());
+        return true;
+    }));
+
+    EXPECT_TRUE(p.messages.boxes.empty());
+    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_EQ(b->data.State, "Done");
+    for (const TaskRow* row : {a, b})
+        EXPECT_EQ(states[row], (std::vector<std::string>{"Ready", "Converting", "Done"}))
+            << row->data.FileName;
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"first_(new).mp4", "second.avi_(new).mp4"}));
+    for (const std::string& name : p.outputs()) {
+        const rtest::Probed out = rtest::probe(p.outputDir + "/" + name);
+        ASSERT_TRUE(out.ok) << name;
+        EXPECT_EQ(out.width, 160);
+        EXPECT_EQ(out.height, 120);
+        EXPECT_TRUE(out.audio);
+        EXPECT_NEAR(static_cast<double>(out.duration), 1e6, 1.5e5) << name;
+    }
+    // The finish display, then the close.
+    EXPECT_EQ(Form_Convert->Main_Gauge->value(), 100);
+    EXPECT_EQ(Form_Convert->GaugeText(Form_Convert->Main_Gauge), "100 %");
+    EXPECT_EQ(Form_Convert->Button_SP->text(), "Finish");
+    EXPECT_FALSE(Form_Convert->Button_cancel->isEnabled());
+    EXPECT_FALSE(Form_Convert->isVisible());
+    EXPECT_TRUE(Form1->isEnabled());
+    EXPECT_EQ(Form1->FFVCL->Tag, 0);
+    EXPECT_EQ(Form1->TrayImage, 10);
+    EXPECT_EQ(Form1->TrayIcon1->toolTip(), "100 % Processed");
+    EXPECT_FALSE(Form1->Pause1->isEnabled());
+    EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
+
+    // Everything is done: a second start has no jobs and shows no dialog.
+    EXPECT_FALSE(p.run());
+    EXPECT_EQ(p.outputs().size(), 2u);
+}
+
+TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndTheStoppedOutput)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "a.mp4"));
+    TaskRow* b = p.addRow(copyClip(p, "b.mp4"));
+    TaskRow* c = p.addRow(copyClip(p, "c.mp4"));
+    // The second task gets the frame hook, which holds the run still in the middle of it.
+    b->data.EffectOn = true;
+    std::atomic<bool> held{false};
+    Form1->FFVCL->OnCustomHook = [&](TFFmpegVCL* sender, THookInfo& info) {
+        if (info.TaskIndex == 1 && !held.exchange(true))
+            sender->PauseTasks();
+        Form1->FFVCLCustomHook(sender, info);
+    };
+    p.messages.answer = true;
+    bool cancelled = false;
+    ASSERT_TRUE(p.run([&] {
+        if (!held || cancelled)
+            return false;
+        cancelled = true;
+        Form_Convert->Button_cancel->click();  // asks, is answered OK, stops and closes
+        return true;
+    }));
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(p.messages.count(kStopQuestion), 1);
+    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_EQ(b->data.State, "Ready");
+    EXPECT_EQ(c->data.State, "Ready");
+    // The stopped task's file is kept and readable; the task never reached leaves nothing.
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4", "b_(new).mp4"}));
+    EXPECT_TRUE(rtest::probe(p.outputDir + "/b_(new).mp4").ok);
+    EXPECT_FALSE(Form_Convert->InModalShow());
+    EXPECT_TRUE(Form1->isEnabled());
+    EXPECT_EQ(Form1->FFVCL->Tag, 0);
+    EXPECT_FALSE(Form1->FFVCL->IsRunning());
+    EXPECT_FALSE(Form1->JobBook->FinalPass);
+
+    // A new start converts only the rest.
+    Form1->FFVCL->OnCustomHook = [](TFFmpegVCL* s, THookInfo& i) { Form1->FFVCLCustomHook(s, i); };
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(c->data.State, "Done");
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4", "b_(new).mp4", "b_(new_1).mp4",
+                                                     "c_(new).mp4"}));
+}
+
+TEST(ConversionRun, AnsweringCancelToTheStopQuestionLeavesThePausedRunPaused)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "a.mp4"));
+    a->data.EffectOn = true;
+    // The frame hook holds the run still at its first frame, so the pause meets a running task.
+    std::atomic<bool> held{false};
+    Form1->FFVCL->OnCustomHook = [&](TFFmpegVCL* sender, THookInfo&) {
+        if (!held.exchange(true))
+            sender->PauseTasks();
+    };
+    int stage = 0;
+    ASSERT_TRUE(p.run([&] {
+        if (stage == 0 && held) {
+            EXPECT_EQ(Form_Convert->Button_SP->text(), "Pause");
+            Form_Convert->Button_SP->click();  // pause
+            EXPECT_EQ(Form_Convert->Button_SP->text(), "Resume");
+            EXPECT_EQ(Form1->Pause1->text(), "Resume");
+            EXPECT_FALSE(Form_Convert->Timer1->isActive());
+            EXPECT_TRUE(Form1->FFVCL->IsPaused());
+            p.messages.answer = false;
+            Form_Convert->Button_cancel->click();
+            EXPECT_TRUE(Form_Convert->isVisible());
+            EXPECT_EQ(Form_Convert->Button_SP->text(), "Resume");
+            stage = 1;
+            return false;
+        }
+        if (stage == 1) {
+            // The tray's item resumes the same run.
+            Form1->Pause1Click();
+            EXPECT_EQ(Form_Convert->Button_SP->text(), "Pause");
+            EXPECT_EQ(Form1->Pause1->text(), "Pause");
+            EXPECT_TRUE(Form_Convert->Timer1->isActive());
+            EXPECT_FALSE(Form1->FFVCL->IsPaused());
+            stage = 2;
+            return true;
+        }
+        return stage == 2;
+    }));
+    EXPECT_EQ(p.messages.count(kStopQuestion), 1);
+    EXPECT_EQ(a->data.State, "Done");
+}
+
+TEST(ConversionRun, AFailingTaskShowsTheMessageOnceAndTheNextConverts)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    const std::string doomed = copyClip(p, "doomed.mp4");
+    TaskRow* a = p.addRow(doomed);
+    TaskRow* b = p.addRow(copyClip(p, "fine.mp4"));
+
+    // Once its job has been added, the first source turns to junk.
+    struct Spoiler : QObject {
+        std::string path;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && !path.empty()) {
+                ztest::writeFile(path, std::string(5000, 'x'));
+                path.clear();
+            }
+            return false;
+        }
+    } spoiler;
+    spoiler.path = doomed;
+    Form_Convert->installEventFilter(&spoiler);
+    ASSERT_TRUE(p.run());
+    Form_Convert->removeEventFilter(&spoiler);
+
+    EXPECT_EQ(p.messages.count(kTaskFailed), 1);
+    EXPECT_EQ(p.messages.boxes.size(), 1u);
+    EXPECT_EQ(a->data.State, "Ready");
+    EXPECT_EQ(b->data.State, "Done");
+    // The failed task leaves no file that looks finished.
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"fine_(new).mp4"}));
+    EXPECT_TRUE(rtest::probe(p.outputDir + "/fine_(new).mp4").ok);
+}
+
+TEST(ConversionRun, AnAbortedStartLeavesNoEmptyOutputs)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "good.mp4"));
+    TaskRow* b = p.addRow(copyClip(p, "bad.mp4"));
+    ztest::writeFile(b->data.FilePath, "not a video at all");
+
+    EXPECT_FALSE(p.run());
+    EXPECT_EQ(p.messages.count(kErrorID01), 1);
+    EXPECT_EQ(p.messages.boxes.size(), 1u);
+    EXPECT_TRUE(p.outputs().empty());
+    EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
+    EXPECT_TRUE(Form1->JobBook->TaskIDList.empty());
+    EXPECT_EQ(a->data.State, "Ready");
+    EXPECT_EQ(b->data.State, "Ready");
+    EXPECT_TRUE(Form1->isEnabled());
+}
+
+TEST(ConversionRun, AMissingTextureWarnsBeforeAnyOutputExists)
+{
+    RunProgram p(/*withTexture=*/false);
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "clip.mp4"));
+    EXPECT_FALSE(p.run());
+    ASSERT_EQ(p.messages.boxes.size(), 1u);
+    EXPECT_EQ(p.messages.boxes[0].text, "Can not find required files, please reinstall!");
+    EXPECT_TRUE(p.outputs().empty());
+    EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
+    EXPECT_EQ(a->data.State, "Ready");
+
+    // An unreadable texture is refused the same way.
+    ztest::writeFile(p.dir + "data/oldfilm.dat", "junk");
+    EXPECT_FALSE(p.run());
+    EXPECT_EQ(p.messages.boxes.size(), 2u);
+    EXPECT_TRUE(p.outputs().empty());
+}
+
+TEST(ConversionRun, UncheckedAndProfileLessRowsAreLeftOut)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "checked.mp4"));
+    TaskRow* b = p.addRow(copyClip(p, "unchecked.mp4"));
+    Form1->Tasks()->SetCheckState(b, CheckState::Unchecked);
+    TaskRow* c = p.addRow(copyClip(p, "noprofile.mp4"));
+    c->data.ProfileName = "---";
+    c->data.State = "---";
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_EQ(b->data.State, "Ready");
+    EXPECT_EQ(c->data.State, "---");
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"checked_(new).mp4"}));
+}

@@ -1,0 +1,179 @@
+#include "RunFixture.h"
+
+#include "app/ui/Application.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "convert/ui/Form_Convert.h"
+#include "media/AVProbe.h"
+#include "platform/ProgramFolder.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileStore.h"
+#include "support/Fixtures.h"
+#include "tasks/TaskModel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace rtest {
+
+std::string clip(const std::string& name)
+{
+    static QTemporaryDir dir;
+    static std::map<std::string, std::string> made;
+    auto it = made.find(name);
+    if (it != made.end())
+        return it->second;
+    const std::string path = dir.path().toStdString() + "/" + name;
+    ztest::makeClip(path);
+    return made[name] = path;
+}
+
+Messages::Messages()
+{
+    previous = SkinMessage::setHook([this](SkinMessage::Kind kind, const QString& text) {
+        boxes.push_back({kind, text});
+        if (kind == SkinMessage::Kind::Question && onQuestion)
+            return onQuestion(text);
+        return answer;
+    });
+}
+
+Messages::~Messages()
+{
+    SkinMessage::setHook(previous);
+}
+
+int Messages::count(const QString& text) const
+{
+    int n = 0;
+    for (const Box& b : boxes)
+        n += b.text == text ? 1 : 0;
+    return n;
+}
+
+RunProgram::RunProgram(bool withTexture)
+{
+    dir = tmp_.path().toStdString() + "/";
+    fs::create_directory_symlink(ztest::programDir() + "/LibAV", dir + "LibAV");
+    fs::copy_file(ztest::programDir() + "/format.dat", dir + "format.dat");
+    fs::create_directory(dir + "data");
+    fs::create_directory(dir + "Merge");
+    if (withTexture)
+        fs::copy_file(clip("texture.mp4"), dir + "data/oldfilm.dat");
+    outputDir = dir + "Output";
+    fs::create_directory(outputDir);
+    ProgramFolder::setForTesting(dir, dir);
+    created = CreateProgramWindows();
+    if (created)
+        Form1->video_name1->setText(QString::fromStdString(outputDir));
+}
+
+RunProgram::~RunProgram()
+{
+    if (created)
+        DestroyProgramWindows();
+    ProgramFolder::setForTesting("", "");
+}
+
+TaskRow* RunProgram::addRow(const std::string& path, const std::string& profile)
+{
+    TTree t;
+    t.FilePath = t.OutputName = path;
+    t.FileName = fs::path(path).filename().string();
+    t.ID = Form1->NextTaskID++;
+    t.ProfileIndex = -1;
+    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.Volume = -1;
+    TAVProbe p;
+    if (p.OpenMedia(path)) {
+        TFileStreamInfo file;
+        TVideoStreamInfo video;
+        p.GetFileInfo(file);
+        t.Duration = file.Duration;
+        t.HasAudio = p.AudioStreamCount() > 0;
+        if (p.GetVideoInfo(video)) {
+            t.HasVideo = true;
+            t.SourceWidth = video.Width;
+            t.SourceHeight = video.Height;
+        }
+    }
+    const auto& formats = Form1->Profiles->Formats;
+    for (int32_t i = 0; i < static_cast<int32_t>(formats.size()); ++i) {
+        if (formats[static_cast<size_t>(i)].Name == profile) {
+            EXPECT_TRUE(OutputSettings::ApplyProfileToTask(t, i, formats[static_cast<size_t>(i)]));
+            t.Width = 160;
+            t.Height = 120;
+            break;
+        }
+    }
+    EXPECT_EQ(t.ProfileName, profile);
+    return Form1->Tasks()->AddChild(nullptr, t, true);
+}
+
+std::vector<std::string> RunProgram::outputs() const
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(outputDir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RunProgram::run(std::function<bool()> step)
+{
+    bool shown = false;
+    bool done = false;
+    QElapsedTimer guard;
+    guard.start();
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!Form_Convert->InModalShow())
+            return;
+        shown = true;
+        if (!done && step)
+            done = step();
+        if ((done || !step) && Form_Convert->Button_SP->text() == "Finish")
+            Form_Convert->Button_SP->click();
+        // A run that never ends fails the test instead of hanging it.
+        if (guard.elapsed() > 120000) {
+            ADD_FAILURE() << "the run did not end";
+            Form_Convert->Button_SP->setText("Finish");
+            Form_Convert->Button_SP->click();
+        }
+    });
+    driver.start();
+    Form1->SorbButton_RUNClick();
+    driver.stop();
+    return shown;
+}
+
+Probed probe(const std::string& path)
+{
+    Probed r;
+    TAVProbe p;
+    if (!p.OpenMedia(path))
+        return r;
+    TFileStreamInfo file;
+    TVideoStreamInfo video;
+    p.GetFileInfo(file);
+    r.ok = true;
+    r.duration = file.Duration;
+    if (p.GetVideoInfo(video)) {
+        r.width = video.Width;
+        r.height = video.Height;
+    }
+    r.audio = p.AudioStreamCount() > 0;
+    return r;
+}
+
+}  // namespace rtest

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "controls/ui/MessageBox.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TaskRow;
+
+namespace rtest {
+
+// Tiny generated clips (160x120, one second, test pattern and tone), made once per test program.
+std::string clip(const std::string& name);
+
+// Records every message box; questions are answered with `answer` (or by `onQuestion`).
+struct Messages {
+    struct Box {
+        SkinMessage::Kind kind;
+        QString text;
+    };
+    std::vector<Box> boxes;
+    bool answer = true;
+    std::function<bool(const QString&)> onQuestion;
+    SkinMessage::Hook previous;
+    Messages();
+    ~Messages();
+    int count(const QString& text) const;
+};
+
+// The program's windows in a temporary program folder: the build's media engine and
+// format.dat, a small old-film texture in data/ (unless left out) and an output folder.
+class RunProgram {
+public:
+    explicit RunProgram(bool withTexture = true);
+    ~RunProgram();
+
+    bool created = false;
+    std::string dir;        // program folder, ends with '/'
+    std::string outputDir;  // shown in the "Output:" box, no trailing '/'
+    Messages messages;
+
+    // A file row for `path` as adding files makes it, with the named profile of format.dat
+    // applied and the frame size held small (160x120) so that runs stay quick.
+    TaskRow* addRow(const std::string& path, const std::string& profile = "MP4 Video (MPEG-4)");
+    // Files in the output folder, by name.
+    std::vector<std::string> outputs() const;
+
+    // Presses Start and drives the run: `step` is called from the event loop every few
+    // milliseconds while the progress dialog is up (return true once it has done its part);
+    // by default "Finish" is pressed as soon as it shows. Returns whether the dialog was shown.
+    bool run(std::function<bool()> step = {});
+
+private:
+    QTemporaryDir tmp_;
+};
+
+// Opens a file with the media probe: duration (microseconds) and picture size, or false.
+struct Probed {
+    bool ok = false;
+    int64_t duration = 0;
+    int width = 0, height = 0;
+    bool audio = false;
+};
+Probed probe(const std::string& path);
+
+}  // namespace rtest
