@@ -5,12 +5,16 @@
 #include "convert/JobBook.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
+#include "settings/ui/Form_Preferences.h"
 #include "support/Fixtures.h"
 #include "tasks/TaskModel.h"
 
 #include <QPushButton>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QEvent>
+#include <QRadioButton>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -276,4 +280,57 @@ TEST(ConversionRun, UncheckedAndProfileLessRowsAreLeftOut)
     EXPECT_EQ(b->data.State, "Ready");
     EXPECT_EQ(c->data.State, "---");
     EXPECT_EQ(p.outputs(), (std::vector<std::string>{"checked_(new).mp4"}));
+}
+
+TEST(ConversionRun, EachTaskGetsTheEffectsOfItsOwnRow)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    auto withEffects = [](TaskRow* row) {
+        row->data.EffectOn = true;
+        row->data.EffectWholeFrame = true;
+        return row;
+    };
+    // A row left out of the run, so that task numbers and row numbers differ.
+    TaskRow* skipped = withEffects(p.addRow(copyClip(p, "skipped.mp4")));
+    skipped->data.Brightness = 255;
+    Form1->Tasks()->SetCheckState(skipped, CheckState::Unchecked);
+    TaskRow* dark = withEffects(p.addRow(copyClip(p, "dark.mp4")));
+    dark->data.Brightness = -255;
+    TaskRow* plain = p.addRow(copyClip(p, "plain.mp4"));
+    plain->data.Brightness = -255;  // levels without EffectOn are not applied
+    TaskRow* light = withEffects(p.addRow(copyClip(p, "light.mp4")));
+    light->data.Brightness = 255;
+    TaskRow* film = withEffects(p.addRow(copyClip(p, "film.mp4")));
+    film->data.OldFilm = 20;  // reads the texture through the main window's probe
+    ASSERT_TRUE(p.run());
+
+    for (const TaskRow* row : {dark, plain, light, film})
+        EXPECT_EQ(row->data.State, "Done") << row->data.FileName;
+    EXPECT_TRUE(p.messages.boxes.empty());
+    const double source = rtest::firstPictureLevel(rtest::clip("source.mp4"));
+    EXPECT_LT(rtest::firstPictureLevel(p.outputDir + "/dark_(new).mp4"), 20);
+    EXPECT_NEAR(rtest::firstPictureLevel(p.outputDir + "/plain_(new).mp4"), source, 10);
+    EXPECT_GT(rtest::firstPictureLevel(p.outputDir + "/light_(new).mp4"), 235);
+    EXPECT_TRUE(rtest::probe(p.outputDir + "/film_(new).mp4").ok);
+    // The hook worked on its own copy: the list's records keep their region as they were.
+    EXPECT_EQ(dark->data.EffectRight, 0);
+}
+
+TEST(ConversionRun, PreferencesGiveThePriorityAndTheClipMode)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TaskRow* a = p.addRow(copyClip(p, "clipped.mp4"));
+    a->data.ClipOn = true;
+    a->data.ClipStart = 200000;
+    a->data.ClipEnd = 600000;
+    Form_Preferences->grpPriorityItems->button(1)->setChecked(true);  // "Lowest"
+    Form_Preferences->Clip_2->setChecked(true);                       // "Speed"
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(Form1->FFVCL->ThreadPriority, TThreadPriority::Lowest);
+    EXPECT_EQ(a->data.State, "Done");
+    const rtest::Probed out = rtest::probe(p.outputDir + "/clipped_(new).mp4");
+    ASSERT_TRUE(out.ok);
+    EXPECT_NEAR(static_cast<double>(out.duration), 400000, 80000);
 }

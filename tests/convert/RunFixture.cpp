@@ -177,3 +177,22 @@ Probed probe(const std::string& path)
 }
 
 }  // namespace rtest
+
+namespace rtest {
+
+double firstPictureLevel(const std::string& path)
+{
+    TAVProbe p;
+    TFastDIB picture;
+    if (!p.OpenMedia(path) || !p.DecodeNextFrame() || !p.CopyFrameTo(picture) || picture.Height <= 0)
+        return -1;
+    double sum = 0;
+    for (int r = 0; r < picture.Height; ++r) {
+        const uint8_t* row = picture.Row(r);
+        for (int i = 0; i < picture.Width * picture.BytesPerPixel; ++i)
+            sum += row[i];
+    }
+    return sum / (static_cast<double>(picture.Width) * picture.Height * picture.BytesPerPixel);
+}
+
+}  // namespace rtest

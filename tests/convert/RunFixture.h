@@ -67,4 +67,7 @@ struct Probed {
 };
 Probed probe(const std::string& path);
 
+// The mean of the colour bytes of a file's first picture (0 black .. 255 white), -1 if none.
+double firstPictureLevel(const std::string& path);
+
 }  // namespace rtest

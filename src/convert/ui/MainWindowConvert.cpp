@@ -9,6 +9,8 @@
 #include "convert/RunProgress.h"
 #include "convert/RunRows.h"
 #include "convert/ui/Form_Convert.h"
+#include "effects/Effects.h"
+#include "effects/OldFilm.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
 #include "platform/ProgramFolder.h"
@@ -29,6 +31,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -71,10 +74,20 @@ std::string oldFilmTexturePath()
     return ProgramFolder::programDir() + "data/oldfilm.dat";
 }
 
-// The effects of one task on one frame of the conversion thread.
-void applyTaskEffects(TFastDIB& /*frame*/, TTree& /*task*/)
+// The Old Film effect reads its texture frames through the main window's probe.
+std::unique_ptr<TProbeTexture<TAVProbe>> runTexture;
+
+void useRunTexture(TAVProbe& probe)
 {
-    // The picture effects are wired in here.
+    runTexture = std::make_unique<TProbeTexture<TAVProbe>>(probe);
+    OldFilmTexture = runTexture.get();
+}
+
+void dropRunTexture()
+{
+    if (runTexture && OldFilmTexture == runTexture.get())
+        OldFilmTexture = nullptr;
+    runTexture.reset();
 }
 
 }  // namespace
@@ -112,6 +125,8 @@ void TForm1::StopConversionForClose()
     FFVCL->StopTasks();
     // Outputs of tasks the run never reached are empty files: they go.
     FFVCL->ClearTasks();
+    // The probe the texture is read through goes with the main window.
+    dropRunTexture();
 }
 
 bool TForm1::ConvertShowing() const
@@ -145,6 +160,7 @@ void TForm1::SorbButton_RUNClick()
         SkinMessage::Warning(this, kMissingFiles);
         return;
     }
+    useRunTexture(*AVProbe1);
 
     TJobSettings settings;
     settings.OutputFolder = video_name1->text().toStdString();
@@ -196,9 +212,10 @@ void TForm1::SorbButton_RUNClick()
     if (FFVCL->TaskCount() < 1)
         return;
     SetTrayProgress(0, "Converting...");
-    if (Form_Preferences)
-        FFVCL->ThreadPriority = static_cast<TThreadPriority>(
-            std::clamp(Form_Preferences->ThreadPriorityIndex(), 0, 5));
+    // "Idle" .. "Highest" in the order of the preference; none chosen is "Normal".
+    const int priority = Form_Preferences ? Form_Preferences->ThreadPriorityIndex() : -1;
+    FFVCL->ThreadPriority = priority >= 0 && priority <= 5 ? static_cast<TThreadPriority>(priority)
+                                                           : TThreadPriority::Normal;
     QCoreApplication::processEvents();
     Form_Convert->ShowModal();
 
@@ -311,10 +328,9 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
         if (!RunStopped)
             RunAfterDoneAction();
     }
-    if (info.Exception) {
-        QWidget* parent = dialog->isVisible() ? static_cast<QWidget*>(dialog) : this;
-        SkinMessage::Warning(parent, kTaskFailed);
-    }
+    // The main window takes no input during a run: the dialog owns the box, even from the tray.
+    if (info.Exception)
+        SkinMessage::Warning(dialog, kTaskFailed);
 }
 
 void TForm1::FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info)
@@ -323,7 +339,7 @@ void TForm1::FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info)
     if (!HookRows || !HookRows->Active() || !info.Bitmap)
         return;
     if (TTree* row = HookRows->EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag))
-        applyTaskEffects(*info.Bitmap, *row);
+        ApplyEffects(*info.Bitmap, *row);
 }
 
 void TForm1::FFVCLPreviewBitmap(TFFmpegVCL* /*sender*/, const TPreviewInfo& info)
@@ -371,7 +387,7 @@ void TForm1::Exit2Click()
     }
     const bool wasPaused = FFVCL->IsPaused();
     FFVCL->PauseTasks();
-    if (!SkinMessage::Question(this, kStopQuestion)) {
+    if (!SkinMessage::Question(Form_Convert, kStopQuestion)) {
         // A run the user had paused stays paused.
         if (!wasPaused)
             FFVCL->ResumeTasks();
