@@ -252,8 +252,8 @@ public:
     void bsSkinButton1Click();
     void TrayIcon1DblClick();
     void OpenWindow1Click();
-    void Pause1Click();
-    void Exit2Click();
+    void Pause1Click();  // pauses and resumes a run (convert/ui/MainWindowConvert.cpp)
+    void Exit2Click();   // asks before stopping a run (convert/ui/MainWindowConvert.cpp)
     void Timer_closeTimer();
     // Hides the main window into the tray (or minimises it where the desktop has no tray);
     // restoring shows it again and hides the tray icon.
