@@ -10,10 +10,9 @@
 #include "convert/RunRows.h"
 #include "convert/ui/Form_Convert.h"
 #include "effects/Effects.h"
-#include "effects/OldFilm.h"
+#include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
-#include "platform/ProgramFolder.h"
 #include "settings/ui/Form_Preferences.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
@@ -68,28 +67,6 @@ QIcon trayProgressIcon(int image)
     return QIcon(pm);
 }
 
-// The Old Film effect's texture, checked at every start before anything is written.
-std::string oldFilmTexturePath()
-{
-    return ProgramFolder::programDir() + "data/oldfilm.dat";
-}
-
-// The Old Film effect reads its texture frames through the main window's probe.
-std::unique_ptr<TProbeTexture<TAVProbe>> runTexture;
-
-void useRunTexture(TAVProbe& probe)
-{
-    runTexture = std::make_unique<TProbeTexture<TAVProbe>>(probe);
-    OldFilmTexture = runTexture.get();
-}
-
-void dropRunTexture()
-{
-    if (runTexture && OldFilmTexture == runTexture.get())
-        OldFilmTexture = nullptr;
-    runTexture.reset();
-}
-
 }  // namespace
 
 // ---- Job bookkeeping and the component's events ----
@@ -126,7 +103,7 @@ void TForm1::StopConversionForClose()
     // Outputs of tasks the run never reached are empty files: they go.
     FFVCL->ClearTasks();
     // The probe the texture is read through goes with the main window.
-    dropRunTexture();
+    DropOldFilmTexture();
 }
 
 bool TForm1::ConvertShowing() const
@@ -155,12 +132,10 @@ void TForm1::SorbButton_RUNClick()
 
     // The installation is checked before any output file is created, so a refusal leaves
     // nothing behind. The Old Film effect reads its texture from this open file during the run.
-    AVProbe1->CloseMedia();
-    if (!AVProbe1->OpenMedia(oldFilmTexturePath())) {
+    if (!OpenOldFilmTexture(*AVProbe1)) {
         SkinMessage::Warning(this, kMissingFiles);
         return;
     }
-    useRunTexture(*AVProbe1);
 
     TJobSettings settings;
     settings.OutputFolder = video_name1->text().toStdString();
