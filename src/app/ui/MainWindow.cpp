@@ -12,6 +12,7 @@
 #include "profiles/ProfileStore.h"
 #include "platform/ProgramFolder.h"
 #include "settings/IniFile.h"
+#include "tasks/FileAdding.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
 
@@ -407,6 +408,7 @@ void TForm1::connectHandlers()
     onAction(CheckAll2, &TForm1::CheckAll2Click);
     onAction(UncheckAll1, &TForm1::UncheckAll1Click);
     onAction(UncheckAll2, &TForm1::UncheckAll2Click);
+    acceptFileDrops();
 
     // Commands.
     onAction(Information1, &TForm1::Information1Click);
@@ -468,6 +470,7 @@ void TForm1::connectHandlers()
     onClick(Button_set, &TForm1::Button_setClick);
     for (QComboBox* c : {Video_size, video_quality, audio_quality})
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { Video_sizeChange(c); });
+    connectProfileChooser();
 
     // Conversion and edits.
     onClick(SorbButton_RUN, &TForm1::SorbButton_RUNClick);
@@ -498,13 +501,11 @@ void TForm1::FormCreate()
     OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setSizeGripEnabled(true);
-    OpenDialog1->setNameFilters(
-        {"YouTube Video (*.FLV)",
-         "All Supported Video Formats (*.AVI *.AVM *.ASF *.WMV *.AVS *.FLV *.SWF *.MKV *.MOV "
-         "*.3GP *.MP4 *.MPG *.MPEG *.DAT *.OGM *.VOB *.RM *.RMVB *.TS *.TP *.IFO *.NSV)",
-         "All Supported Audio Formats (*.MP3 *.AAC *.WAV *.WMA *.CDA *.FLAC *.M4A *.MID *.MKA "
-         "*.MP2 *.MPA *.MPC *.APE *.OFR *.OGG *.RA *.WV *.TTA *.AC3 *.DTS)"});
-    OpenDialog1->selectNameFilter(OpenDialog1->nameFilters().at(1));
+    QStringList filters;
+    for (const std::string& f : FileAdding::OpenDialogFilters())
+        filters << QString::fromStdString(f);
+    OpenDialog1->setNameFilters(filters);
+    OpenDialog1->selectNameFilter(filters.at(FileAdding::kInitialFilter));
 
     MAIN_LOGO->move(299, 23);
     MAIN_LOGO->raise();

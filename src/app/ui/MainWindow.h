@@ -2,6 +2,7 @@
 
 #include "controls/ui/SorbButton.h"
 #include "controls/ui/SorbImage.h"
+#include "profiles/OutputSettings.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -207,6 +208,15 @@ public:
 
     // ---- Adding and removing (tasks/ui/MainWindowAddFiles.cpp) ----
     bool AddTaskFromFile(const std::string& path);
+    // Adds the files in this order (what the open dialog returns); only the last one updates
+    // the preview and the output settings.
+    void AddFiles(const std::vector<std::string>& paths);
+    // Adds the media files of one folder (not its sub-folders), by name.
+    void AddFolder(const std::string& folder);
+    // Adds files and folders dropped on the task list, each folder as AddFolder scans it.
+    void AddDroppedPaths(const std::vector<std::string>& paths);
+    // True while files are being added (the add commands wait for the end).
+    bool AddingFiles() const { return addingFiles_; }
     void SorbButton_addClick();
     void N1231Click();
     void N34531Click();
@@ -290,6 +300,31 @@ public:
     void ClearOutputCombos();
     // Fills the quick output lists from a task and its profile.
     void FillOutputCombos(TaskRow* task);
+    // What the profile settings dialog's lists show, filled with the quick lists from the task
+    // whose ID is OutputListsTaskID (-1: none; every profile list is then empty).
+    OutputSettings::Lists OutputLists;
+    int32_t OutputListsTaskID = -1;
+
+    // ---- Profile chooser (profiles/ui/MainWindowProfiles.cpp) ----
+    // Rebuilds PROMenu: the five categories with their profile items ("Recent": the recent list).
+    void BuildProfileMenu();
+    // The "Recent" submenu anew from the recent list; the "User Defined" one from User.ini.
+    void RebuildRecentMenu();
+    void RebuildUserMenu();
+    enum class BarLook { Normal = 0, Hover = 1, Pressed = 2 };
+    // Paints the profile bar in a look with the current category icon and profile name.
+    void DrawProfileBar(BarLook look);
+    // Applies profile p to the tasks of the selected rows (a video profile only to tasks with
+    // video) and shows the output settings of the last one. Returns how many accepted it.
+    int ApplyProfile(int32_t p);
+    // A profile item of the menu was chosen.
+    void PROMENUClick(QAction* item);
+    void profile_barMouseDown(Qt::MouseButton button);
+    void profile_barMouseUp(Qt::MouseButton button);
+    void profile_barMouseEnter();
+    void profile_barMouseLeave();
+    // Set when the profile bar is pressed: the menu opens the submenu of the last choice.
+    bool OpenLastCategory = false;
 
     // ---- Conversion (convert/ui/MainWindowConvert.cpp) ----
     // TaskIDList, MergeTemp, Merge_ID_LIST, JoinInputs and FinalPass.
@@ -355,6 +390,10 @@ private:
     void createControls();
     void createMenus();
     void connectHandlers();
+    void connectProfileChooser();  // profiles/ui/MainWindowProfiles.cpp
+    void acceptFileDrops();        // tasks/ui/MainWindowAddFiles.cpp
+    void openRememberedSubmenu();
+    void popupProfileMenu(QPoint barOffset);
     void applyCommandStates(const CommandStates& states);
     void centreOnScreen();
 
@@ -363,4 +402,7 @@ private:
     bool shownOnce_ = false;
     bool inTray_ = false;
     std::vector<QObject*> commandTargets_;  // by Cmd: the control or menu item
+    bool addingFiles_ = false;
+    std::string lastClickRoot_;     // Setup.ini [LastClick] "Root" and "Subitem", as last written
+    int32_t lastClickSubitem_ = -1;
 };

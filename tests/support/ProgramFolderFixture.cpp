@@ -1,4 +1,4 @@
-#include "ProgramFolderFixture.h"
+#include "support/ProgramFolderFixture.h"
 
 #include "platform/ProgramFolder.h"
 #include "support/Fixtures.h"
