@@ -14,9 +14,12 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <utility>
@@ -38,7 +41,7 @@ constexpr const char* kRestoreNames[EffectLevelCount] = {
 // The dialog's buttons are smaller than the skin's default ones.
 constexpr const char* kLocalStyle =
     "QPushButton { padding: 2px 6px; min-width: 0px; min-height: 0px; }"
-    "QTabBar::tab { padding: 3px 5px; }";
+    "QTabBar::tab { padding: 3px 3px; margin-right: 1px; font-size: 11px; }";
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
 {
@@ -48,6 +51,32 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     b->setGeometry(geometry);
     return b;
 }
+
+// A slider that draws its tick points itself: a styled groove leaves them out.
+class TTickSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QSlider::paintEvent(event);
+        if (tickPosition() == NoTicks || tickInterval() <= 0 || maximum() <= minimum())
+            return;
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+        const int half = handle.width() / 2;
+        const int span = width() - handle.width();
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        const int y = height() - 5;
+        for (int v = minimum(); v <= maximum(); v += tickInterval()) {
+            const int x = half + QStyle::sliderPositionFromValue(minimum(), maximum(), v, span);
+            p.drawLine(x, y, x, y + 3);
+        }
+    }
+};
 
 // A source that never yields a frame again, not even after a rewind, must not hold the tick.
 constexpr int MaxFruitlessTries = 100;
@@ -103,7 +132,7 @@ void TForm_effect::buildControls()
         edit->setValidator(new QIntValidator(EditMin, EditMax, edit));
         edit->setText(QStringLiteral("0"));
         Edits[slider] = edit;
-        auto* s = new QSlider(Qt::Horizontal, page);
+        auto* s = new TTickSlider(Qt::Horizontal, page);
         s->setObjectName(QString::fromLatin1(kSliderNames[slider]));
         s->setGeometry(166, 8, 330, 30);
         s->setRange(c.Min, c.Max);
