@@ -1,66 +1,20 @@
 #include "EditorFixtures.h"
 
 #include "media/AVProbe.h"
-#include "platform/ProgramFolder.h"
 #include "support/Fixtures.h"
 #include "tasks/TaskRecord.h"
 
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 namespace edtest {
 
 namespace fs = std::filesystem;
 
-ProgramFolder::ProgramFolder(bool withTexture)
+void LayTexture(const std::string& programDir)
 {
-    const std::string dir = Dir();
-    const std::string built = ztest::programDir() + "/";
-    fs::create_directory_symlink(built + "LibAV", dir + "LibAV");
-    fs::copy_file(built + "format.dat", dir + "format.dat");
-    if (withTexture) {
-        fs::create_directory(dir + "data");
-        fs::create_symlink(built + "data/oldfilm.dat", dir + "data/oldfilm.dat");
-    }
-    ::ProgramFolder::setForTesting(dir, dir);
-}
-
-ProgramFolder::~ProgramFolder()
-{
-    ::ProgramFolder::setForTesting("", "");
-}
-
-std::string ProgramFolder::Dir() const
-{
-    return dir_.path().toStdString() + "/";
-}
-
-MessageLog::MessageLog()
-{
-    previous_ = SkinMessage::setHook([this](SkinMessage::Kind kind, const QString& text) {
-        if (kind == SkinMessage::Kind::Warning)
-            warnings.push_back(text);
-        return true;
-    });
-}
-
-MessageLog::~MessageLog()
-{
-    SkinMessage::setHook(previous_);
-}
-
-std::string SharedClip(const std::string& name, const ztest::ClipSpec& spec)
-{
-    static QTemporaryDir dir;
-    static std::map<std::string, std::string> made;
-    if (auto it = made.find(name); it != made.end())
-        return it->second;
-    const std::string path = dir.path().toStdString() + "/" + name;
-    if (!ztest::makeClip(path, spec))
-        return {};
-    made[name] = path;
-    return path;
+    fs::create_directory(programDir + "data");
+    fs::create_symlink(ztest::programDir() + "/data/oldfilm.dat", programDir + "data/oldfilm.dat");
 }
 
 bool LoadMedia()

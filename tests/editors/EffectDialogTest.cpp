@@ -2,6 +2,8 @@
 // and the preview, the timer's playback, and what OK and Cancel leave in the task.
 
 #include "EditorFixtures.h"
+#include "support/Fixtures.h"
+#include "support/WindowProgram.h"
 
 #include "editors/EditorState.h"
 #include "editors/ui/Form_effect.h"
@@ -46,7 +48,7 @@ protected:
 
     void SetUp() override
     {
-        clip = edtest::SharedClip("landscape.mp4");  // 160 x 120, 25 frames
+        clip = ztest::sharedClip("landscape.mp4");  // 160 x 120, 25 frames
         ASSERT_FALSE(clip.empty());
         OldFilmLines.clear();
         row = model.AddChild(nullptr, edtest::FileTask(clip), true);
@@ -332,7 +334,7 @@ TEST_F(EffectDialog, SourceWithoutVideoClosesWithCancel)
 {
     ztest::ClipSpec sound;
     sound.video = false;
-    const std::string wav = edtest::SharedClip("sound.wav", sound);
+    const std::string wav = ztest::sharedClip("sound.wav", sound);
     ASSERT_FALSE(wav.empty());
     TaskRow* audio = model.AddChild(nullptr, edtest::FileTask(wav), true);
     const std::string before = edtest::EffectFields(audio->data);
@@ -342,7 +344,7 @@ TEST_F(EffectDialog, SourceWithoutVideoClosesWithCancel)
     EXPECT_EQ(edtest::EffectFields(audio->data), before);
 
     // A file that is no media at all.
-    const std::string junk = edtest::SharedClip("landscape.mp4") + ".junk";
+    const std::string junk = ztest::sharedClip("landscape.mp4") + ".junk";
     ztest::writeFile(junk, "not a video");
     CurrentTask = model.AddChild(nullptr, edtest::FileTask(junk), true);
     EXPECT_FALSE(Activate());
@@ -355,7 +357,7 @@ TEST_F(EffectDialog, MergeRowShowsItsFirstMember)
     small.width = 96;
     small.height = 72;
     small.audio = false;
-    const std::string first = edtest::SharedClip("small.mp4", small);
+    const std::string first = ztest::sharedClip("small.mp4", small);
     ASSERT_FALSE(first.empty());
     TTree merge;
     merge.IsMerge = true;
