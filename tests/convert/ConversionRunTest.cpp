@@ -334,3 +334,43 @@ TEST(ConversionRun, PreferencesGiveThePriorityAndTheClipMode)
     ASSERT_TRUE(out.ok);
     EXPECT_NEAR(static_cast<double>(out.duration), 400000, 80000);
 }
+
+TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    // A merge row of two members, as the merge dialog makes it.
+    TaskRow* first = p.addRow(copyClip(p, "m1.mp4"));
+    TaskRow* second = p.addRow(copyClip(p, "m2.mp4"));
+    TTree merge = first->data;
+    merge.ID = Form1->NextTaskID++;
+    merge.IsMerge = true;
+    merge.FilePath = merge.FileName = merge.OutputName = "Merged Item 1";
+    TTree m1 = first->data, m2 = second->data;
+    Form1->Tasks()->RemoveRow(first);
+    Form1->Tasks()->RemoveRow(second);
+    TaskRow* row = Form1->Tasks()->AddChild(nullptr, merge, true);
+    Form1->Tasks()->AddChild(row, m1, false);
+    Form1->Tasks()->AddChild(row, m2, false);
+
+    const std::string pieces = p.dir + "Merge";
+    bool piecesSeen = false;
+    p.messages.answer = true;
+    ASSERT_TRUE(p.run([&] {
+        // The first pass is over: both pieces are written and the row waits for its join.
+        if (Form1->FFVCL->IsRunning() || row->data.State != "Waiting")
+            return false;
+        piecesSeen = std::distance(fs::directory_iterator(pieces), fs::directory_iterator()) == 2;
+        EXPECT_EQ(Form1->JobBook->MergeTemp.size(), 3u);
+        Form_Convert->Button_cancel->click();
+        return true;
+    }));
+    EXPECT_TRUE(piecesSeen);
+    EXPECT_EQ(p.messages.count(kStopQuestion), 1);
+    EXPECT_EQ(fs::directory_iterator(pieces), fs::directory_iterator());
+    EXPECT_TRUE(p.outputs().empty());
+    EXPECT_EQ(row->data.State, "Ready");
+    EXPECT_TRUE(Form1->JobBook->MergeTemp.empty());
+    EXPECT_TRUE(Form1->JobBook->Merge_ID_LIST.empty());
+    EXPECT_FALSE(Form1->JobBook->FinalPass);
+}
