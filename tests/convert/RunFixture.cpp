@@ -1,17 +1,14 @@
 #include "RunFixture.h"
 
-#include "app/ui/Application.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/AVProbe.h"
-#include "platform/ProgramFolder.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileStore.h"
 #include "support/Fixtures.h"
 #include "tasks/TaskModel.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 namespace fs = std::filesystem;
 
@@ -27,14 +23,7 @@ namespace rtest {
 
 std::string clip(const std::string& name)
 {
-    static QTemporaryDir dir;
-    static std::map<std::string, std::string> made;
-    auto it = made.find(name);
-    if (it != made.end())
-        return it->second;
-    const std::string path = dir.path().toStdString() + "/" + name;
-    ztest::makeClip(path);
-    return made[name] = path;
+    return ztest::sharedClip(name);
 }
 
 Messages::Messages()
@@ -61,27 +50,19 @@ int Messages::count(const QString& text) const
 }
 
 RunProgram::RunProgram(bool withTexture)
+    : program_([withTexture](const std::string& folder) {
+          fs::create_directory(folder + "data");
+          fs::create_directory(folder + "Merge");
+          fs::create_directory(folder + "Output");
+          if (withTexture)
+              fs::copy_file(clip("texture.mp4"), folder + "data/oldfilm.dat");
+      })
 {
-    dir = tmp_.path().toStdString() + "/";
-    fs::create_directory_symlink(ztest::programDir() + "/LibAV", dir + "LibAV");
-    fs::copy_file(ztest::programDir() + "/format.dat", dir + "format.dat");
-    fs::create_directory(dir + "data");
-    fs::create_directory(dir + "Merge");
-    if (withTexture)
-        fs::copy_file(clip("texture.mp4"), dir + "data/oldfilm.dat");
+    dir = program_.Dir();
     outputDir = dir + "Output";
-    fs::create_directory(outputDir);
-    ProgramFolder::setForTesting(dir, dir);
-    created = CreateProgramWindows();
+    created = program_.created;
     if (created)
         Form1->video_name1->setText(QString::fromStdString(outputDir));
-}
-
-RunProgram::~RunProgram()
-{
-    if (created)
-        DestroyProgramWindows();
-    ProgramFolder::setForTesting("", "");
 }
 
 TaskRow* RunProgram::addRow(const std::string& path, const std::string& profile)

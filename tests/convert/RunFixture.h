@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/ui/MessageBox.h"
+#include "support/WindowProgram.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -31,13 +31,16 @@ struct Messages {
     int count(const QString& text) const;
 };
 
-// The program's windows in a temporary program folder: the build's media engine and
-// format.dat, a small old-film texture in data/ (unless left out) and an output folder.
+// The program's windows in a temporary program folder (ztest::WindowProgram) with a small
+// old-film texture in data/ (unless left out), the "Merge" folder and an output folder.
 class RunProgram {
 public:
     explicit RunProgram(bool withTexture = true);
-    ~RunProgram();
 
+private:
+    ztest::WindowProgram program_;
+
+public:
     bool created = false;
     std::string dir;        // program folder, ends with '/'
     std::string outputDir;  // shown in the "Output:" box, no trailing '/'
@@ -53,9 +56,6 @@ public:
     // milliseconds while the progress dialog is up (return true once it has done its part);
     // by default "Finish" is pressed as soon as it shows. Returns whether the dialog was shown.
     bool run(std::function<bool()> step = {});
-
-private:
-    QTemporaryDir tmp_;
 };
 
 // Opens a file with the media probe: duration (microseconds) and picture size, or false.
