@@ -1,7 +1,9 @@
+#include "app/ProcessAge.h"
 #include "app/ui/Application.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SingleInstance.h"
+#include "app/ui/StartupLog.h"
 #include "controls/ui/Skin.h"
 
 #include <QApplication>
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     g_starting = false;
     QApplication::setApplicationName("Zandoval");
     Skin::Apply(app);
+    qCInfo(lcStartup, "toolkit ready %ld ms after the process started", ProcessAgeMs());
 
     SingleInstance instance("Brunk_Crelvin");
     if (instance.Start() == SingleInstance::Role::Secondary) {

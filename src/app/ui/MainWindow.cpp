@@ -2,6 +2,8 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/MediaStartup.h"
+#include "app/ProcessAge.h"
+#include "app/ui/StartupLog.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
 #include "convert/HookRows.h"
@@ -36,7 +38,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-// Start-up milestones, off unless QT_LOGGING_RULES="zandoval.startup.info=true" asks for them.
 Q_LOGGING_CATEGORY(lcStartup, "zandoval.startup", QtWarningMsg)
 
 namespace {
@@ -511,6 +512,7 @@ void TForm1::FormCreate()
     MAIN_LOGO->raise();
     NextTaskID = 0;
 
+    qCInfo(lcStartup, "controls made %ld ms after the process started", ProcessAgeMs());
     AVProbe1 = std::make_unique<TAVProbe>();
     if (!LoadMediaLibraries(ProgramFolder::programDir() + "LibAV")) {
         SkinMessage::Warning(nullptr, "Can not find required files, please reinstall!");
@@ -518,6 +520,7 @@ void TForm1::FormCreate()
         return;
     }
 
+    qCInfo(lcStartup, "media libraries loaded %ld ms after the process started", ProcessAgeMs());
     // The profile bar's background in its normal look.
     profile_bar->setPicture(profile_bak->pixmap().copy(0, 0, 488, 21));
 
@@ -534,7 +537,7 @@ void TForm1::FormCreate()
         terminated_ = true;
         return;
     }
-    qCInfo(lcStartup) << "main window created";
+    qCInfo(lcStartup, "main window created %ld ms after the process started", ProcessAgeMs());
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -551,7 +554,7 @@ void TForm1::FormShow()
 {
     RunStartupUpdateCheck();
     centreOnScreen();
-    qCInfo(lcStartup) << "main window shown";
+    qCInfo(lcStartup, "main window shown %ld ms after the process started", ProcessAgeMs());
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
