@@ -594,6 +594,11 @@ void TForm1::ActivateFromSecondCopy()
     // Only a window that has been shown comes forward: during the splash there is none yet.
     if (!shownOnce_ || terminated_)
         return;
+    if (InTray()) {
+        // Hidden in the tray: come back as the tray's "Open Window" does.
+        OpenWindow1Click();
+        return;
+    }
     if (isMinimized())
         showNormal();
     show();
