@@ -7,8 +7,10 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "controls/ui/MessageBox.h"
+#include "media/AVProbe.h"
 #include "platform/ProgramFolder.h"
 #include "profiles/ProfileStore.h"
+#include "tasks/FileAdding.h"
 #include "tasks/TaskModel.h"
 
 #include <QApplication>
@@ -66,6 +68,18 @@ int main(int argc, char** argv)
     TForm1* f = Form1;
     f->show();
     QCoreApplication::processEvents();
+
+    // The media probe alone on the same files, for the share of the time that is the probe's.
+    {
+        const auto scan = FileAdding::ScanFolder(folder);
+        const auto s = Clock::now();
+        for (const std::string& path : scan.paths) {
+            if (f->AVProbe1->OpenMedia(path))
+                (void)f->AVProbe1->InfoText();
+            f->AVProbe1->CloseMedia();
+        }
+        std::printf("probe_only_ms %.3f\n", millis(Clock::now() - s));
+    }
 
     const auto t0 = Clock::now();
     f->AddFolder(folder);

@@ -22,17 +22,6 @@ RowKind TaskRow::Kind() const
     return RowKind::Parameter;
 }
 
-int TaskRow::Index() const
-{
-    if (!parent_)
-        return 0;
-    const auto& siblings = parent_->children_;
-    for (size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == this)
-            return static_cast<int>(i);
-    return -1;
-}
-
 TaskRow* TopRow(TaskRow* row)
 {
     if (!row || row->IsRoot())
@@ -104,6 +93,7 @@ TaskRow* TaskModel::AddChild(TaskRow* parent, const TTree& data, bool checkBox, 
     auto row = std::make_unique<TaskRow>();
     row->data = data;
     row->parent_ = parent;
+    row->index_ = pos;
     row->hasCheckBox_ = checkBox;
     row->check_ = checkBox && checked ? CheckState::Checked : CheckState::Unchecked;
     TaskRow* raw = row.get();
@@ -120,6 +110,8 @@ void TaskModel::RemoveRow(TaskRow* row)
     const int pos = row->Index();
     beginRemoveRows(parent->IsRoot() ? QModelIndex() : IndexOf(parent), pos, pos);
     parent->children_.erase(parent->children_.begin() + pos);
+    for (size_t i = static_cast<size_t>(pos); i < parent->children_.size(); ++i)
+        parent->children_[i]->index_ = static_cast<int>(i);
     endRemoveRows();
 }
 

@@ -29,7 +29,7 @@ public:
     TaskRow* FirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
     TaskRow* LastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
     // Position among its parent's children.
-    int Index() const;
+    int Index() const { return parent_ ? index_ : 0; }
 
     bool HasCheckBox() const { return hasCheckBox_; }
     CheckState Check() const { return check_; }
@@ -39,6 +39,7 @@ public:
 private:
     friend class TaskModel;
     TaskRow* parent_ = nullptr;
+    int index_ = 0;  // kept by the model, so walking a long list stays linear
     std::vector<std::unique_ptr<TaskRow>> children_;
     bool hasCheckBox_ = false;
     CheckState check_ = CheckState::Unchecked;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,6 +36,22 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Lets waiting events run between files: input at once, but repaints at most every 25 ms, so a
+// long list of files stays responsive without each file paying for a repaint of the window.
+class EventPump {
+public:
+    void operator()(bool now = false)
+    {
+        if (now || !clock_.isValid() || clock_.elapsed() >= 25) {
+            QCoreApplication::processEvents();
+            clock_.restart();
+        }
+    }
+
+private:
+    QElapsedTimer clock_;
 };
 
 // Files and folders dragged from a file manager onto the task list (or the start panel over it).
@@ -139,11 +156,13 @@ void TForm1::AddFiles(const std::vector<std::string>& paths)
         ProfileUpdating = true;
         SorbButton_add->setEnabled(false);
         SorbButton_ADD1->setEnabled(false);
+        EventPump pump;
         for (size_t i = 0; i < paths.size() && !closed_; ++i) {
             // Only the last file's selection updates the preview and the output settings.
-            if (i + 1 == paths.size())
+            const bool last = i + 1 == paths.size();
+            if (last)
                 ProfileUpdating = false;
-            QCoreApplication::processEvents();
+            pump(last);
             if (closed_)
                 break;
             try {
@@ -177,8 +196,9 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& paths)
     {
         WaitCursor hourglass;
         ProfileUpdating = true;
+        EventPump pump;
         auto add = [&](const std::string& file) {
-            QCoreApplication::processEvents();
+            pump();
             if (closed_)
                 return;
             try {
