@@ -41,13 +41,15 @@ n=${#files[@]}
 now() { date +%s.%N; }
 best() { awk -v t="$1" -v b="$2" 'BEGIN { print (b == "" || t < b) ? t : b }'; }
 
-ours="" theirs="" report=""
+ours="" theirs="" probe="" report=""
 for _ in $(seq "$rounds"); do
   report=$("$driver" "$out" 20)
   added=$(awk '/^files /{ print $2 }' <<<"$report")
   [ "$added" = "$n" ] || { echo "added $added of $n files" >&2; exit 1; }
   ms=$(awk '/^add_ms /{ print $2 }' <<<"$report")
   ours=$(best "$(awk -v t="$ms" -v n="$n" 'BEGIN { print t / n }')" "$ours")
+  pm=$(awk '/^probe_only_ms /{ print $2 }' <<<"$report")
+  probe=$(best "$(awk -v t="$pm" -v n="$n" 'BEGIN { print t / n }')" "$probe")
 
   s=$(now)
   for f in "${files[@]}"; do
@@ -57,7 +59,8 @@ for _ in $(seq "$rounds"); do
   theirs=$(best "$(awk -v s="$s" -v e="$e" -v n="$n" 'BEGIN { print (e - s) * 1000 / n }')" "$theirs")
 done
 
-awk -v o="$ours" -v t="$theirs" -v n="$n" 'BEGIN {
-  printf "adding %d files      zandoval %7.3f ms/file   ffprobe %7.3f ms/file   ratio %.2f\n", n, o, t, o / t }'
+awk -v o="$ours" -v t="$theirs" -v p="$probe" -v n="$n" 'BEGIN {
+  printf "adding %d files      zandoval %7.3f ms/file   ffprobe %7.3f ms/file   ratio %.3f\n", n, o, t, o / t
+  printf "                     of which the media probe alone %.3f ms/file\n", p }'
 awk '/^menu_items /{ i = $2 } /^load_profiles_ms /{ l = $2 } /^build_menu_ms /{ b = $2 } END {
   printf "profile menu         LoadProfiles %.3f ms   BuildProfileMenu (%d items) %.3f ms (median)\n", l, i, b }' <<<"$report"
