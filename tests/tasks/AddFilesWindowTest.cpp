@@ -183,6 +183,8 @@ TEST(AddFiles, FiveFilesShowOnlyTheFifthAndAllAreReady)
     EXPECT_EQ(f->Tree1->SelectedRows(), std::vector<TaskRow*>{f->Tasks()->TopLevel(4)});
     EXPECT_TRUE(f->Button_set->isEnabled());
     EXPECT_FALSE(f->ProfileUpdating);
+    f->show();
+    f->grab().save(QString::fromStdString(ztest::artifactsDir() + "/main-window-five-files.png"));
 }
 
 TEST(AddFiles, RemoveKeepsParameterRowsAndTwoMemberMerges)

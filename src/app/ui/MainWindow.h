@@ -3,6 +3,7 @@
 #include "controls/ui/SorbButton.h"
 #include "controls/ui/SorbImage.h"
 #include "profiles/OutputSettings.h"
+#include "profiles/ProfileMenu.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -301,7 +302,8 @@ public:
     // Fills the quick output lists from a task and its profile.
     void FillOutputCombos(TaskRow* task);
     // What the profile settings dialog's lists show, filled with the quick lists from the task
-    // whose ID is OutputListsTaskID (-1: none; every profile list is then empty).
+    // whose ID is OutputListsTaskID (-1: none; every profile list is then empty). The dialog
+    // keeps its choices here and calls Video_sizeChange, which reads them into the task.
     OutputSettings::Lists OutputLists;
     int32_t OutputListsTaskID = -1;
 
@@ -393,6 +395,7 @@ private:
     void connectProfileChooser();  // profiles/ui/MainWindowProfiles.cpp
     void acceptFileDrops();        // tasks/ui/MainWindowAddFiles.cpp
     void openRememberedSubmenu();
+    void fillProfileSubmenu(int category, const std::vector<ProfileMenu::Item>& items);
     void popupProfileMenu(QPoint barOffset);
     void applyCommandStates(const CommandStates& states);
     void centreOnScreen();

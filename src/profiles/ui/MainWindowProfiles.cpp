@@ -106,30 +106,6 @@ void markRemembered(QMenu* menu, const std::string& root, int32_t subitem)
     }
 }
 
-}  // namespace
-
-void TForm1::BuildProfileMenu()
-{
-    const QList<QMenu*> old = PROMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-    PROMenu->clear();
-    qDeleteAll(old);
-    for (int c = 0; c < ProfileMenu::kCategories; ++c) {
-        auto* sub = new QMenu(PROMenu);
-        TProfileMenuItem::AddTopItem(PROMenu, c, sub);
-    }
-    for (int c = 0; c < ProfileMenu::kCategories; ++c) {
-        QMenu* sub = submenuNamed(PROMenu, ProfileMenu::TopItemName(c));
-        for (const ProfileMenu::Item& item : ProfileMenu::StartupItems(*Profiles, c)) {
-            QAction* a = TProfileMenuItem::AddProfileItem(
-                sub, item, Profiles->Formats[static_cast<size_t>(item.profile)]);
-            connect(a, &QAction::triggered, this, [this, a] { PROMENUClick(a); });
-        }
-    }
-    markRemembered(PROMenu, lastClickRoot_, lastClickSubitem_);
-}
-
-namespace {
-
 // Empties a submenu. An item may be the one whose choice is running right now, so the items
 // go once that has returned.
 void emptySubmenu(QMenu* sub)
@@ -142,13 +118,13 @@ void emptySubmenu(QMenu* sub)
 
 }  // namespace
 
-void TForm1::RebuildRecentMenu()
+void TForm1::fillProfileSubmenu(int category, const std::vector<ProfileMenu::Item>& items)
 {
-    QMenu* sub = submenuNamed(PROMenu, ProfileMenu::TopItemName(0));
+    QMenu* sub = submenuNamed(PROMenu, ProfileMenu::TopItemName(category));
     if (!sub)
         return;
     emptySubmenu(sub);
-    for (const ProfileMenu::Item& item : ProfileMenu::RecentItems(*Profiles)) {
+    for (const ProfileMenu::Item& item : items) {
         QAction* a = TProfileMenuItem::AddProfileItem(
             sub, item, Profiles->Formats[static_cast<size_t>(item.profile)]);
         connect(a, &QAction::triggered, this, [this, a] { PROMENUClick(a); });
@@ -156,18 +132,25 @@ void TForm1::RebuildRecentMenu()
     markRemembered(PROMenu, lastClickRoot_, lastClickSubitem_);
 }
 
+void TForm1::BuildProfileMenu()
+{
+    const QList<QMenu*> old = PROMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    PROMenu->clear();
+    qDeleteAll(old);
+    for (int c = 0; c < ProfileMenu::kCategories; ++c)
+        TProfileMenuItem::AddTopItem(PROMenu, c, new QMenu(PROMenu));
+    for (int c = 0; c < ProfileMenu::kCategories; ++c)
+        fillProfileSubmenu(c, ProfileMenu::StartupItems(*Profiles, c));
+}
+
+void TForm1::RebuildRecentMenu()
+{
+    fillProfileSubmenu(0, ProfileMenu::RecentItems(*Profiles));
+}
+
 void TForm1::RebuildUserMenu()
 {
-    QMenu* sub = submenuNamed(PROMenu, ProfileMenu::TopItemName(4));
-    if (!sub)
-        return;
-    emptySubmenu(sub);
-    for (const ProfileMenu::Item& item : ProfileMenu::UserItems(*Profiles)) {
-        QAction* a = TProfileMenuItem::AddProfileItem(
-            sub, item, Profiles->Formats[static_cast<size_t>(item.profile)]);
-        connect(a, &QAction::triggered, this, [this, a] { PROMENUClick(a); });
-    }
-    markRemembered(PROMenu, lastClickRoot_, lastClickSubitem_);
+    fillProfileSubmenu(4, ProfileMenu::UserItems(*Profiles));
 }
 
 void TForm1::DrawProfileBar(BarLook look)

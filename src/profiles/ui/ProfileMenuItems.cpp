@@ -41,15 +41,16 @@ QPixmap drawCategoryIcon(int category)
         p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
         break;
     }
-    case 1: {  // a film strip
-        p.setPen(QColor(20, 60, 110));
+    case 1: {  // a film reel
+        p.setPen(QPen(QColor(20, 60, 110), 1));
         p.setBrush(QColor(45, 125, 210));
-        p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 1.5, 1.5);
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        for (int i = 0; i < 4; ++i) {
-            p.drawRect(QRectF(3 + i * 3, 3.5, 1.5, 1.5));
-            p.drawRect(QRectF(3 + i * 3, 11, 1.5, 1.5));
+        p.drawEllipse(QPointF(8, 8), 1.3, 1.3);
+        for (int i = 0; i < 5; ++i) {
+            const double a = i * 2 * M_PI / 5 - M_PI / 2;
+            p.drawEllipse(QPointF(8 + 3.8 * std::cos(a), 8 + 3.8 * std::sin(a)), 1.7, 1.7);
         }
         break;
     }
