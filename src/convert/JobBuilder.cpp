@@ -1,8 +1,8 @@
 #include "convert/JobBuilder.h"
 
 #include "platform/ProgramFolder.h"
+#include "profiles/ProfileText.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -197,9 +197,8 @@ void fitPicture(int64_t w, int64_t h, int64_t sw, int64_t sh, TOutputOptions& o)
 
 std::string FormatJobNumber(double value)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
+    // Frame rates travel in the same form as the profiles write them.
+    return ProfileText::RealToText(value);
 }
 
 std::string DefaultMergeFolder()
