@@ -63,17 +63,32 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-std::string probeValue(const std::string& path, const std::string& streams, const std::string& entries)
+namespace {
+
+std::string runProbe(const std::string& path, const std::string& streams, const std::string& entries,
+                     bool keys)
 {
     QStringList args{"-v", "error"};
     if (!streams.empty())
         args << "-select_streams" << QString::fromStdString(streams);
-    args << "-show_entries" << QString::fromStdString(entries) << "-of" << "default=nw=1:nk=1"
-         << QString::fromStdString(path);
+    args << "-show_entries" << QString::fromStdString(entries) << "-of"
+         << (keys ? "default=nw=1" : "default=nw=1:nk=1") << QString::fromStdString(path);
     QProcess p;
     p.start("ffprobe", args);
     p.waitForFinished(60000);
     return p.readAllStandardOutput().trimmed().toStdString();
+}
+
+}  // namespace
+
+std::string probeValue(const std::string& path, const std::string& streams, const std::string& entries)
+{
+    return runProbe(path, streams, entries, false);
+}
+
+std::string probeEntries(const std::string& path, const std::string& streams, const std::string& entries)
+{
+    return runProbe(path, streams, entries, true);
 }
 
 }  // namespace ztest

@@ -34,5 +34,8 @@ std::string readFile(const std::string& path);
 // One value from the ffprobe command line (an independent reference), e.g.
 // probeValue(f, "v:0", "stream=codec_tag_string"); several values come one a line.
 std::string probeValue(const std::string& path, const std::string& streams, const std::string& entries);
+// The same as "name=value" lines, in ffprobe's order (frames, then streams, then the format),
+// for reading many values with one run.
+std::string probeEntries(const std::string& path, const std::string& streams, const std::string& entries);
 
 }  // namespace ztest
