@@ -1,5 +1,7 @@
 #include "convert/CliOptions.h"
 
+#include "editors/EffectEdit.h"
+
 #include <charconv>
 #include <limits>
 
@@ -19,6 +21,10 @@ const char* const kCliUsageText =
     "                           program's preference)\n"
     "  --crop L T R B           keep the picture from column L and row T up to the right\n"
     "                           edge R and bottom edge B (source pixels)\n"
+    "  --effect NAME=LEVEL      a picture effect over the whole frame; repeat for several.\n"
+    "                           Brightness, Contrast, Saturation, Red, Green, Blue -255..255;\n"
+    "                           Mosaic 0..30, Blur, Sharpen, Emboss 0..10, Noise 0..255,\n"
+    "                           OldFilm 0..30 (names in any case)\n"
     "  --settings DIR           the folder of User.ini and Setup.ini\n"
     "  --dry-run                print each job's input and output options, convert nothing\n"
     "  --help                   show this text\n"
@@ -71,7 +77,48 @@ std::optional<int64_t> kilobits(const std::string& s)
     return v;
 }
 
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// "Brightness=40" into `levels`; an empty string, or what is wrong.
+std::string parseEffect(const std::string& text, TEffectLevels& levels)
+{
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        return "--effect needs NAME=LEVEL, such as Brightness=40, not \"" + text + "\"";
+    const std::string name = text.substr(0, eq), value = text.substr(eq + 1);
+    std::string names;
+    for (int slider = 0; slider < EffectLevelCount; ++slider) {
+        if (lower(CliEffectName(slider)) != lower(name)) {
+            names += (names.empty() ? "" : ", ") + CliEffectName(slider);
+            continue;
+        }
+        const TLevelControl& c = LevelControl(slider);
+        const auto level = wholeNumber<int32_t>(value.size() > 1 && value[0] == '+' ? value.substr(1) : value);
+        if (!level || *level < c.Min || *level > c.Max)
+            return "--effect " + CliEffectName(slider) + " needs a whole number from " + std::to_string(c.Min) +
+                   " to " + std::to_string(c.Max) + ", not \"" + value + "\"";
+        SetLevelAt(levels, slider, *level);
+        return {};
+    }
+    return "--effect: unknown effect \"" + name + "\" (one of " + names + ")";
+}
+
 }  // namespace
+
+std::string CliEffectName(int slider)
+{
+    std::string name;
+    for (const char* c = LevelControl(slider).TabCaption; *c; ++c)
+        if (*c != ' ')
+            name += *c;
+    return name;
+}
 
 std::optional<int64_t> ParseCliTime(const std::string& text)
 {
@@ -178,6 +225,13 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             if (c[2] <= c[0] || c[3] <= c[1])
                 return "--crop needs its right edge after its left and its bottom below its top";
             o.crop = c;
+        } else if (a == "--effect") {
+            if (!value(v))
+                return "--effect needs NAME=LEVEL, such as Brightness=40";
+            if (!o.effects)
+                o.effects = TEffectLevels{};
+            if (std::string e = parseEffect(v, *o.effects); !e.empty())
+                return e;
         } else {
             return "unknown option " + a + " (see --help)";
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/Effects.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,7 @@ struct CliOptions {
     std::optional<std::array<int64_t, 2>> clip;  // start, end in microseconds
     std::optional<bool> clipAccuracy;
     std::optional<std::array<int32_t, 4>> crop;  // left, top, right, bottom edges in pixels
+    std::optional<TEffectLevels> effects;     // any --effect: the levels, unnamed ones 0
     std::vector<std::string> inputs;
 };
 
@@ -31,3 +34,7 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& op
 
 // "90", "1.5", "01:02:03.250" or "02:03" as microseconds; nothing for anything else.
 std::optional<int64_t> ParseCliTime(const std::string& text);
+
+// The name --effect takes for slider `slider` (0 .. 11 in the levels' order): "Brightness",
+// "OldFilm" (the dialog's caption without blanks).
+std::string CliEffectName(int slider);

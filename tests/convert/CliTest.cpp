@@ -62,6 +62,48 @@ TEST(CliOptions, RefusesBadValuesWithASentence)
     }
 }
 
+TEST(CliOptions, EffectsByNameInAnyCaseLaterOnesWinning)
+{
+    CliOptions o;
+    ASSERT_EQ(ParseCliOptions({"--effect", "brightness=40", "--effect", "OLDFILM=30", "--effect",
+                               "Saturation=-255", "--effect", "Brightness=+5", "--effect", "Mosaic=0", "a.mp4"},
+                              o),
+              "");
+    ASSERT_TRUE(o.effects.has_value());
+    EXPECT_EQ(o.effects->Brightness, 5);
+    EXPECT_EQ(o.effects->OldFilm, 30);
+    EXPECT_EQ(o.effects->Saturation, -255);
+    EXPECT_EQ(o.effects->Mosaic, 0);
+    EXPECT_EQ(o.effects->Contrast, 0);
+    EXPECT_EQ(o.inputs, std::vector<std::string>{"a.mp4"});
+    CliOptions none;
+    ASSERT_EQ(ParseCliOptions({"a.mp4"}, none), "");
+    EXPECT_FALSE(none.effects.has_value());
+}
+
+TEST(CliOptions, EffectErrorsSayWhatIsWrongInOneLine)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Sepia=3", "--effect: unknown effect \"Sepia\" (one of Brightness, Mosaic, Contrast, Saturation, "
+                    "Blur, Sharpen, Emboss, Noise, OldFilm, Red, Green, Blue)"},
+        {"Old Film=3", "--effect: unknown effect \"Old Film\" (one of Brightness, Mosaic, Contrast, "
+                       "Saturation, Blur, Sharpen, Emboss, Noise, OldFilm, Red, Green, Blue)"},
+        {"Mosaic=31", "--effect Mosaic needs a whole number from 0 to 30, not \"31\""},
+        {"blur=-1", "--effect Blur needs a whole number from 0 to 10, not \"-1\""},
+        {"Red=-256", "--effect Red needs a whole number from -255 to 255, not \"-256\""},
+        {"Noise=256", "--effect Noise needs a whole number from 0 to 255, not \"256\""},
+        {"Contrast=1.5", "--effect Contrast needs a whole number from -255 to 255, not \"1.5\""},
+        {"Sharpen=", "--effect Sharpen needs a whole number from 0 to 10, not \"\""},
+        {"Emboss", "--effect needs NAME=LEVEL, such as Brightness=40, not \"Emboss\""},
+    };
+    for (const auto& [arg, message] : cases) {
+        CliOptions o;
+        EXPECT_EQ(ParseCliOptions({"--effect", arg}, o), message);
+    }
+    CliOptions o;
+    EXPECT_EQ(ParseCliOptions({"--effect"}, o), "--effect needs NAME=LEVEL, such as Brightness=40");
+}
+
 // --- the program -------------------------------------------------------------------------------
 
 struct Result {
@@ -256,6 +298,89 @@ TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
     EXPECT_EQ(p.exitCode(), 130);
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
     EXPECT_TRUE(outputEmpty());
+}
+
+// The first picture of a file as 8-bit grey rows, decoded by the ffmpeg command line.
+std::vector<uint8_t> FirstPictureGrey(const std::string& path, int width, int height)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", QString::fromStdString(path), "-frames:v", "1", "-f",
+                       "rawvideo", "-pix_fmt", "gray", "-"});
+    p.waitForFinished(60000);
+    const QByteArray bytes = p.readAllStandardOutput();
+    EXPECT_EQ(bytes.size(), width * height) << path;
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+double MeanOfRows(const std::vector<uint8_t>& grey, int width, int firstRow, int endRow)
+{
+    double sum = 0;
+    for (int y = firstRow; y < endRow; ++y)
+        for (int x = 0; x < width; ++x)
+            sum += grey[static_cast<size_t>(y * width + x)];
+    return sum / (width * (endRow - firstRow));
+}
+
+TEST_F(Cli, EffectsChangeThePictureButNotTheBarsAddedAroundIt)
+{
+    // The 160x120 clip fitted into 160x160: bars of 20 rows above and below the picture.
+    const QStringList common{"--profile", "DivX Video (*.avi)", "--size", "160x160", "--video-bitrate", "3000",
+                             "--output", q(outDir), q(clip)};
+    const Result plain = run(common);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Result dry = run(QStringList{"--dry-run", "--effect", "Brightness=-120", "--effect", "saturation=-255"} + common);
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    for (const char* line : {"output.CustomHook=true", "task.EffectOn=true", "task.EffectWholeFrame=true",
+                             "task.Brightness=-120", "task.Saturation=-255"})
+        EXPECT_NE(dry.out.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+    EXPECT_EQ(dry.out.find("task.Contrast"), std::string::npos);
+    const Result effects = run(QStringList{"--effect", "Brightness=-120", "--effect", "saturation=-255"} + common);
+    ASSERT_EQ(effects.status, 0) << effects.err;
+    ASSERT_EQ(plain.outLines().size(), 1u);
+    ASSERT_EQ(effects.outLines().size(), 1u);
+
+    const auto a = FirstPictureGrey(plain.outLines()[0], 160, 160);
+    const auto b = FirstPictureGrey(effects.outLines()[0], 160, 160);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), 160u * 160u);
+    // Darkened inside the picture (rows 20 to 139), away from its edges.
+    EXPECT_GT(MeanOfRows(a, 160, 24, 136) - MeanOfRows(b, 160, 24, 136), 40);
+    // The bars stay black in both: the effects work on the source picture, before the bars.
+    EXPECT_LT(MeanOfRows(a, 160, 0, 18), 4);
+    EXPECT_LT(MeanOfRows(b, 160, 0, 18), 4);
+    EXPECT_LT(MeanOfRows(b, 160, 142, 160), 4);
+}
+
+TEST_F(Cli, EffectsNeedAPictureAndOldFilmItsTexture)
+{
+    const std::string tone = dir.path().toStdString() + "/tone.wav";
+    ztest::ClipSpec spec;
+    spec.video = false;
+    spec.seconds = 0.3;
+    ASSERT_TRUE(ztest::makeClip(tone, spec));
+    const Result audio = run({"--profile", "MP3 Audio (*.mp3)", "--effect", "Blur=2", "--output", q(outDir), q(tone)});
+    EXPECT_EQ(audio.status, 2);
+    EXPECT_EQ(audio.err, "zandoval-cli: --effect does not apply to the audio profile \"MP3 Audio (*.mp3)\"\n");
+
+    // A program folder without data/oldfilm.dat.
+    const std::string folder = dir.path().toStdString() + "/program";
+    fs::create_directories(folder);
+    fs::copy_file(ztest::programDir() + "/zandoval-cli", folder + "/zandoval-cli");
+    fs::copy_file(ztest::programDir() + "/format.dat", folder + "/format.dat");
+    fs::create_directory_symlink(ztest::programDir() + "/LibAV", folder + "/LibAV");
+    QProcess p;
+    p.start(q(folder + "/zandoval-cli"), {"--settings", dir.path(), "--profile", "DivX Video (*.avi)",
+                                          "--effect", "OldFilm=10", "--output", q(outDir), q(clip)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "zandoval-cli: the Old Film texture " + folder + "/data/oldfilm.dat cannot be opened; please reinstall\n");
+    EXPECT_TRUE(outputEmpty());
+
+    // With the texture in place the same run converts.
+    const Result film = run({"--profile", "DivX Video (*.avi)", "--size", "160x120", "--effect", "OldFilm=10",
+                             "--output", q(outDir), q(clip)});
+    EXPECT_EQ(film.status, 0) << film.err;
 }
 
 }  // namespace

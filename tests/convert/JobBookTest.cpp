@@ -16,20 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tiny sources shared by the tests of this file, made once per build and kept among the test
-// artifacts (written under a private name first, so parallel test processes never see half);
-// a change of their settings needs a new folder name.
+// Tiny sources shared by the tests of this file; a change of their settings needs a new
+// folder name.
 std::string clip(const std::string& name, const ztest::ClipSpec& clipSettings)
 {
-    const std::string dir = ztest::artifactsDir() + "/convert-clips-v1/";
-    fs::create_directories(dir);
-    const std::string path = dir + name;
-    if (fs::exists(path))
-        return path;
-    const std::string tmp = dir + "tmp-" + std::to_string(::getpid()) + "-" + name;
-    if (ztest::makeClip(tmp, clipSettings))
-        fs::rename(tmp, path);
-    return path;
+    return ztest::sharedClip("convert-clips-v1/" + name, clipSettings);
 }
 
 struct Sources {

@@ -15,8 +15,6 @@
 #include <set>
 #include <sstream>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -220,21 +218,6 @@ Probed Probe(const std::string& path)
     return p;
 }
 
-// The sources, made once per build and shared by the test processes (written under a private
-// name first, so that parallel processes never see half a file).
-std::string SharedClip(const std::string& name, const ztest::ClipSpec& spec)
-{
-    const std::string dir = ztest::artifactsDir() + "/profile-table-v1/";
-    fs::create_directories(dir);
-    const std::string path = dir + name;
-    if (!fs::exists(path)) {
-        const std::string tmp = dir + "tmp-" + std::to_string(::getpid()) + "-" + name;
-        if (ztest::makeClip(tmp, spec))
-            fs::rename(tmp, path);
-    }
-    return path;
-}
-
 class ProfileTable : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST(ProfileTableSource, TheShippedTableIsReadWhole)
@@ -255,7 +238,7 @@ TEST_P(ProfileTable, ConvertsATinyClipAsTheProfileSays)
     spec.seconds = kSourceSeconds;
     spec.sampleRate = kSourceRate;
     spec.video = video;
-    const std::string source = SharedClip(video ? "av.mp4" : "tone.wav", spec);
+    const std::string source = ztest::sharedClip(std::string("profile-table-v1/") + (video ? "av.mp4" : "tone.wav"), spec);
     ASSERT_TRUE(fs::exists(source));
 
     QTemporaryDir dir;

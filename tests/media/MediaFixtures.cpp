@@ -29,18 +29,7 @@ bool loadEngine()
 
 std::string clip(const std::string& name, const ztest::ClipSpec& spec)
 {
-    const std::string dir = ztest::artifactsDir() + "/media-clips";
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string path = dir + "/" + name;
-    if (QFile::exists(QString::fromStdString(path)))
-        return path;
-    // Written under a private name first, so a parallel test never sees half a clip.
-    const std::string ext = name.substr(name.rfind('.'));
-    const std::string tmp = dir + "/tmp-" + QUuid::createUuid().toString(QUuid::Id128).toStdString() + ext;
-    if (!ztest::makeClip(tmp, spec))
-        return path;
-    std::rename(tmp.c_str(), path.c_str());
-    return path;
+    return ztest::sharedClip("media-clips/" + name, spec);
 }
 
 TempDir::TempDir()

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QUuid>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +50,21 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
         return false;
     }
     return true;
+}
+
+std::string sharedClip(const std::string& name, const ClipSpec& spec)
+{
+    const QFileInfo target(QString::fromStdString(artifactsDir() + "/" + name));
+    const std::string path = target.filePath().toStdString();
+    if (target.exists())
+        return path;
+    QDir().mkpath(target.path());
+    // The extension stays last: it tells makeClip the container.
+    const std::string tmp = (target.path() + "/tmp-" + QUuid::createUuid().toString(QUuid::Id128) + "-" +
+                             target.fileName()).toStdString();
+    if (makeClip(tmp, spec))
+        std::rename(tmp.c_str(), path.c_str());
+    return path;
 }
 
 void writeFile(const std::string& path, const std::string& bytes)

@@ -27,6 +27,11 @@ struct ClipSpec {
 // Returns false (with a gtest failure) if the tool fails.
 bool makeClip(const std::string& path, const ClipSpec& spec = {});
 
+// A clip made by makeClip once and kept among the test artifacts under `name` (a relative path
+// whose file name says everything that differs between clips), shared by parallel test
+// processes: it is written under a private name first, so none of them sees half a file.
+std::string sharedClip(const std::string& name, const ClipSpec& spec = {});
+
 // Writes `bytes` to `path` as they are (junk and truncated files).
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

@@ -4,6 +4,10 @@
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
 #include "convert/CliOptions.h"
+#include "editors/EffectEdit.h"
+#include "effects/Effects.h"
+#include "effects/OldFilm.h"
+#include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
 #include "media/MediaLoader.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -177,8 +182,36 @@ bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, 
         task.CropRight = c[2];
         task.CropBottom = c[3];
     }
+    if (o.effects) {
+        // As the effect dialog leaves a task whose band covers the whole picture.
+        task.EffectOn = true;
+        task.EffectWholeFrame = true;
+        SetEffectLevels(task, *o.effects);
+    }
     return true;
 }
+
+void printEffects(const TTree& task)
+{
+    if (!task.EffectOn)
+        return;
+    std::printf("task.EffectOn=true\ntask.EffectWholeFrame=%s\n", task.EffectWholeFrame ? "true" : "false");
+    const TEffectLevels levels = EffectLevelsOf(task);
+    for (int slider = 0; slider < EffectLevelCount; ++slider)
+        if (const int32_t level = LevelAt(levels, slider); level != 0)
+            std::printf("task.%s=%d\n", CliEffectName(slider).c_str(), level);
+}
+
+// The Old Film texture, open on a probe of its own for as long as the run needs it.
+struct TextureGuard {
+    TAVProbe probe;
+    bool open = false;
+    ~TextureGuard()
+    {
+        if (open)
+            CloseOldFilmTexture();
+    }
+};
 
 // Ctrl+C and termination end the run through the event loop, so that unfinished outputs can
 // be removed before the program ends.
@@ -274,6 +307,10 @@ int RunCli(const std::vector<std::string>& args)
         say("--size does not apply to the audio profile \"" + profile.Name + "\"");
         return kCliUsage;
     }
+    if (o.effects && profile.Width == 0) {
+        say("--effect does not apply to the audio profile \"" + profile.Name + "\"");
+        return kCliUsage;
+    }
 
     const IniFile setup(settingsDir + "Setup.ini");
     TJobSettings settings;
@@ -299,8 +336,19 @@ int RunCli(const std::vector<std::string>& args)
         return kCliUsage;
     }
 
+    // Old Film multiplies frames of its texture into the picture: without it the run cannot start.
+    TextureGuard texture;
+    if (o.effects && o.effects->OldFilm != 0) {
+        if (!OpenOldFilmTexture(texture.probe)) {
+            say("the Old Film texture " + OldFilmTexturePath() + " cannot be opened; please reinstall");
+            return kCliUsage;
+        }
+        texture.open = true;
+    }
+
     TAVProbe probe;
     TFFmpegVCL ffvcl;
+    std::map<int32_t, TTree> tasks;  // by ID, for the frame hook
     TJobBook book;
     std::set<std::string> dryRunNames;
     int failures = 0;
@@ -328,11 +376,15 @@ int RunCli(const std::vector<std::string>& args)
                 std::printf("input.%s\n", line.c_str());
             for (const std::string& line : SetFieldLines(out))
                 std::printf("output.%s\n", line.c_str());
+            printEffects(task);
             std::printf("\n");
             continue;
         }
         switch (AddTaskJob(ffvcl, book, settings, task)) {
         case TJobResult::Added:
+            if (o.effects && o.effects->OldFilm != 0 && tasks.empty())
+                ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);  // as the dialog's slider does
+            tasks.emplace(task.ID, task);
             break;
         case TJobResult::InputFailed:
             say(input + ": cannot be opened for conversion (" + ffvcl.LastError() + ")");
@@ -381,6 +433,13 @@ int RunCli(const std::vector<std::string>& args)
         } else if (info.Exception) {
             say(name + ": the conversion failed (" + info.ErrorText + ")");
         }
+    };
+    // Frames of a task with effects, on the conversion thread; the task records stay unchanged
+    // meanwhile, apart from the region ApplyEffects writes into its own task.
+    ffvcl.OnCustomHook = [&tasks](TFFmpegVCL*, THookInfo& info) {
+        const auto it = tasks.find(info.Tag);
+        if (it != tasks.end() && it->second.EffectOn && info.Bitmap)
+            ApplyEffects(*info.Bitmap, it->second);
     };
     std::unique_ptr<QSocketNotifier> notifier;
     if (g_signalPipe[0] >= 0) {
