@@ -1,49 +1,161 @@
 #!/usr/bin/env bash
-# Times the conversion component against the ffmpeg command line doing the same conversion,
-# side by side on the same generated clip. Prints seconds (best of N runs) and the ratio.
-# Usage: bench/media_convert.sh [build-dir] [runs]
+# Times zandoval-cli against the ffmpeg command line doing the same conversion of the same
+# generated source (1280x720 H.264 + AAC, 10 s), with the same encoders, encoder settings,
+# threads (both leave them to the libraries: all cores), frame size with bars, frame rate,
+# sample rate and channels. Runs alternate between the two sides (the machine is shared, so a
+# change of its load hits both alike) and the medians count.
+#
+# Prints per case: median wall time of each side and their ratio (zandoval / ffmpeg), median
+# peak resident memory of each process and their ratio, the median processor time (user +
+# system, all threads; steadier than wall time on a busy machine) and its ratio, and what both
+# outputs hold (codecs, frame, frames, rates, duration, size), so that a difference in the work
+# done shows.
+# The effects case compares case (a) with brightness, contrast and saturation on against
+# case (a) without them, both through zandoval-cli.
+#
+# Usage: bench/media_convert.sh [build-dir] [runs] [case...]
+#   cases: a b c d fx (default: all)
+# Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
-runs=${2:-3}
+runs=${2:-5}
+shift 2 || shift $# || true
+cases=("$@")
+[ ${#cases[@]} -gt 0 ] || cases=(a b c d fx)
+
+[ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)" >&2; exit 1; }
+cmake --build "$build" --target zandoval-cli -j2 >/dev/null
+cli="$build/Zandoval/zandoval-cli"
+
 out="$here/bench/out"
 mkdir -p "$out"
-cmake --build "$build" --target zandoval_convert_bench -j2 >/dev/null
-driver="$build/bench/zandoval_convert_bench"
+settings=$(mktemp -d)   # an empty settings folder: built-in profiles only
+work=$(mktemp -d)
+trap 'rm -rf "$settings" "$work"' EXIT
 
-clip="$out/bench-640x480-30-10s.mp4"
-if [ ! -f "$clip" ]; then
-  ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=30:duration=10 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -c:v libx264 -pix_fmt yuv420p \
-    -c:a aac -ac 2 "$clip"
+src="$out/source-1280x720-h264-aac-10s.mp4"
+if [ ! -f "$src" ]; then
+  ffmpeg -nostdin -loglevel error -y \
+    -f lavfi -i testsrc2=size=1280x720:rate=30000/1001:duration=10 \
+    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2 \
+    -c:v libx264 -preset medium -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 128k "$src.tmp.mp4"
+  mv "$src.tmp.mp4" "$src"
 fi
 
-elapsed() {  # wall-clock seconds of "$@"
-  local s e
-  s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
-  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Runs "$@" under GNU time; appends "wall-seconds peak-KiB processor-seconds" to the file $1.
+# GNU time tells the peak memory and processor time; the wall time is taken around it to the
+# microsecond (its own is in hundredths of a second).
+measure() {
+  local log=$1 start end; shift
+  start=$EPOCHREALTIME
+  /usr/bin/time -f "%M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
+    echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
+  end=$EPOCHREALTIME
+  tail -1 "$work/time" | awk -v s="$start" -v e="$end" '{ printf "%.6f %d %.2f\n", e - s, $1, $2 + $3 }' >>"$log"
 }
 
-compare() {  # name, extension, ffmpeg args..., --, component fields...
-  local name=$1 ext=$2; shift 2
-  local ff=() ours=()
-  while [ "$1" != "--" ]; do ff+=("$1"); shift; done; shift
-  ours=("$@")
-  local a="$out/$name-ffmpeg.$ext" b="$out/$name-zandoval.$ext" tf="" tz="" t
-  # The two alternate, so a change in the machine's load hits both alike; the best run counts.
-  for _ in $(seq "$runs"); do
-    rm -f "$a" "$b"
-    t=$(elapsed ffmpeg -nostdin -loglevel error -y -i "$clip" "${ff[@]}" "$a")
-    if [ -z "$tf" ] || awk -v t="$t" -v b="$tf" 'BEGIN { exit !(t < b) }'; then tf=$t; fi
-    t=$(elapsed "$driver" "$clip" "$b" "${ours[@]}")
-    if [ -z "$tz" ] || awk -v t="$t" -v b="$tz" 'BEGIN { exit !(t < b) }'; then tz=$t; fi
+median() {  # column $2 of file $1
+  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# What an output holds, on one line.
+facts() {
+  local f=$1 v a
+  v=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries \
+        stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames -of csv=p=0 "$f" | head -1)
+  a=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,bit_rate \
+        -of csv=p=0 "$f" | head -1)
+  printf "video[%s] audio[%s] %.3fs %d KiB" "${v:--}" "${a:--}" \
+    "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f")" $(( $(stat -c %s "$f") / 1024 ))
+}
+
+# One zandoval-cli conversion into $work/z-$1; prints the output's name.
+zandoval() {
+  local tag=$1; shift
+  rm -rf "$work/z-$tag"; mkdir -p "$work/z-$tag"
+  measure "$work/$tag.log" "$cli" --settings "$settings" --output "$work/z-$tag" "$@" "$src"
+}
+
+ffmpeg_side() {
+  local tag=$1 ext=$2; shift 2
+  rm -f "$work/f-$tag.$ext"
+  measure "$work/$tag.log" ffmpeg -nostdin -loglevel error -y -i "$src" "$@" "$work/f-$tag.$ext"
+}
+
+# name, log A (reference), label A, log B, label B, target time ratio, target memory ratio (- for none)
+report() {
+  local ta tb ma mb ca cb
+  ta=$(median "$2" 1); tb=$(median "$4" 1); ma=$(median "$2" 2); mb=$(median "$4" 2)
+  ca=$(median "$2" 3); cb=$(median "$4" 3)
+  awk -v n="$1" -v la="$3" -v lb="$5" -v ta="$ta" -v tb="$tb" -v ma="$ma" -v mb="$mb" -v ca="$ca" -v cb="$cb" \
+      -v tt="$6" -v tm="$7" \
+    'BEGIN { rt = tb / ta; rm = mb / ma
+      printf "%-4s %-8s %6.3fs %7.1f MiB %6.2fs cpu | %-8s %6.3fs %7.1f MiB %6.2fs cpu | time %.3f (<= %.2f %s)  memory %.3f",
+        n, la, ta, ma / 1024, ca, lb, tb, mb / 1024, cb, rt, tt, rt <= tt ? "ok" : "MISSED", rm
+      if (tm != "-") printf " (<= %.2f %s)", tm, rm <= tm ? "ok" : "MISSED"
+      printf "  cpu %.3f\n", cb / ca }'
+}
+
+# case name, profile, output extension, ffmpeg's output options...
+compare() {
+  local name=$1 profile=$2 ext=$3; shift 3
+  : >"$work/f$name.log"; : >"$work/z$name.log"
+  for i in $(seq "$runs"); do
+    # Alternate which side goes first as well.
+    if [ $((i % 2)) -eq 1 ]; then
+      ffmpeg_side "f$name" "$ext" "$@"; zandoval "z$name" --profile "$profile"
+    else
+      zandoval "z$name" --profile "$profile"; ffmpeg_side "f$name" "$ext" "$@"
+    fi
   done
-  [ -s "$b" ] || { echo "$name: the component wrote nothing" >&2; exit 1; }
-  awk -v n="$name" -v f="$tf" -v z="$tz" \
-    'BEGIN { printf "%-22s ffmpeg %6.2fs  zandoval %6.2fs  ratio %.2f\n", n, f, z, z / f }'
+  report "($name)" "$work/f$name.log" ffmpeg "$work/z$name.log" zandoval 1.00 1.10
+  echo "     ffmpeg:   $(facts "$work/f-f$name.$ext")"
+  echo "     zandoval: $(facts "$(ls "$work/z-z$name"/*)")"
 }
 
-compare x264-medium mp4 -c:v libx264 -preset medium -c:a aac -- VideoCodec=libx264 VideoPreset=libx264-default AudioCodec=libfaac
-compare mpeg4-scale-avi avi -c:v mpeg4 -b:v 1200k -s 320x240 -c:a libmp3lame -- VideoCodec=mpeg4 VideoBitrate=1200000 FrameSize=320x240 AudioCodec=libmp3lame
-compare flv-22050 flv -ar 22050 -- AudioSampleRate=22050
-compare mpeg2-dvd mpg -c:v mpeg2video -b:v 4000k -c:a mp2 -- VideoCodec=mpeg2video VideoBitrate=4000000 AudioCodec=mp2
+effects() {
+  local fx=(--effect Brightness=30 --effect Contrast=40 --effect Saturation=60)
+  : >"$work/zplain.log"; : >"$work/zfx.log"
+  for i in $(seq "$runs"); do
+    if [ $((i % 2)) -eq 1 ]; then
+      zandoval zplain --profile "YouTube MP4 Video (360p)"; zandoval zfx --profile "YouTube MP4 Video (360p)" "${fx[@]}"
+    else
+      zandoval zfx --profile "YouTube MP4 Video (360p)" "${fx[@]}"; zandoval zplain --profile "YouTube MP4 Video (360p)"
+    fi
+  done
+  report "(fx)" "$work/zplain.log" plain "$work/zfx.log" effects 1.25 -
+  echo "     plain:    $(facts "$(ls "$work/z-zplain"/*)")"
+  echo "     effects:  $(facts "$(ls "$work/z-zfx"/*)")"
+}
+
+# The frame rate is changed by the fps filter on both sides (the command line's own -r alone
+# keeps a frame or two more at the end of some conversions).
+echo "source: $(facts "$src")"
+echo "runs per side: $runs; load average before: $(load)"
+for c in "${cases[@]}"; do
+  case $c in
+    # (a) MP4, H.264 640x360 1000 kbit/s (x264's medium preset), AAC 128 kbit/s 44100 Hz stereo, 29.97 fps.
+    a) compare a "YouTube MP4 Video (360p)" mp4 \
+         -vf scale=640:360,fps=29.97 -c:v libx264 -preset medium -b:v 1000k -r 29.97 -aspect 640:360 \
+         -c:a aac -b:a 128k -ar 44100 -ac 2 -sn ;;
+    # (b) AVI, MPEG-4 tagged DIVX 1500 kbit/s, the 16:9 picture 640x360 with bars of 60 rows to
+    #     640x480, MP3 128 kbit/s 44100 Hz stereo, 29.97 fps.
+    b) compare b "DivX Video (*.avi)" avi \
+         -vf scale=640:360,pad=640:480:0:60:black,fps=29.97 -c:v mpeg4 -vtag DIVX -b:v 1500k -r 29.97 -aspect 4:3 \
+         -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -sn ;;
+    # (c) MPEG program stream, MPEG-2 6000 kbit/s, 720x408 with bars of 84 rows to 720x576, 25 fps,
+    #     MP2 224 kbit/s 48000 Hz stereo.
+    c) compare c "MPEG-2 Video (*.mpg)" mpg \
+         -vf scale=720:408,pad=720:576:0:84:black,fps=25 -c:v mpeg2video -b:v 6000k -r 25 -aspect 1.25 \
+         -c:a mp2 -b:a 224k -ar 48000 -ac 2 -sn ;;
+    # (d) MP3 audio only, 192 kbit/s 44100 Hz stereo.
+    d) compare d "MP3 Audio (*.mp3)" mp3 -vn -c:a libmp3lame -b:a 192k -ar 44100 -ac 2 -sn ;;
+    fx) effects ;;
+    *) echo "unknown case $c" >&2; exit 2 ;;
+  esac
+done
+echo "load average after: $(load)"

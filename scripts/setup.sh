@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libcurl4-openssl-dev
   libgtest-dev googletest
   ffmpeg xvfb xauth x11-utils
+  time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "effects/OldFilm.h"
 #include "effects/Random.h"
 #include "tasks/TaskRecord.h"
@@ -279,6 +283,82 @@ void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTab
     }
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Bytes of three vectors gathered into one by three shuffle masks.
+__attribute__((target("ssse3"))) inline __m128i Pick(__m128i v0, __m128i m0, __m128i v1, __m128i m1, __m128i v2,
+                                                     __m128i m2)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, m0), _mm_shuffle_epi8(v1, m1)), _mm_shuffle_epi8(v2, m2));
+}
+
+// Saturate on a row of 3-byte pixels, 16 pixels at a time, with exactly the arithmetic of the
+// tables: the pixels are split into their blue, green and red bytes, widened to 16 bits, and
+// for a value v (1 .. 256) the table entry (v * A) >> 8 is the high half of (v << 7) * (2A);
+// the channel sum s (0 .. 765) gives s / 3 as the high half of s * 43691 shifted once more.
+// Packing back to bytes clamps. Returns the pixels done (a multiple of 16).
+__attribute__((target("ssse3"))) int32_t SaturateRowSsse3(uint8_t* p, int32_t w, int32_t A)
+{
+    const __m128i twoA = _mm_set1_epi16(static_cast<short>(A << 1));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i third = _mm_set1_epi16(static_cast<short>(43691));
+    const __m128i zero = _mm_setzero_si128();
+    // Byte k of the pixels' channel c sits at byte 3k + c of the 48 bytes.
+    const __m128i b0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+    const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+    const __m128i g0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i g2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    const __m128i r0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i r1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+    const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+    // And back: byte i of output vector j takes channel (i + 16j) % 3 of pixel (i + 16j) / 3.
+    const __m128i ob0 = _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
+    const __m128i og0 = _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
+    const __m128i or0 = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+    const __m128i ob1 = _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1);
+    const __m128i og1 = _mm_setr_epi8(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10);
+    const __m128i or1 = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1);
+    const __m128i ob2 = _mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1);
+    const __m128i og2 = _mm_setr_epi8(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1);
+    const __m128i or2 = _mm_setr_epi8(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15);
+    const auto table = [&](__m128i v) { return _mm_mulhi_epu16(_mm_slli_epi16(v, 7), twoA); };
+    const auto eight = [&](__m128i b, __m128i g, __m128i r, __m128i out[3]) {
+        const __m128i s = _mm_add_epi16(_mm_add_epi16(b, g), r);
+        const __m128i k1 = _mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(s, third), 1), one);
+        const __m128i grey = _mm_sub_epi16(k1, table(k1));
+        out[0] = _mm_add_epi16(grey, table(_mm_add_epi16(b, one)));
+        out[1] = _mm_add_epi16(grey, table(_mm_add_epi16(g, one)));
+        out[2] = _mm_add_epi16(grey, table(_mm_add_epi16(r, one)));
+    };
+    int32_t x = 0;
+    for (; x + 16 <= w; x += 16, p += 48) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i B = Pick(v0, b0, v1, b1, v2, b2);
+        const __m128i G = Pick(v0, g0, v1, g1, v2, g2);
+        const __m128i R = Pick(v0, r0, v1, r1, v2, r2);
+        __m128i lo[3], hi[3];
+        eight(_mm_unpacklo_epi8(B, zero), _mm_unpacklo_epi8(G, zero), _mm_unpacklo_epi8(R, zero), lo);
+        eight(_mm_unpackhi_epi8(B, zero), _mm_unpackhi_epi8(G, zero), _mm_unpackhi_epi8(R, zero), hi);
+        const __m128i ob = _mm_packus_epi16(lo[0], hi[0]);
+        const __m128i og = _mm_packus_epi16(lo[1], hi[1]);
+        const __m128i orr = _mm_packus_epi16(lo[2], hi[2]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Pick(ob, ob0, og, og0, orr, or0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), Pick(ob, ob1, og, og1, orr, or1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), Pick(ob, ob2, og, og2, orr, or2));
+    }
+    return x;
+}
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+
+}  // namespace
+#endif
+
 void Saturate(TFastDIB& picture, int32_t A)
 {
     if (Empty(picture))
@@ -293,7 +373,14 @@ void Saturate(TFastDIB& picture, int32_t A)
     const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* p = picture.Row(y);
-        for (int32_t x = 0; x < w; ++x, p += bpp) {
+        int32_t x = 0;
+#if defined(__x86_64__)
+        if (bpp == 3 && kHaveSsse3) {
+            x = SaturateRowSsse3(p, w, A);
+            p += static_cast<ptrdiff_t>(x) * 3;
+        }
+#endif
+        for (; x < w; ++x, p += bpp) {
             const int32_t b = p[0], g = p[1], r = p[2];
             const int32_t gs = grey[b + g + r];
             p[0] = Clamp255(gs + T[b]);
@@ -576,5 +663,20 @@ void ApplyEffects(const TFrameView& frame, TTree& task)
 
 void ApplyEffects(TFastDIB& frame, TTree& task)
 {
+    if (task.EffectWholeFrame) {
+        task.EffectLeft = 0;
+        task.EffectTop = 0;
+        task.EffectRight = frame.Width;
+        task.EffectBottom = frame.Height;
+    }
+    // A region covering the whole of a 3-byte picture is a working picture already: the chain
+    // runs on it in place, without copying every frame out and back (the frame hook's case).
+    const bool whole = task.EffectLeft <= 0 && task.EffectTop <= 0 && task.EffectRight >= frame.Width &&
+                       task.EffectBottom >= frame.Height;
+    if (whole && frame.BytesPerPixel == 3 && frame.Width > 0 && frame.Height > 0 &&
+        frame.Bits.size() >= static_cast<size_t>(frame.RowBytes()) * static_cast<size_t>(frame.Height)) {
+        RunEffectChain(frame, EffectLevelsOf(task));
+        return;
+    }
     ApplyEffects(FrameViewOf(frame), task);
 }

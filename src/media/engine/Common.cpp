@@ -2,9 +2,44 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace zengine {
+namespace {
+
+// What a file was when it was opened.
+struct FileIdentity {
+    std::string path;
+    const AVInputFormat* format = nullptr;  // forced format; null: detected
+    struct stat st {};
+};
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.path == b.path && a.format == b.format && a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino &&
+           a.st.st_size == b.st.st_size && a.st.st_mtim.tv_sec == b.st.st_mtim.tv_sec &&
+           a.st.st_mtim.tv_nsec == b.st.st_mtim.tv_nsec && a.st.st_ctim.tv_sec == b.st.st_ctim.tv_sec &&
+           a.st.st_ctim.tv_nsec == b.st.st_ctim.tv_nsec;
+}
+
+// The files OpenInputFile has open, and the one kept after its close.
+struct OpenFiles {
+    std::mutex mutex;
+    std::map<const AVFormatContext*, FileIdentity> open;
+    AVFormatContext* kept = nullptr;
+    FileIdentity keptIdentity;
+    ~OpenFiles() { avformat_close_input(&kept); }
+};
+
+OpenFiles& Files()
+{
+    static OpenFiles files;
+    return files;
+}
+
+}  // namespace
 
 std::string ErrorText(int code)
 {
@@ -39,8 +74,25 @@ std::string CheckRegularFile(const std::string& path)
 std::string OpenInputFile(AVFormatContext** ic, const std::string& path,
                           const AVInputFormat* format, Deadline* deadline)
 {
+    *ic = nullptr;
     if (std::string why = CheckRegularFile(path); !why.empty())
         return why;
+    // Taken before opening: a change after this point shows as a different file next time.
+    FileIdentity identity{path, format, {}};
+    if (stat(path.c_str(), &identity.st) != 0)
+        return path + ": " + ErrorText(AVERROR(errno));
+    OpenFiles& files = Files();
+    {
+        std::lock_guard lock(files.mutex);
+        if (files.kept && SameFile(files.keptIdentity, identity)) {
+            *ic = files.kept;
+            files.kept = nullptr;
+            (*ic)->interrupt_callback.callback = deadline ? &Deadline::callback : nullptr;
+            (*ic)->interrupt_callback.opaque = deadline;
+            files.open[*ic] = identity;
+            return {};
+        }
+    }
     *ic = avformat_alloc_context();
     if (!*ic)
         return path + ": " + ErrorText(AVERROR(ENOMEM));
@@ -64,7 +116,32 @@ std::string OpenInputFile(AVFormatContext** ic, const std::string& path,
         avformat_close_input(ic);
         return path + ": could not find codec parameters";
     }
+    std::lock_guard lock(files.mutex);
+    files.open[*ic] = identity;
     return {};
+}
+
+void CloseInputFile(AVFormatContext** ic, bool untouched)
+{
+    if (!*ic)
+        return;
+    AVFormatContext* previous = nullptr;
+    {
+        OpenFiles& files = Files();
+        std::lock_guard lock(files.mutex);
+        const auto it = files.open.find(*ic);
+        if (untouched && it != files.open.end()) {
+            (*ic)->interrupt_callback = {};  // its deadline belongs to the closer
+            previous = files.kept;
+            files.kept = *ic;
+            files.keptIdentity = it->second;
+            *ic = nullptr;
+        }
+        if (it != files.open.end())
+            files.open.erase(it);
+    }
+    avformat_close_input(&previous);
+    avformat_close_input(ic);
 }
 
 std::string FormatTime(int64_t us)

@@ -34,8 +34,18 @@ std::string CheckRegularFile(const std::string& path);
 // anything the file refers to), and the path is never taken for a protocol specification.
 // Returns an empty string when `ic` is open and its streams probed, otherwise the reason:
 // "<path>: <library error>" or "<path>: could not find codec parameters".
+//
+// Probing a file decodes some of its pictures; adding a file, checking a task's input and
+// converting it would probe the same file three times in a row. So the last file closed
+// without having been read past its probing is kept, and opening the same, unchanged file
+// (same device, inode, size and change times) with the same forced format takes it over
+// instead of probing again.
 std::string OpenInputFile(AVFormatContext** ic, const std::string& path, const AVInputFormat* format,
                   Deadline* deadline);
+
+// Closes a file opened by OpenInputFile and sets `*ic` to null. `untouched`: nothing was read
+// or sought since it was opened, so it may be kept for the next open of the same file.
+void CloseInputFile(AVFormatContext** ic, bool untouched);
 
 // microseconds -> "hh:mm:ss.mmm", truncated.
 std::string FormatTime(int64_t us);

@@ -129,7 +129,7 @@ std::string ReadInputFacts(const std::string& fileName, const TInputOptions& opt
         avcodec_parameters_copy(facts.audio.get(), ic->streams[a]->codecpar);
         facts.audioTimeBase = ic->streams[a]->time_base;
     }
-    avformat_close_input(&ic);
+    CloseInputFile(&ic, true);  // the conversion usually opens it next
     if (!facts.video && !facts.audio)
         return fileName + ": no audio or video stream found";
     return {};

@@ -80,7 +80,7 @@ public:
         }
         if (videoIndex_ < 0 && audioIndex_ < 0) {
             error_ = path + ": no audio or video stream found";
-            avformat_close_input(&ic_);
+            CloseInputFile(&ic_, true);
             return false;
         }
         path_ = path;
@@ -92,14 +92,14 @@ public:
     void Close() override
     {
         avcodec_free_context(&dec_);
-        avformat_close_input(&ic_);
+        CloseInputFile(&ic_, !read_);  // a file only looked at may be converted next
         sws_freeContext(sws_);
         sws_ = nullptr;
         av_frame_unref(frame_);
         av_frame_unref(work_);
         av_packet_unref(pkt_);
         videoIndex_ = audioIndex_ = -1;
-        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = false;
+        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = read_ = false;
         seekTarget_ = AV_NOPTS_VALUE;
         path_.clear();
         fileSize_ = 0;
@@ -206,6 +206,7 @@ public:
     {
         if (!ic_ || videoIndex_ < 0 || atEnd_ || !OpenDecoder())
             return false;
+        read_ = true;
         const AVStream* st = ic_->streams[videoIndex_];
         deadline_.arm(kDecodeLimit);
         for (;;) {
@@ -251,6 +252,7 @@ public:
     {
         if (!ic_)
             return false;
+        read_ = true;
         if (positionUs < 0)
             positionUs = 0;
         int64_t ts = positionUs;
@@ -374,6 +376,7 @@ private:
     int64_t fileSize_ = 0;
     int videoIndex_ = -1, audioIndex_ = -1;
     bool haveFrame_ = false, atEnd_ = false, demuxEnd_ = false, decoderFailed_ = false;
+    bool read_ = false;  // packets were read or the file sought since it was opened
     int64_t seekTarget_ = AV_NOPTS_VALUE;
     Deadline deadline_;
 };

@@ -14,8 +14,12 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace zengine {
 namespace {
@@ -125,10 +129,10 @@ struct OutStream {
     AVStream* st = nullptr;
     AVCodecContext* enc = nullptr;
     Graph graph;
-    int64_t written = 0;      // end of what was written, microseconds of output time
-    int64_t frames = 0;       // frames (video) or samples (audio) given to the encoder
+    std::atomic<int64_t> written{0};  // end of what was written, microseconds of output time
+    std::atomic<int64_t> frames{0};   // frames (video) or samples (audio) given to the encoder
     int64_t lastDts = AV_NOPTS_VALUE;  // stream copy: keeps time stamps rising
-    bool done = false;        // the output's length is reached
+    std::atomic<bool> done{false};    // the output's length is reached
     ~OutStream() { avcodec_free_context(&enc); }
 };
 
@@ -143,6 +147,25 @@ struct InStream {
     ~InStream() { avcodec_free_context(&dec); }
 };
 
+// What the reading half of a task hands to the writing half: a decoded frame with its time on
+// the output's time line (pts, pkt_duration in microseconds for pictures, samples for sound),
+// or a packet to copy.
+struct Item {
+    OutStream* out = nullptr;
+    FramePtr frame;
+    PacketPtr packet;
+    AVRational rate{0, 1};  // pictures: the decoder's frame rate, for the filters
+    int fileIndex = 0;      // pictures: which of the joined inputs they come from
+};
+
+// A task runs on two threads: the conversion thread reads, decodes and runs the frame hook;
+// a second one filters, encodes and writes, fed through a short queue in the same order. Both
+// halves then work at once (the hook's pictures are painted while earlier ones are encoded),
+// where the command line does one after the other. The queue holds few pictures, so memory
+// stays close to that of one thread. Without pictures to encode everything stays on one thread.
+constexpr size_t kQueueItems = 8;
+constexpr int kQueuePictures = 2;
+
 class Transcoder {
 public:
     Transcoder(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
@@ -153,8 +176,10 @@ public:
 
     ~Transcoder()
     {
+        abortStage();
         closeInput();
         sws_freeContext(hookSws_);
+        sws_freeContext(unhookSws_);
         sws_freeContext(previewSws_);
         video_.reset();
         audio_.reset();
@@ -170,22 +195,29 @@ public:
         RunResult result;
         try {
             openOutput();
+            // Sound alone or copied pictures are light work: handing them over would cost more
+            // than it saves.
+            if (video_ && !video_->copy)
+                stage_ = std::thread([this] { stageLoop(); });
             const size_t count = plan_.join ? inputs_.size() : 1;
-            for (size_t i = 0; i < count && !stopRequested() && !allDone(); ++i) {
+            for (size_t i = 0; i < count && !stopRequested() && !allDone() && !stageFailed_; ++i) {
                 fileIndex_ = static_cast<int>(i);
                 convertInput(*inputs_[i]);
             }
+            finishStage();
             finishOutput();
             result.stopped = stopRequested() && !allDone() && !readToEnd_;
             result.finished = !result.stopped;
-            if (result.finished && (video_ ? video_->frames : 0) + (audio_ ? audio_->frames : 0) == 0 &&
+            if (result.finished && (video_ ? video_->frames.load() : 0) + (audio_ ? audio_->frames.load() : 0) == 0 &&
                 !(video_ && video_->copy) && !(audio_ && audio_->copy))
                 throw TaskError("Nothing could be decoded from " + inputs_.front()->fileName);
             report(true);
         } catch (const TaskError& e) {
+            abortStage();
             result = RunResult();
             result.error = e.what();
         } catch (const std::exception& e) {
+            abortStage();
             result = RunResult();
             result.error = std::string("Conversion failed: ") + e.what();
         }
@@ -193,6 +225,125 @@ public:
     }
 
 private:
+    // ---- the writing half ------------------------------------------------------------------
+
+    // Waits for room in the queue and appends the item; after a failure of the writing half
+    // items are dropped (the reading half stops at its next check).
+    void send(Item item)
+    {
+        if (!stage_.joinable()) {
+            consume(item);
+            return;
+        }
+        const bool picture = item.frame && item.out->type == AVMEDIA_TYPE_VIDEO;
+        {
+            std::unique_lock lock(stageMutex_);
+            stageCv_.wait(lock, [&] {
+                return stageFailed_ || (stageQueue_.size() < kQueueItems && (!picture || stagePictures_ < kQueuePictures));
+            });
+            if (stageFailed_)
+                return;
+            stagePictures_ += picture;
+            stageQueue_.push_back(std::move(item));
+        }
+        stageCv_.notify_all();
+    }
+
+    void stageLoop()
+    {
+        for (;;) {
+            Item item;
+            {
+                std::unique_lock lock(stageMutex_);
+                stageCv_.wait(lock, [&] { return !stageQueue_.empty() || stageEnd_; });
+                if (stageQueue_.empty())
+                    return;
+                item = std::move(stageQueue_.front());
+                stageQueue_.pop_front();
+                stagePictures_ -= item.frame && item.out->type == AVMEDIA_TYPE_VIDEO;
+            }
+            stageCv_.notify_all();
+            if (stageFailed_)
+                continue;  // what is still queued after a failure is dropped
+            std::string error;
+            try {
+                consume(item);
+            } catch (const TaskError& e) {
+                error = e.what();
+            } catch (const std::exception& e) {
+                error = std::string("Conversion failed: ") + e.what();
+            }
+            if (!error.empty()) {
+                {
+                    std::lock_guard lock(stageMutex_);
+                    stageError_ = error;
+                    stageFailed_ = true;
+                }
+                stageCv_.notify_all();
+            }
+        }
+    }
+
+    // Lets the writing half finish what is queued and end; its failure becomes the task's.
+    void finishStage()
+    {
+        {
+            std::lock_guard lock(stageMutex_);
+            stageEnd_ = true;
+        }
+        stageCv_.notify_all();
+        if (stage_.joinable())
+            stage_.join();
+        if (stageFailed_)
+            throw TaskError(stageError_);
+    }
+
+    // Ends the writing half at once, dropping what is queued.
+    void abortStage()
+    {
+        {
+            std::lock_guard lock(stageMutex_);
+            stageEnd_ = true;
+            stageFailed_ = true;
+        }
+        stageCv_.notify_all();
+        if (stage_.joinable())
+            stage_.join();
+        stageQueue_.clear();
+    }
+
+    void consume(Item& item)
+    {
+        OutStream& out = *item.out;
+        if (item.packet) {
+            mux(out, item.packet.get());
+            return;
+        }
+        AVFrame* f = item.frame.get();
+        Graph& g = out.graph;
+        if (out.type == AVMEDIA_TYPE_VIDEO) {
+            if (g.active() && (g.width != f->width || g.height != f->height || g.format != f->format ||
+                               av_cmp_q(g.sar, f->sample_aspect_ratio) != 0))
+                drainGraph(out, true);  // a picture of another shape (joined inputs): new filters
+            if (!g.active())
+                buildVideoGraph(out, f, item.rate, item.fileIndex);
+            if (g.eof)
+                return;
+            g.endPts = f->pts + f->pkt_duration;
+        } else {
+            if (g.active() && (g.sampleRate != f->sample_rate || g.format != f->format ||
+                               av_channel_layout_compare(&g.layout, &f->ch_layout) != 0))
+                drainGraph(out, true);
+            if (!g.active())
+                buildAudioGraph(out, f);
+            if (g.eof)
+                return;
+            g.endPts = f->pts + f->nb_samples;
+        }
+        Check(av_buffersrc_add_frame_flags(g.src, f, 0), "Filters");  // the filters take the frame
+        drainGraph(out, false);
+    }
+
     bool stopRequested() const { return ctl_.stop && ctl_.stop->load(); }
     bool allDone() const { return (!video_ || video_->done) && (!audio_ || audio_->done); }
 
@@ -276,6 +427,7 @@ private:
             encode(*out, nullptr);
         }
         Check(av_write_trailer(oc_), plan_.fileName);
+        bytesWritten_ = avio_tell(oc_->pb);
         Check(avio_closep(&oc_->pb), plan_.fileName);
     }
 
@@ -284,8 +436,9 @@ private:
         pkt->stream_index = out.st->index;
         const int64_t end = pkt->pts != AV_NOPTS_VALUE ? pkt->pts + std::max<int64_t>(pkt->duration, 0) : AV_NOPTS_VALUE;
         if (end != AV_NOPTS_VALUE)
-            out.written = std::max(out.written, av_rescale_q(end, out.st->time_base, kMicro));
+            out.written = std::max(out.written.load(), av_rescale_q(end, out.st->time_base, kMicro));
         Check(av_interleaved_write_frame(oc_, pkt), plan_.fileName);
+        bytesWritten_ = avio_tell(oc_->pb);
     }
 
     // Gives a frame (null: the end) to the encoder and muxes what comes out.
@@ -322,7 +475,8 @@ private:
                 break;
             if (ret == AVERROR_EOF) {
                 g.eof = true;
-                out.done = out.done || plan_.length >= 0;
+                if (plan_.length >= 0)
+                    out.done = true;
                 break;
             }
             Check(ret, "Filters");
@@ -348,7 +502,7 @@ private:
     {
         vin_.reset();
         ain_.reset();
-        avformat_close_input(&ic_);
+        CloseInputFile(&ic_, false);
     }
 
     void openDecoder(InStream& in)
@@ -425,7 +579,7 @@ private:
     void readPackets(AVPacket* pkt)
     {
         for (;;) {
-            if (stopRequested() || allDone())
+            if (stopRequested() || allDone() || stageFailed_)
                 return;
             if (ctl_.waitWhilePaused)
                 ctl_.waitWhilePaused();
@@ -498,7 +652,11 @@ private:
         pkt->pos = -1;
         if (out.type == AVMEDIA_TYPE_VIDEO)
             ++out.frames;
-        mux(out, pkt);
+        Item item;
+        item.out = &out;
+        item.packet = NewPacket();
+        av_packet_move_ref(item.packet.get(), pkt);
+        send(std::move(item));
     }
 
     void decode(InStream& in, AVPacket* pkt)
@@ -518,7 +676,7 @@ private:
             else
                 audioFrame(in, frame);
             av_frame_unref(frame);
-            if (stopRequested())
+            if (stopRequested() || stageFailed_)
                 return;
         }
     }
@@ -548,67 +706,96 @@ private:
             out.done = true;
             return;
         }
-        AVFrame* source = frame;
-        FramePtr hooked;
-        if (plan_.options.CustomHook)
-            source = (hooked = hookFrame(frame, t)).get();
-        source->pts = t;
-        source->pkt_duration = d;
-        Graph& g = out.graph;
-        if (g.active() && (g.width != source->width || g.height != source->height || g.format != source->format ||
-                           av_cmp_q(g.sar, source->sample_aspect_ratio) != 0)) {
-            drainGraph(out, true);  // a picture of another shape (joined inputs): new filters
-        }
-        if (!g.active())
-            buildVideoGraph(out, source, in.dec->framerate);
-        if (g.eof)
-            return;
-        g.endPts = t + d;
-        Check(av_buffersrc_add_frame_flags(g.src, source, AV_BUFFERSRC_FLAG_KEEP_REF), "Filters");
-        drainGraph(out, false);
+        Item item;
+        item.out = &out;
+        item.frame = NewFrame();
+        item.rate = in.dec->framerate;
+        item.fileIndex = fileIndex_;
+        AVFrame* hooked = plan_.options.CustomHook ? hookFrame(frame, t) : frame;
+        if (hooked == frame)
+            av_frame_move_ref(item.frame.get(), frame);
+        else
+            Check(av_frame_ref(item.frame.get(), hooked), "Frame hook");  // the pool keeps its own
+        item.frame->pts = t;
+        item.frame->pkt_duration = d;
+        send(std::move(item));
     }
 
-    // Runs the caller's hook on the frame as a bottom-up BGR picture; returns the picture to go on.
-    FramePtr hookFrame(AVFrame* frame, int64_t t)
+    // Runs the caller's hook on the frame as a bottom-up BGR picture; returns the picture to go
+    // on: the decoded frame itself when the hook failed, otherwise the hook's picture converted
+    // back into the decoded frame's pixel format (so that the filters after it work as they do
+    // without a hook), in a frame of a small pool that the filters hand back when done.
+    AVFrame* hookFrame(AVFrame* frame, int64_t t)
     {
         const int w = frame->width, h = frame->height;
+        const auto decoded = static_cast<AVPixelFormat>(frame->format);
         if (hookDib_.Width != w || hookDib_.Height != h || hookDib_.BytesPerPixel != 3)
             hookDib_.SetSize(w, h, 3);
-        hookSws_ = sws_getCachedContext(hookSws_, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
-                                        AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        hookSws_ = sws_getCachedContext(hookSws_, w, h, decoded, w, h, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
+                                        nullptr, nullptr);
         if (!hookSws_)
             throw TaskError("The picture cannot be converted for the frame hook");
-        const auto toDib = [&] {
+        {
             uint8_t* dst[4] = {hookDib_.Row(h - 1), nullptr, nullptr, nullptr};
             int stride[4] = {-hookDib_.RowBytes(), 0, 0, 0};
             sws_scale(hookSws_, frame->data, frame->linesize, 0, h, dst, stride);
-        };
-        toDib();
+        }
         THookInfo info;
         info.TaskIndex = ctl_.taskIndex;
         info.Tag = plan_.options.Tag;
         info.Bitmap = &hookDib_;
         info.PTS = t;
         const bool ok = ctl_.events ? ctl_.events->Hook(info) : true;
-        if (hookDib_.Width != w || hookDib_.Height != h || hookDib_.BytesPerPixel != 3 ||
+        if (!ok || hookDib_.Width != w || hookDib_.Height != h || hookDib_.BytesPerPixel != 3 ||
             hookDib_.Bits.size() < static_cast<size_t>(hookDib_.RowBytes()) * h) {
             hookDib_.SetSize(w, h, 3);
-            toDib();
-        } else if (!ok) {
-            toDib();  // the hook failed: the frame goes on as it was decoded
+            return frame;  // the hook failed or broke the picture: the frame goes on as decoded
         }
-        FramePtr out = NewFrame();
-        out->format = AV_PIX_FMT_BGR24;
-        out->width = w;
-        out->height = h;
+        // Back into the decoded format where the scaler writes it (the unscaled BGR to 4:2:0
+        // conversion takes only even sizes), otherwise on as BGR.
+        const bool back = sws_isSupportedOutput(decoded) && ((w | h) & 1) == 0;
+        const AVPixelFormat format = back ? decoded : AV_PIX_FMT_BGR24;
+        AVFrame* out = pooledFrame(w, h, format);
         out->sample_aspect_ratio = frame->sample_aspect_ratio;
-        Check(av_frame_get_buffer(out.get(), 0), "Frame hook");
-        for (int y = 0; y < h; ++y)
-            std::copy_n(hookDib_.Row(h - 1 - y), static_cast<size_t>(w) * 3, out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0]);
+        out->color_range = frame->color_range;
+        out->colorspace = frame->colorspace;
+        out->color_primaries = frame->color_primaries;
+        out->color_trc = frame->color_trc;
+        out->chroma_location = frame->chroma_location;
+        const uint8_t* src[4] = {hookDib_.Row(h - 1), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {-hookDib_.RowBytes(), 0, 0, 0};
+        if (back) {
+            unhookSws_ = sws_getCachedContext(unhookSws_, w, h, AV_PIX_FMT_BGR24, w, h, format, SWS_BICUBIC, nullptr,
+                                              nullptr, nullptr);
+            if (!unhookSws_)
+                throw TaskError("The picture cannot be converted after the frame hook");
+            sws_scale(unhookSws_, src, srcStride, 0, h, out->data, out->linesize);
+        } else {
+            for (int y = 0; y < h; ++y)
+                std::copy_n(hookDib_.Row(h - 1 - y), static_cast<size_t>(w) * 3,
+                            out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0]);
+        }
         return out;
     }
 
-    void buildVideoGraph(OutStream& out, const AVFrame* f, AVRational inRate)
+    // A frame of the pool that nobody else holds any more, or a new one.
+    AVFrame* pooledFrame(int w, int h, AVPixelFormat format)
+    {
+        for (FramePtr& f : hookPool_)
+            if (f->width == w && f->height == h && f->format == format && av_frame_is_writable(f.get()))
+                return f.get();
+        // Frames of another size or format are not asked for again (joined inputs).
+        std::erase_if(hookPool_, [&](const FramePtr& f) { return f->width != w || f->height != h || f->format != format; });
+        FramePtr f = NewFrame();
+        f->format = format;
+        f->width = w;
+        f->height = h;
+        Check(av_frame_get_buffer(f.get(), 0), "Frame hook");
+        hookPool_.push_back(std::move(f));
+        return hookPool_.back().get();
+    }
+
+    void buildVideoGraph(OutStream& out, const AVFrame* f, AVRational inRate, int fileIndex)
     {
         Graph& g = out.graph;
         g.width = f->width;
@@ -633,7 +820,7 @@ private:
                 std::to_string(std::min(p.cropLeft, f->width - cw)) + ":y=" + std::to_string(std::min(p.cropTop, f->height - ch)));
         }
         // Joined inputs of another size are scaled to the first one's picture size.
-        if (p.scale || fileIndex_ > 0)
+        if (p.scale || fileIndex > 0)
             add("scale=" + std::to_string(p.width) + ":" + std::to_string(p.height));
         if (p.padLeft || p.padRight || p.padTop || p.padBottom) {
             char color[16];
@@ -691,18 +878,12 @@ private:
             out.done = true;
             return;
         }
-        Graph& g = out.graph;
-        if (g.active() && (g.sampleRate != frame->sample_rate || g.format != frame->format ||
-                           av_channel_layout_compare(&g.layout, &frame->ch_layout) != 0))
-            drainGraph(out, true);
-        if (!g.active())
-            buildAudioGraph(out, frame);
-        if (g.eof)
-            return;
-        frame->pts = av_rescale(t, frame->sample_rate, AV_TIME_BASE);
-        g.endPts = frame->pts + frame->nb_samples;
-        Check(av_buffersrc_add_frame_flags(g.src, frame, AV_BUFFERSRC_FLAG_KEEP_REF), "Filters");
-        drainGraph(out, false);
+        Item item;
+        item.out = &out;
+        item.frame = NewFrame();
+        av_frame_move_ref(item.frame.get(), frame);
+        item.frame->pts = av_rescale(t, item.frame->sample_rate, AV_TIME_BASE);
+        send(std::move(item));
     }
 
     void buildAudioGraph(OutStream& out, const AVFrame* f)
@@ -780,14 +961,14 @@ private:
         int64_t current = 0;
         for (const OutStream* out : {video_.get(), audio_.get()})
             if (out)
-                current = std::max(current, out->written);
+                current = std::max(current, out->written.load());
         if (last && info.TotalDuration > 0)
             current = info.TotalDuration;  // the task is complete, whatever the last frame's end
         info.CurrentDuration = current;
         if (info.TotalDuration > 0)
             info.Percent = static_cast<int32_t>(std::clamp<int64_t>(current * 100 / info.TotalDuration, 0, 100));
-        info.FrameNumber = video_ ? video_->frames : 0;
-        info.CurrentSize = oc_ && oc_->pb ? avio_tell(oc_->pb) : 0;
+        info.FrameNumber = video_ ? video_->frames.load() : 0;
+        info.CurrentSize = bytesWritten_;
         info.ElapsedTime = now;
         info.FPS = now > 0 ? info.FrameNumber * 1e6 / static_cast<double>(now) : 0;
         ctl_.events->Progress(info);
@@ -816,8 +997,20 @@ private:
     PacketPtr readPacket_ = NewPacket(), encPacket_ = NewPacket();
     FramePtr decFrame_ = NewFrame(), filtFrame_ = NewFrame();
 
+    std::thread stage_;  // the writing half
+    std::mutex stageMutex_;
+    std::condition_variable stageCv_;  // room in the queue, items in it, the end
+    std::deque<Item> stageQueue_;
+    int stagePictures_ = 0;
+    bool stageEnd_ = false;
+    std::atomic<bool> stageFailed_{false};
+    std::string stageError_;
+    std::atomic<int64_t> bytesWritten_{0};
+
     TFastDIB hookDib_;
-    SwsContext* hookSws_ = nullptr;
+    SwsContext* hookSws_ = nullptr;    // decoded picture to the hook's
+    SwsContext* unhookSws_ = nullptr;  // the hook's picture back
+    std::vector<FramePtr> hookPool_;
     SwsContext* previewSws_ = nullptr;
     int64_t lastPreview_ = AV_NOPTS_VALUE;
     int64_t lastReport_ = AV_NOPTS_VALUE;
