@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tiny sources shared by the tests of this file; a change of their settings needs a new
-// folder name.
-std::string clip(const std::string& name, const ztest::ClipSpec& clipSettings)
-{
-    return ztest::sharedClip("convert-clips-v1/" + name, clipSettings);
-}
-
 struct Sources {
     std::string wide, narrow, shortNarrow;
 };
@@ -38,12 +31,12 @@ protected:
         wide.width = 192;
         wide.height = 108;
         wide.seconds = 0.6;
-        g_sources->wide = clip("wide.mp4", wide);
+        g_sources->wide = ztest::sharedClip("wide.mp4", wide);
         ztest::ClipSpec narrow;
         narrow.seconds = 0.8;
-        g_sources->narrow = clip("narrow.mp4", narrow);
+        g_sources->narrow = ztest::sharedClip("narrow.mp4", narrow);
         narrow.seconds = 0.4;
-        g_sources->shortNarrow = clip("short.mp4", narrow);
+        g_sources->shortNarrow = ztest::sharedClip("short.mp4", narrow);
         ASSERT_TRUE(fs::exists(g_sources->shortNarrow));
     }
     static void TearDownTestSuite()

@@ -238,7 +238,7 @@ TEST_P(ProfileTable, ConvertsATinyClipAsTheProfileSays)
     spec.seconds = kSourceSeconds;
     spec.sampleRate = kSourceRate;
     spec.video = video;
-    const std::string source = ztest::sharedClip(std::string("profile-table-v1/") + (video ? "av.mp4" : "tone.wav"), spec);
+    const std::string source = ztest::sharedClip(video ? "av.mp4" : "tone.wav", spec);
     ASSERT_TRUE(fs::exists(source));
 
     QTemporaryDir dir;

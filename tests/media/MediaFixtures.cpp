@@ -29,7 +29,7 @@ bool loadEngine()
 
 std::string clip(const std::string& name, const ztest::ClipSpec& spec)
 {
-    return ztest::sharedClip("media-clips/" + name, spec);
+    return ztest::sharedClip(name, spec);
 }
 
 TempDir::TempDir()

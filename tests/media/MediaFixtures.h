@@ -13,8 +13,7 @@ std::string engineFolder();
 // Loads the build's engine once (fails the test if it cannot).
 bool loadEngine();
 
-// A generated clip, made once and kept in the build's artifacts folder (the name must say
-// everything that differs between clips). Parallel test processes may share it.
+// A generated clip, made once and kept in the build's artifacts folder (ztest::sharedClip).
 std::string clip(const std::string& name, const ztest::ClipSpec& spec);
 
 // A fresh empty folder for one test, removed when the object goes.

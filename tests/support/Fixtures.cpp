@@ -54,7 +54,15 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
 
 std::string sharedClip(const std::string& name, const ClipSpec& spec)
 {
-    const QFileInfo target(QString::fromStdString(artifactsDir() + "/" + name));
+    // Clips of other settings never share a name.
+    QString key = spec.video ? QString("v%1x%2@%3").arg(spec.width).arg(spec.height).arg(spec.fps) : QString("nv");
+    key += spec.audio ? QString("-a%1x%2").arg(spec.sampleRate).arg(spec.channels) : QString("-na");
+    key += "-" + QString::number(spec.seconds) + "s";
+    if (!spec.videoCodec.empty())
+        key += "-" + QString::fromStdString(spec.videoCodec);
+    if (!spec.audioCodec.empty())
+        key += "-" + QString::fromStdString(spec.audioCodec);
+    const QFileInfo target(QString::fromStdString(artifactsDir() + "/clips-v1/") + key + "/" + QString::fromStdString(name));
     const std::string path = target.filePath().toStdString();
     if (target.exists())
         return path;

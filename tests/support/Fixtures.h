@@ -27,9 +27,10 @@ struct ClipSpec {
 // Returns false (with a gtest failure) if the tool fails.
 bool makeClip(const std::string& path, const ClipSpec& spec = {});
 
-// A clip made by makeClip once and kept among the test artifacts under `name` (a relative path
-// whose file name says everything that differs between clips), shared by parallel test
-// processes: it is written under a private name first, so none of them sees half a file.
+// A clip made by makeClip once and kept among the test artifacts, in a folder named after its
+// settings, under `name` (its extension picks the container; it may hold folders of its own).
+// Shared by every test process of the build: it is written under a private name first, so
+// none of them sees half a file.
 std::string sharedClip(const std::string& name, const ClipSpec& spec = {});
 
 // Writes `bytes` to `path` as they are (junk and truncated files).

@@ -31,8 +31,4 @@ private:
     SkinMessage::Hook previous_;
 };
 
-// A tiny generated clip (see makeClip) in a folder shared by the tests of one program, made on
-// first use. `name` picks the container by its extension and must be unique per spec.
-std::string sharedClip(const std::string& name, const ClipSpec& spec = {});
-
 }  // namespace ztest
