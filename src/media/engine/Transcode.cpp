@@ -561,6 +561,11 @@ private:
                     openDecoder(*ain_);
             }
         }
+        // Streams the output does not take are not even read (the pictures of a file whose
+        // sound alone is wanted, further tracks, subtitles), as the command line does.
+        for (unsigned i = 0; i < ic_->nb_streams; ++i)
+            if (!(vin_ && vin_->index == static_cast<int>(i)) && !(ain_ && ain_->index == static_cast<int>(i)))
+                ic_->streams[i]->discard = AVDISCARD_ALL;
         writeHeader(ic_);
         inputEnd_ = offset_;
         videoEnd_ = AV_NOPTS_VALUE;
