@@ -916,8 +916,11 @@ private:
         if (p.length >= 0)
             chain += ":end_pts=" + std::to_string(av_rescale(p.length, f->sample_rate, AV_TIME_BASE));
         // Joined inputs: gaps between pieces become silence and overlaps are cut, so the sound
-        // stays with the pictures.
-        chain += ",aresample=" + std::to_string(p.sampleRate) + (p.join && inputs_.size() > 1 ? ":async=1" : "");
+        // stays with the pictures. At the output's own rate and without joining there is nothing
+        // to resample (a change of format or channels is converted all the same).
+        const bool joined = p.join && inputs_.size() > 1;
+        if (joined || f->sample_rate != p.sampleRate)
+            chain += ",aresample=" + std::to_string(p.sampleRate) + (joined ? ":async=1" : "");
         if (p.volume != 1.0) {
             char vol[64];
             std::snprintf(vol, sizeof vol, ",volume=%.6f", p.volume);
