@@ -126,9 +126,9 @@ protected:
         outDir = dir.path().toStdString() + "/out";
         fs::create_directory(outDir);
         clip = dir.path().toStdString() + "/clip.mp4";
-        ztest::ClipSpec spec;
-        spec.seconds = 0.6;
-        ASSERT_TRUE(ztest::makeClip(clip, spec));
+        ztest::ClipSpec shape;
+        shape.seconds = 0.6;
+        ASSERT_TRUE(ztest::makeClip(clip, shape));
     }
 
     void start(QProcess& p, QStringList args) const
@@ -281,11 +281,11 @@ TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
 {
     // Long enough that the run is still going when the first progress line arrives.
     const std::string longClip = dir.path().toStdString() + "/long.mp4";
-    ztest::ClipSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.seconds = 8;
-    ASSERT_TRUE(ztest::makeClip(longClip, spec));
+    ztest::ClipSpec shape;
+    shape.width = 640;
+    shape.height = 480;
+    shape.seconds = 8;
+    ASSERT_TRUE(ztest::makeClip(longClip, shape));
     QProcess p;
     start(p, {"--profile", "MP4 Video (H.264)", "--output", q(outDir), q(longClip), q(longClip)});
     p.setReadChannel(QProcess::StandardError);
@@ -354,10 +354,10 @@ TEST_F(Cli, EffectsChangeThePictureButNotTheBarsAddedAroundIt)
 TEST_F(Cli, EffectsNeedAPictureAndOldFilmItsTexture)
 {
     const std::string tone = dir.path().toStdString() + "/tone.wav";
-    ztest::ClipSpec spec;
-    spec.video = false;
-    spec.seconds = 0.3;
-    ASSERT_TRUE(ztest::makeClip(tone, spec));
+    ztest::ClipSpec shape;
+    shape.video = false;
+    shape.seconds = 0.3;
+    ASSERT_TRUE(ztest::makeClip(tone, shape));
     const Result audio = run({"--profile", "MP3 Audio (*.mp3)", "--effect", "Blur=2", "--output", q(outDir), q(tone)});
     EXPECT_EQ(audio.status, 2);
     EXPECT_EQ(audio.err, "zandoval-cli: --effect does not apply to the audio profile \"MP3 Audio (*.mp3)\"\n");

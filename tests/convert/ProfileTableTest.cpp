@@ -234,11 +234,11 @@ TEST_P(ProfileTable, ConvertsATinyClipAsTheProfileSays)
 {
     const TFormat& f = GetParam().format;
     const bool video = f.Width > 0 && f.Height > 0;
-    ztest::ClipSpec spec;
-    spec.seconds = kSourceSeconds;
-    spec.sampleRate = kSourceRate;
-    spec.video = video;
-    const std::string source = ztest::sharedClip(video ? "av.mp4" : "tone.wav", spec);
+    ztest::ClipSpec shape;
+    shape.seconds = kSourceSeconds;
+    shape.sampleRate = kSourceRate;
+    shape.video = video;
+    const std::string source = ztest::sharedClip(video ? "av.mp4" : "tone.wav", shape);
     ASSERT_TRUE(fs::exists(source));
 
     QTemporaryDir dir;

@@ -27,9 +27,9 @@ bool loadEngine()
     return ok;
 }
 
-std::string clip(const std::string& name, const ztest::ClipSpec& spec)
+std::string clip(const std::string& name, const ztest::ClipSpec& shape)
 {
-    return ztest::sharedClip(name, spec);
+    return ztest::sharedClip(name, shape);
 }
 
 TempDir::TempDir()

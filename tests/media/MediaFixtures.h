@@ -14,7 +14,7 @@ std::string engineFolder();
 bool loadEngine();
 
 // A generated clip, made once and kept in the build's artifacts folder (ztest::sharedClip).
-std::string clip(const std::string& name, const ztest::ClipSpec& spec);
+std::string clip(const std::string& name, const ztest::ClipSpec& shape);
 
 // A fresh empty folder for one test, removed when the object goes.
 class TempDir {

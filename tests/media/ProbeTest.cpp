@@ -46,7 +46,7 @@ TEST_F(Probe, ReportsTheFactsOfGeneratedClips)
 {
     struct Case {
         std::string name;
-        ztest::ClipSpec spec;
+        ztest::ClipSpec shape;
         int videos, audios;
         int fpsNum, fpsDen;
         std::string videoCodec, audioCodec;
@@ -69,7 +69,7 @@ TEST_F(Probe, ReportsTheFactsOfGeneratedClips)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = mtest::clip(c.name, c.spec);
+        const std::string path = mtest::clip(c.name, c.shape);
         ASSERT_TRUE(probe.OpenMedia(path)) << probe.LastError();
         EXPECT_EQ(probe.VideoStreamCount(), c.videos);
         EXPECT_EQ(probe.AudioStreamCount(), c.audios);
@@ -84,8 +84,8 @@ TEST_F(Probe, ReportsTheFactsOfGeneratedClips)
         TVideoStreamInfo video;
         EXPECT_EQ(probe.GetVideoInfo(video), c.videos > 0);
         if (c.videos) {
-            EXPECT_EQ(video.Width, c.spec.width);
-            EXPECT_EQ(video.Height, c.spec.height);
+            EXPECT_EQ(video.Width, c.shape.width);
+            EXPECT_EQ(video.Height, c.shape.height);
             EXPECT_EQ(video.FrameRateNum, c.fpsNum);
             EXPECT_EQ(video.FrameRateDen, c.fpsDen);
             EXPECT_EQ(video.CodecName, c.videoCodec);
@@ -96,8 +96,8 @@ TEST_F(Probe, ReportsTheFactsOfGeneratedClips)
         TAudioStreamInfo audio;
         EXPECT_EQ(probe.GetAudioInfo(audio), c.audios > 0);
         if (c.audios) {
-            EXPECT_EQ(audio.SampleRate, c.spec.sampleRate);
-            EXPECT_EQ(audio.Channels, c.spec.channels);
+            EXPECT_EQ(audio.SampleRate, c.shape.sampleRate);
+            EXPECT_EQ(audio.Channels, c.shape.channels);
             EXPECT_GT(audio.BitRate, 0);
             EXPECT_EQ(audio.CodecName, c.audioCodec);
         } else {

@@ -30,9 +30,9 @@ std::string videoClip()
 
 std::string toneClip()
 {
-    ztest::ClipSpec spec;
-    spec.video = false;
-    return ztest::sharedClip("tone.mp3", spec);
+    ztest::ClipSpec shape;
+    shape.video = false;
+    return ztest::sharedClip("tone.mp3", shape);
 }
 
 QMenu* submenu(TForm1* f, int category)

@@ -21,25 +21,25 @@ std::string artifactsDir()
     return ZANDOVAL_TEST_ARTIFACTS;
 }
 
-bool makeClip(const std::string& path, const ClipSpec& spec)
+bool makeClip(const std::string& path, const ClipSpec& shape)
 {
     QStringList args{"-nostdin", "-loglevel", "error", "-y"};
-    const QString dur = QString::number(spec.seconds);
-    if (spec.video)
+    const QString dur = QString::number(shape.seconds);
+    if (shape.video)
         args << "-f" << "lavfi" << "-i"
              << QString("testsrc=size=%1x%2:rate=%3:duration=%4")
-                    .arg(spec.width).arg(spec.height).arg(spec.fps).arg(dur);
-    if (spec.audio)
+                    .arg(shape.width).arg(shape.height).arg(shape.fps).arg(dur);
+    if (shape.audio)
         args << "-f" << "lavfi" << "-i"
-             << QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(spec.sampleRate).arg(dur);
-    if (spec.video && !spec.videoCodec.empty())
-        args << "-c:v" << QString::fromStdString(spec.videoCodec);
-    if (spec.video)
+             << QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(shape.sampleRate).arg(dur);
+    if (shape.video && !shape.videoCodec.empty())
+        args << "-c:v" << QString::fromStdString(shape.videoCodec);
+    if (shape.video)
         args << "-pix_fmt" << "yuv420p";
-    if (spec.audio) {
-        if (!spec.audioCodec.empty())
-            args << "-c:a" << QString::fromStdString(spec.audioCodec);
-        args << "-ac" << QString::number(spec.channels);
+    if (shape.audio) {
+        if (!shape.audioCodec.empty())
+            args << "-c:a" << QString::fromStdString(shape.audioCodec);
+        args << "-ac" << QString::number(shape.channels);
     }
     args << QString::fromStdString(path);
     QProcess p;
@@ -52,16 +52,16 @@ bool makeClip(const std::string& path, const ClipSpec& spec)
     return true;
 }
 
-std::string sharedClip(const std::string& name, const ClipSpec& spec)
+std::string sharedClip(const std::string& name, const ClipSpec& shape)
 {
     // Clips of other settings never share a name.
-    QString key = spec.video ? QString("v%1x%2@%3").arg(spec.width).arg(spec.height).arg(spec.fps) : QString("nv");
-    key += spec.audio ? QString("-a%1x%2").arg(spec.sampleRate).arg(spec.channels) : QString("-na");
-    key += "-" + QString::number(spec.seconds) + "s";
-    if (!spec.videoCodec.empty())
-        key += "-" + QString::fromStdString(spec.videoCodec);
-    if (!spec.audioCodec.empty())
-        key += "-" + QString::fromStdString(spec.audioCodec);
+    QString key = shape.video ? QString("v%1x%2@%3").arg(shape.width).arg(shape.height).arg(shape.fps) : QString("nv");
+    key += shape.audio ? QString("-a%1x%2").arg(shape.sampleRate).arg(shape.channels) : QString("-na");
+    key += "-" + QString::number(shape.seconds) + "s";
+    if (!shape.videoCodec.empty())
+        key += "-" + QString::fromStdString(shape.videoCodec);
+    if (!shape.audioCodec.empty())
+        key += "-" + QString::fromStdString(shape.audioCodec);
     const QFileInfo target(QString::fromStdString(artifactsDir() + "/clips-v1/") + key + "/" + QString::fromStdString(name));
     const std::string path = target.filePath().toStdString();
     if (target.exists())
@@ -70,7 +70,7 @@ std::string sharedClip(const std::string& name, const ClipSpec& spec)
     // The extension stays last: it tells makeClip the container.
     const std::string tmp = (target.path() + "/tmp-" + QUuid::createUuid().toString(QUuid::Id128) + "-" +
                              target.fileName()).toStdString();
-    if (makeClip(tmp, spec))
+    if (makeClip(tmp, shape))
         std::rename(tmp.c_str(), path.c_str());
     return path;
 }

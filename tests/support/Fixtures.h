@@ -25,13 +25,13 @@ struct ClipSpec {
 // Writes a tiny generated clip (test pattern and tone) to `path` with the ffmpeg command line,
 // which tests use only as an independent tool. The extension picks the container.
 // Returns false (with a gtest failure) if the tool fails.
-bool makeClip(const std::string& path, const ClipSpec& spec = {});
+bool makeClip(const std::string& path, const ClipSpec& shape = {});
 
 // A clip made by makeClip once and kept among the test artifacts, in a folder named after its
 // settings, under `name` (its extension picks the container; it may hold folders of its own).
 // Shared by every test process of the build: it is written under a private name first, so
 // none of them sees half a file.
-std::string sharedClip(const std::string& name, const ClipSpec& spec = {});
+std::string sharedClip(const std::string& name, const ClipSpec& shape = {});
 
 // Writes `bytes` to `path` as they are (junk and truncated files).
 void writeFile(const std::string& path, const std::string& bytes);

@@ -35,16 +35,16 @@ std::string videoClip()
 
 std::string longClip()
 {
-    ztest::ClipSpec spec;
-    spec.seconds = 2.0;
-    return ztest::sharedClip("long.mkv", spec);
+    ztest::ClipSpec shape;
+    shape.seconds = 2.0;
+    return ztest::sharedClip("long.mkv", shape);
 }
 
 std::string toneClip()
 {
-    ztest::ClipSpec spec;
-    spec.video = false;
-    return ztest::sharedClip("tone.mp3", spec);
+    ztest::ClipSpec shape;
+    shape.video = false;
+    return ztest::sharedClip("tone.mp3", shape);
 }
 
 // The size as the information text writes it, upper-cased: units of 1024.

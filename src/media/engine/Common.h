@@ -31,7 +31,7 @@ struct Deadline {
 std::string CheckRegularFile(const std::string& path);
 
 // Opens a local file for reading through FFmpeg. Only the file protocol is allowed (also for
-// anything the file refers to), and the path is never taken for a protocol specification.
+// anything the file refers to), and the path is never read as a protocol name.
 // Returns an empty string when `ic` is open and its streams probed, otherwise the reason:
 // "<path>: <library error>" or "<path>: could not find codec parameters".
 //
