@@ -539,28 +539,22 @@ private:
                 throw TaskError(facts.fileName + ": cannot seek to " + FormatTime(facts.options.TimeStart));
             inputZero_ = ts;
         }
-        if (video_ && !facts.noVideo) {
-            const int v = av_find_best_stream(ic_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-            if (v >= 0) {
-                vin_ = std::make_unique<InStream>();
-                vin_->index = v;
-                vin_->st = ic_->streams[v];
-                vin_->out = video_.get();
-                if (!video_->copy)
-                    openDecoder(*vin_);
-            }
-        }
-        if (audio_) {
-            const int a = av_find_best_stream(ic_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-            if (a >= 0) {
-                ain_ = std::make_unique<InStream>();
-                ain_->index = a;
-                ain_->st = ic_->streams[a];
-                ain_->out = audio_.get();
-                if (!audio_->copy)
-                    openDecoder(*ain_);
-            }
-        }
+        auto openBest = [this](AVMediaType type, OutStream* out) -> std::unique_ptr<InStream> {
+            const int index = av_find_best_stream(ic_, type, -1, -1, nullptr, 0);
+            if (index < 0)
+                return nullptr;
+            auto in = std::make_unique<InStream>();
+            in->index = index;
+            in->st = ic_->streams[index];
+            in->out = out;
+            if (!out->copy)
+                openDecoder(*in);
+            return in;
+        };
+        if (video_ && !facts.noVideo)
+            vin_ = openBest(AVMEDIA_TYPE_VIDEO, video_.get());
+        if (audio_)
+            ain_ = openBest(AVMEDIA_TYPE_AUDIO, audio_.get());
         // Streams the output does not take are not even read (the pictures of a file whose
         // sound alone is wanted, further tracks, subtitles), as the command line does.
         for (unsigned i = 0; i < ic_->nb_streams; ++i)
