@@ -6,6 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
 shift || true
 
+# fonts-wqy-microhei: the effect labels end in a full-width colon, which the default fonts lack.
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6test6
@@ -13,6 +14,7 @@ packages=(
   libsdl2-dev libcurl4-openssl-dev
   libgtest-dev googletest
   ffmpeg xvfb xauth x11-utils
+  fonts-wqy-microhei
   time
 )
 missing=()

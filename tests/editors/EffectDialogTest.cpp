@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,8 @@ TEST_F(EffectDialog, FormHasItsControlsAndTabsInOrder)
         EXPECT_EQ(dialog->Sliders[s]->objectName(), QString("bsSkinSlider%1").arg(s + 1));
         EXPECT_EQ(dialog->Edits[s]->objectName(), editOfTab[t]);
         EXPECT_EQ(dialog->Labels[s]->text(), tabs[t] + QChar(0xFF1A));
+        // The colon must be drawn as a glyph (by the label's font or a fallback), not a box.
+        EXPECT_TRUE(QFontMetrics(dialog->Labels[s]->font()).inFontUcs4(0xFF1A)) << t;
         EXPECT_EQ(dialog->RestoreButtons[s]->text(), "Restore");
         EXPECT_EQ(dialog->Sliders[s]->minimum(), range[t].first) << t;
         EXPECT_EQ(dialog->Sliders[s]->maximum(), range[t].second) << t;
