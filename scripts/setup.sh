@@ -7,9 +7,10 @@ build=${1:-"$here/build"}
 shift || true
 
 # fonts-wqy-microhei: the effect labels end in a full-width colon, which the default fonts lack.
+# libqt6dbus6: restart and shut down through logind; dbus-daemon: the tests' private bus.
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6test6
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 dbus-daemon
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libsdl2-dev libcurl4-openssl-dev
   libgtest-dev googletest
