@@ -42,20 +42,27 @@ bool TCompletionSound::Play(const std::string& wavPath)
         return false;
     spec.callback = nullptr;
     spec.userdata = nullptr;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
-    if (device == 0) {
-        SDL_FreeWAV(buffer);
-        return false;
+    // A device still playing a sound of the same form takes the next one after it; some
+    // outputs offer a single device only.
+    SDL_AudioDeviceID device = 0;
+    if (!devices_.empty() && spec.freq == spec_.freq && spec.format == spec_.format &&
+        spec.channels == spec_.channels) {
+        device = devices_.back();
+    } else {
+        device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        if (device == 0) {
+            SDL_FreeWAV(buffer);
+            return false;
+        }
+        devices_.push_back(device);
+        spec_ = {spec.freq, spec.format, spec.channels};
     }
     // The device keeps its own copy of the queued samples.
     const int queued = SDL_QueueAudio(device, buffer, length);
     SDL_FreeWAV(buffer);
-    if (queued != 0) {
-        SDL_CloseAudioDevice(device);
+    if (queued != 0)
         return false;
-    }
     SDL_PauseAudioDevice(device, 0);
-    devices_.push_back(device);
     ++started_;
     return true;
 }

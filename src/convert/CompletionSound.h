@@ -26,6 +26,11 @@ private:
     void closeFinished(bool all);
 
     bool audioReady_ = false;
+    struct Form {
+        int freq = 0;
+        unsigned short format = 0;
+        unsigned char channels = 0;
+    } spec_;
     std::vector<unsigned> devices_;
     static std::atomic<int> started_;
 };

@@ -141,7 +141,11 @@ TEST(InformationDialog, ARealFileItsDateAndTheProbeClosedOnEveryWayOut)
     };
     for (const auto& close : ways) {
         bool ran = false;
-        QTimer::singleShot(0, Form_info, [&] {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ran || QApplication::activeModalWidget() != Form_info)
+                return;
             ran = true;
             EXPECT_EQ(QApplication::activeModalWidget(), Form_info);
             EXPECT_TRUE(Form_info->ProbeOpen());
@@ -156,7 +160,9 @@ TEST(InformationDialog, ARealFileItsDateAndTheProbeClosedOnEveryWayOut)
             EXPECT_EQ(Form_info->edit13->text(), "2");
             close();
         });
+        poll.start();
         Form1->Information1Click();
+        poll.stop();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(Form_info->ProbeOpen());
     }
