@@ -167,16 +167,19 @@ void TForm_Update::Button_downloadClick()
     cancel_ = false;
     running_ = true;
     const int run = ++run_;
-    worker_ = std::thread([this, run] { download(run); });
+    // Settings are read here, on the user-interface thread; the worker gets its own copies.
+    worker_ = std::thread([this, run, targets = targets_, options = UpdateSettings::FileOptions(),
+                           staging = StagingDir()] { download(run, targets, options, staging); });
 }
 
-// Runs on the worker thread: touches no widget, reports through queued calls to this dialog,
-// which joins the thread before it is destroyed. `run` tells the reports of this download from
-// those of an earlier, cancelled one.
-void TForm_Update::download(int run)
+// Runs on the worker thread with its own copies of what it needs: touches no widget, reports
+// through queued calls to this dialog, which joins the thread before it is destroyed. `run`
+// tells the reports of this download from those of an earlier, cancelled one.
+void TForm_Update::download(int run, const std::vector<UpdateFiles::Target>& targets,
+                            const UpdateFetch::Options& options, const std::string& stagingDir)
 {
     auto report = [this](auto call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); };
-    const fs::path staging = StagingDir();
+    const fs::path staging = stagingDir;
     std::error_code ec;
     auto end = [&](Outcome outcome) {
         if (outcome != Outcome::Done)
@@ -188,9 +191,8 @@ void TForm_Update::download(int run)
     if (ec)
         return end(Outcome::Failed);
 
-    const UpdateFetch::Options options = UpdateSettings::FileOptions();
-    for (size_t i = 0; i < targets_.size(); ++i) {
-        const UpdateFiles::Target& t = targets_[i];
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const UpdateFiles::Target& t = targets[i];
         report([this, run, i] { onFileStarted(run, static_cast<int>(i) + 1); });
         const fs::path file = staging / t.relative;
         fs::create_directories(file.parent_path(), ec);

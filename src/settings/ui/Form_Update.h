@@ -67,7 +67,9 @@ protected:
 
 private:
     enum class Outcome { Done, NoLength, Failed, Cancelled };
-    void download(int run);  // the worker thread
+    // The worker thread: downloads and checks every file into `stagingDir`.
+    void download(int run, const std::vector<UpdateFiles::Target>& targets, const UpdateFetch::Options& options,
+                  const std::string& stagingDir);
     void onFileStarted(int run, int index);
     void onProgress(int run, qint64 received, qint64 length);
     void onEnded(int run, Outcome outcome);
