@@ -80,6 +80,11 @@ void HttpsServer::Unshape(const std::string& path, const std::string& how) const
     fs::remove(fs::path(root_.path().toStdString()) / (path.substr(path.find_first_not_of('/')) + "." + how));
 }
 
+std::string HttpsServer::Requests() const
+{
+    return readFile(root_.path().toStdString() + "/requests.log");
+}
+
 std::string TestCaFile() { return ZANDOVAL_TEST_PKI "/ca.pem"; }
 
 std::string TestPublicKey()

@@ -21,6 +21,8 @@ public:
     void Put(const std::string& path, const std::string& bytes) const;
     void Shape(const std::string& path, const std::string& how, const std::string& text = "") const;
     void Unshape(const std::string& path, const std::string& how) const;
+    // "PATH USER-AGENT" for every request so far, one a line.
+    std::string Requests() const;
 
 private:
     QTemporaryDir root_;

@@ -124,6 +124,11 @@ TEST(UpdateCheck, AnswersThatOfferNothing)
         EXPECT_EQ(p.warnings(), c.warnings);
         EXPECT_FALSE(Form_Update->isVisible());
     }
+    // Every check asked for the same path, naming the program and its version.
+    std::string expected;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        expected += "/update/zandoval/up.txt Zandoval/2.0\n";
+    EXPECT_EQ(p.server.Requests(), expected);
 }
 
 TEST(UpdateCheck, ALinkIsOpenedOnlyOnOkAndOnlyForTheWeb)

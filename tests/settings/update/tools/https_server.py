@@ -7,6 +7,7 @@ Serves files below ROOT. A request for PATH may be shaped by a file beside it:
   PATH.endless  send zeros without any Content-Length until the client goes
   PATH.stall    send the headers and 10 bytes of a 1000-byte body, then nothing
   PATH.nolength send the file without a Content-Length (the connection end marks the end)
+Every request is noted in ROOT/requests.log as "PATH USER-AGENT".
 Prints the port it listens on as the first line of its output.
 """
 import http.server
@@ -24,6 +25,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         root = self.server.root
+        with open(os.path.join(root, "requests.log"), "a") as log:
+            log.write("%s %s\n" % (self.path, self.headers.get("User-Agent", "")))
         path = os.path.normpath(os.path.join(root, self.path.split("?")[0].lstrip("/")))
         if not path.startswith(root):
             self.send_error(404)
