@@ -159,9 +159,12 @@ fs::path DesktopEntryPath(const fs::path& dataHome)
     return dataHome / "applications" / "zandoval.desktop";
 }
 
-fs::path DesktopIconPath(const fs::path& dataHome)
+std::vector<fs::path> DesktopIconPaths(const fs::path& dataHome)
 {
-    return dataHome / "icons" / "hicolor" / "256x256" / "apps" / "zandoval.png";
+    std::vector<fs::path> icons;
+    for (const char* size : {"256x256", "48x48"})
+        icons.push_back(dataHome / "icons" / "hicolor" / size / "apps" / "zandoval.png");
+    return icons;
 }
 
 std::vector<std::string> RemoveDesktopEntry(const fs::path& dataHome, const fs::path& programDir)
@@ -178,7 +181,9 @@ std::vector<std::string> RemoveDesktopEntry(const fs::path& dataHome, const fs::
     // The entry of another install of the program is not ours to remove.
     if (ec || text.str().find(folder.string() + "/") == std::string::npos)
         return failures;
-    for (const fs::path& p : {entry, DesktopIconPath(dataHome)})
+    std::vector<fs::path> files = DesktopIconPaths(dataHome);
+    files.insert(files.begin(), entry);
+    for (const fs::path& p : files)
         if (::unlink(p.c_str()) != 0 && errno != ENOENT)
             failures.push_back(p.string() + ": " + errnoText(errno));
     return failures;

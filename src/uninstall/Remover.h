@@ -40,7 +40,7 @@ private:
     std::vector<std::string> failures_;
 };
 
-// The desktop entry "zandoval.desktop" in `dataHome`/applications and its icon: removed only
+// The desktop entry "zandoval.desktop" in `dataHome`/applications and its icons: removed only
 // when the entry belongs to the install in `programDir` (it names that folder). Returns what
 // could not be removed.
 std::vector<std::string> RemoveDesktopEntry(const std::filesystem::path& dataHome,
@@ -49,6 +49,6 @@ std::vector<std::string> RemoveDesktopEntry(const std::filesystem::path& dataHom
 // $XDG_DATA_HOME, or ~/.local/share.
 std::filesystem::path DataHome();
 
-// Where the desktop entry and the icon of an install live below `dataHome`.
+// Where the desktop entry and the icons of an install live below `dataHome`.
 std::filesystem::path DesktopEntryPath(const std::filesystem::path& dataHome);
-std::filesystem::path DesktopIconPath(const std::filesystem::path& dataHome);
+std::vector<std::filesystem::path> DesktopIconPaths(const std::filesystem::path& dataHome);

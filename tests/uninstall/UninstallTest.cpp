@@ -204,11 +204,13 @@ uninstaller::Dialogs recording(Seen& seen, bool answer)
 void writeDesktopEntry(const fs::path& dataHome, const fs::path& programDir)
 {
     fs::create_directories(DesktopEntryPath(dataHome).parent_path());
-    fs::create_directories(DesktopIconPath(dataHome).parent_path());
+    for (const fs::path& icon : DesktopIconPaths(dataHome)) {
+        fs::create_directories(icon.parent_path());
+        ztest::writeFile(icon.string(), "png");
+    }
     ztest::writeFile(DesktopEntryPath(dataHome).string(),
                      "[Desktop Entry]\nType=Application\nName=Zandoval\nExec=" +
                          fs::canonical(programDir).string() + "/Zandoval %F\n");
-    ztest::writeFile(DesktopIconPath(dataHome).string(), "png");
 }
 
 TEST(UninstallWindow, UnderItsOwnNameItAsksAndNoTouchesNothing)
@@ -241,7 +243,8 @@ TEST(UninstallWindow, ARenamedCopySkipsTheQuestionAndRemovesTheListAndTheDesktop
         EXPECT_FALSE(fs::exists(s.prog / "Zandoval"));
         EXPECT_FALSE(fs::exists(s.prog / "LibAV"));
         EXPECT_FALSE(fs::exists(DesktopEntryPath(share)));
-        EXPECT_FALSE(fs::exists(DesktopIconPath(share)));
+        for (const fs::path& icon : DesktopIconPaths(share))
+            EXPECT_FALSE(fs::exists(icon));
         EXPECT_EQ(seen.reports, QStringList{"Zandoval was successfully removed from your computer."});
         EXPECT_EQ(seen.pages, QStringList{uninstaller::kProductPage});
         EXPECT_EQ(form.ProgressBar1->value(), 3);
