@@ -46,7 +46,7 @@ struct UpdateProgram {
     TUpdateCheck::OpenHook previousOpen;
     TForm_Update::FinishHook previousFinish;
 
-    explicit UpdateProgram(const std::string& extraSetup = "")
+    explicit UpdateProgram(const std::string& extraSetup = "", int stallSeconds = 2)
     {
         UpdateVerify::setPublicKeyForTesting(ztest::TestPublicKey());
         previousOpen = TUpdateCheck::setOpenHook([this](const QString& url) { opened.push_back(url); });
@@ -56,7 +56,8 @@ struct UpdateProgram {
         });
         program.emplace([&](const std::string& dir) {
             ztest::writeFile(dir + "Setup.ini", "[Setup]\nUpdateHost=" + server.Host() + "\nUpdateCAFile=" +
-                                                    ztest::TestCaFile() + "\nUpdateStallSeconds=2\n" + extraSetup);
+                                                    ztest::TestCaFile() + "\nUpdateStallSeconds=" +
+                                                    std::to_string(stallSeconds) + "\n" + extraSetup);
         });
     }
     ~UpdateProgram()
@@ -267,7 +268,7 @@ TEST(UpdateCheck, AStalledServerNeitherFreezesTheWindowsNorStaysForever)
 
 TEST(UpdateCheck, CancellingADownloadAsksAndLeavesNothingStaged)
 {
-    UpdateProgram p;
+    UpdateProgram p("", 60);  // the stalled download waits for the cancel, not for the time-out
     p.server.Shape("/files/slow.dat", "stall");
     p.answer(ztest::Signed("2.5\nNew.\n<download>\n" + entry(p.server.Url("/files/slow.dat"), "", "x")));
     p.check();
