@@ -163,7 +163,7 @@ void TForm_Update::Button_downloadClick()
     if (running_)
         return;
     Button_download->setEnabled(false);
-    stopWorker();
+    stopWorker();  // a cancelled download ends (and clears the staging folder) before a new one
     cancel_ = false;
     running_ = true;
     const int run = ++run_;
@@ -308,8 +308,14 @@ void TForm_Update::Button_cancelClick()
 {
     if (Gauge1->value() > 0 && !SkinMessage::Question(this, "In updating process, are you sure to exit?"))
         return;
-    cancel_ = true;  // a running download stops after its current block
+    cancel_ = true;  // a running download stops after its current block and clears the staging folder
     QDialog::reject();
+    if (running_) {
+        // Over for the user now: what the worker still reports belongs to an ended run.
+        running_ = false;
+        ++run_;
+        emit downloadEnded(false);
+    }
 }
 
 void TForm_Update::reject()

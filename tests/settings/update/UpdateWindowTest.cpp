@@ -288,11 +288,22 @@ TEST(UpdateCheck, CancellingADownloadAsksAndLeavesNothingStaged)
     QSignalSpy ended(Form_Update, &TForm_Update::downloadEnded);
     Form_Update->Button_cancel->click();
     EXPECT_FALSE(Form_Update->isVisible());
-    EXPECT_TRUE(ended.wait(10000));
+    EXPECT_EQ(ended.count(), 1);
     SkinMessage::setHook(previous);
     EXPECT_EQ(asked, (std::vector<QString>{kSureToExit, kSureToExit}));
-    EXPECT_FALSE(fs::exists(p.Dir() + "Update"));
+    QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(p.Dir() + "Update"), 10000);
     EXPECT_TRUE(p.upgrades.empty());
+
+    // Cancelled again, and at once a new check: the new download is not held up by the old one.
+    p.check();
+    QTRY_VERIFY_WITH_TIMEOUT(Form_Update->Gauge1->value() > 0, 10000);
+    Form_Update->Button_cancel->click();
+    p.server.Put("/files/fast.dat", "fast");
+    p.answer(ztest::Signed("2.6\nNewer.\n<download>\n" + entry(p.server.Url("/files/fast.dat"), "", "fast")));
+    p.check();
+    EXPECT_TRUE(p.downloaded());
+    EXPECT_EQ(ztest::readFile(p.Dir() + "Update/fast.dat"), "fast");
+    EXPECT_EQ(p.upgrades.size(), 1u);
 }
 
 TEST(UpdateCheck, TheStartUpScheduleChecksSilentlyOnTheCountedDay)
