@@ -617,6 +617,8 @@ void TForm1::ActivateFromSecondCopy()
     show();
     raise();
     activateWindow();
+    // A modal window that was open stays above the main window and keeps the input.
+    RaiseModalWindows();
 }
 
 void TForm1::applyCommandStates(const CommandStates& states)
