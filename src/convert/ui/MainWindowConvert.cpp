@@ -185,9 +185,13 @@ void TForm1::SorbButton_RUNClick()
         } else {
             result = AddTaskJob(*FFVCL, *JobBook, settings, row->data);
             if (result == TJobResult::InputFailed || result == TJobResult::OutputFailed) {
+                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), JobBook->LastError.c_str());
                 abortStart();
                 return;
             }
+            // Settings the encoders cannot take were changed: the log says to what.
+            if (const std::string note = FFVCL->LastError(); result == TJobResult::Added && !note.empty())
+                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), note.c_str());
         }
         model->RowChanged(row);
     }
