@@ -8,6 +8,7 @@
 #include "controls/ui/MessageBox.h"
 #include "convert/HookRows.h"
 #include "convert/JobBook.h"
+#include "convert/JobBuilder.h"
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "media/FFmpegVCL.h"
@@ -541,6 +542,9 @@ void TForm1::FormCreate()
         SkinMessage::Warning(nullptr, text);
     }
     video_name1->setText(QString::fromStdString(SetupIni::OutputDir()));
+    // A conversion killed part-way (a crash, a power cut) leaves nothing that looks finished.
+    TFFmpegVCL::RemoveLeftovers(video_name1->text().toStdString());
+    TFFmpegVCL::RemoveLeftovers(DefaultMergeFolder());
 
     CreateJobLists();
     Tasks()->Clear();
