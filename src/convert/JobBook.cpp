@@ -42,6 +42,7 @@ bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& setting
         ok = ffvcl.SetOutputFile(index, output.FileName, output);
     }
     if (!ok) {
+        book.LastError = ffvcl.LastError();
         ffvcl.RemoveTask(index);
         return false;
     }
@@ -56,8 +57,10 @@ TJobResult AddTaskJob(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& set
                       TTree& task)
 {
     const int index = AddJobInput(ffvcl, -1, BuildInputOptions(task, settings.ClipAccuracy), true);
-    if (index < 0)
+    if (index < 0) {
+        book.LastError = ffvcl.LastError();
         return TJobResult::InputFailed;
+    }
     TOutputOptions output;
     if (!BuildOutputOptions(task, settings, book.Flags(), output)) {
         // A task with an input but no output would convert to nowhere.

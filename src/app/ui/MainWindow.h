@@ -69,6 +69,9 @@ public:
 
     // A second start of the program asks this copy to come to the front.
     void ActivateFromSecondCopy();
+    // Puts the window that takes input now on top and makes it active: the progress dialog
+    // while it shows, and above it whatever modal box is open (a question, a message).
+    void RaiseModalWindows();
 
     TaskModel* Tasks() const;
 

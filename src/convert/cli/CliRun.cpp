@@ -19,6 +19,7 @@
 
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -149,6 +150,10 @@ bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, 
         error = task.FilePath + ": has no video stream for the video profile \"" + f.Name + "\"";
         return false;
     }
+    if (f.Width == 0 && !task.HasAudio) {
+        error = task.FilePath + ": has no audio stream for the audio profile \"" + f.Name + "\"";
+        return false;
+    }
     if (o.size) {
         task.Width = (*o.size)[0];
         task.Height = (*o.size)[1];
@@ -159,7 +164,9 @@ bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, 
         task.Audio_Bitrate = *o.audioBitrate;
     if (o.clip) {
         if (task.Duration > 0 && (*o.clip)[0] >= task.Duration) {
-            error = task.FilePath + ": the clip starts after the end of the file";
+            error = task.FilePath + ((*o.clip)[0] == task.Duration
+                                         ? ": the clip starts at the end of the file"
+                                         : ": the clip starts after the end of the file");
             return false;
         }
         task.ClipOn = true;
@@ -261,6 +268,44 @@ void reserveDryRunName(const TTree& task, const TJobSettings& settings, TOutputO
     taken.insert(out.FileName);
 }
 
+void sayJobFailure(TJobResult result, const std::string& input, const std::string& profile,
+                   const std::string& reason)
+{
+    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+    if (result == TJobResult::InputFailed)
+        say(input + ": cannot be opened for conversion" + why);
+    else
+        say(input + ": the output cannot be made with the profile \"" + profile + "\"" + why);
+}
+
+// Sets up the job in the component as a run would, with its output in a private temporary
+// folder that is removed again, and puts the options the component would really use into `out`
+// (its file name kept). `note` receives the component's reason or its warnings.
+TJobResult checkDryRunJob(TFFmpegVCL& ffvcl, const TInputOptions& in, TOutputOptions& out, std::string& note)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        note = "no temporary folder to check the job in";
+        return TJobResult::OutputFailed;
+    }
+    const int index = ffvcl.AddTask(in.FileName, in);
+    if (index < 0) {
+        note = ffvcl.LastError();
+        return TJobResult::InputFailed;
+    }
+    TOutputOptions trial = out;
+    trial.FileName = scratch.path().toStdString() + "/job" + fs::path(out.FileName).extension().string();
+    const bool ok = ffvcl.SetOutputFile(index, trial.FileName, trial);
+    note = ffvcl.LastError();
+    if (ok) {
+        const std::string name = out.FileName;
+        out = ffvcl.GetOutputOptions(index);
+        out.FileName = name;
+    }
+    ffvcl.RemoveTask(index);
+    return ok ? TJobResult::Added : TJobResult::OutputFailed;
+}
+
 int listProfiles(const ProfileStore& store)
 {
     for (size_t i = 0; i < store.Formats.size(); ++i) {
@@ -287,6 +332,17 @@ int RunCli(const std::vector<std::string>& args)
     catchSignals();
 
     const std::string settingsDir = withSlash(o.settings ? *o.settings : ProgramFolder::settingsDir());
+    if (o.settings) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(*o.settings, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            say("the settings folder " + *o.settings + " is not a folder");
+            return kCliUsage;
+        }
+    }
+    // Settings files that cannot be read count as missing: their defaults are used.
+    for (const std::string& problem : SetupIni::SettingsFileProblems(settingsDir))
+        say("warning: " + problem);
     const std::string formatDat = ProgramFolder::programDir() + "format.dat";
     ProfileStore store({formatDat, settingsDir + "User.ini", settingsDir + "Setup.ini"});
     if (!store.LoadProfiles()) {
@@ -321,17 +377,19 @@ int RunCli(const std::vector<std::string>& args)
     const IniFile setup(settingsDir + "Setup.ini");
     TJobSettings settings;
     const bool defaultOutput = !o.output.has_value();
-    settings.OutputFolder = o.output ? *o.output
-                                     : setup.ReadString(SetupIni::kSetup, "OutputDir", settingsDir + "Output");
-    settings.MergeFolder = DefaultMergeFolder();
+    settings.OutputFolder = o.output ? *o.output : SetupIni::OutputDirOf(setup, settingsDir + "Output");
+    // The command line makes no merge groups; the dry run creates nothing.
+    if (!o.dryRun)
+        settings.MergeFolder = DefaultMergeFolder();
     settings.ClipAccuracy = o.clipAccuracy ? *o.clipAccuracy
                                            : setup.ReadBool(SetupIni::kSetup, "ClipMode",
                                                             SetupIni::kDefaultClipMode);
-    if (defaultOutput) {
-        std::error_code ec;
+    std::error_code ec;
+    // The default folder is made by the first run that writes into it.
+    const bool madeLater = defaultOutput && o.dryRun && !fs::exists(fs::symlink_status(settings.OutputFolder, ec));
+    if (defaultOutput && !o.dryRun)
         fs::create_directories(settings.OutputFolder, ec);
-    }
-    if (const std::string e = outputFolderProblem(settings.OutputFolder); !e.empty()) {
+    if (const std::string e = madeLater ? std::string() : outputFolderProblem(settings.OutputFolder); !e.empty()) {
         say(e);
         return kCliUsage;
     }
@@ -377,7 +435,18 @@ int RunCli(const std::vector<std::string>& args)
             const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
             BuildOutputOptions(task, settings, book.Flags(), out);
             reserveDryRunName(task, settings, out, dryRunNames);
-            std::printf("[job %d] %s\n", task.ID + 1, input.c_str());
+            // The component checks the job as a run would, on a file in a private folder that
+            // goes at once; it shows the values it would really use.
+            std::string warning;
+            const TJobResult checked = checkDryRunJob(ffvcl, in, out, warning);
+            if (checked != TJobResult::Added) {
+                sayJobFailure(checked, input, profile.Name, warning);
+                ++failures;
+                continue;
+            }
+            if (!warning.empty())
+                say("warning: " + input + ": " + warning);
+            std::printf("[job %d] %s\n", task.ID + 1, EscapeJobText(input).c_str());
             for (const std::string& line : SetFieldLines(in))
                 std::printf("input.%s\n", line.c_str());
             for (const std::string& line : SetFieldLines(out))
@@ -386,23 +455,18 @@ int RunCli(const std::vector<std::string>& args)
             std::printf("\n");
             continue;
         }
-        switch (AddTaskJob(ffvcl, book, settings, task)) {
-        case TJobResult::Added:
-            if (o.effects && o.effects->OldFilm != 0 && tasks.empty())
-                ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);  // as the dialog's slider does
-            tasks.emplace(task.ID, task);
-            break;
-        case TJobResult::InputFailed:
-            say(input + ": cannot be opened for conversion (" + ffvcl.LastError() + ")");
+        const TJobResult result = AddTaskJob(ffvcl, book, settings, task);
+        if (result != TJobResult::Added) {
+            sayJobFailure(result, input, profile.Name, book.LastError);
             ++failures;
-            break;
-        case TJobResult::OutputFailed:
-        case TJobResult::NotConverted:
-            say(input + ": the output cannot be made with the profile \"" + profile.Name + "\" (" +
-                ffvcl.LastError() + ")");
-            ++failures;
-            break;
+            continue;
         }
+        // Settings the encoders cannot take were changed: the log says to what.
+        if (const std::string warning = ffvcl.LastError(); !warning.empty())
+            say("warning: " + input + ": " + warning);
+        if (o.effects && o.effects->OldFilm != 0 && tasks.empty())
+            ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);  // as the dialog's slider does
+        tasks.emplace(task.ID, task);
     }
     std::fflush(stdout);
     if (o.dryRun || ffvcl.TaskCount() == 0)

@@ -111,6 +111,19 @@ bool TForm1::ConvertShowing() const
     return Form_Convert && (Form_Convert->isVisible() || Form_Convert->InModalShow());
 }
 
+void TForm1::RaiseModalWindows()
+{
+    if (ConvertShowing()) {
+        Form_Convert->raise();
+        Form_Convert->activateWindow();
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void TForm1::SetTrayProgress(int image, const QString& hint)
 {
     if (image != TrayImage) {
@@ -172,9 +185,13 @@ void TForm1::SorbButton_RUNClick()
         } else {
             result = AddTaskJob(*FFVCL, *JobBook, settings, row->data);
             if (result == TJobResult::InputFailed || result == TJobResult::OutputFailed) {
+                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), JobBook->LastError.c_str());
                 abortStart();
                 return;
             }
+            // Settings the encoders cannot take were changed: the log says to what.
+            if (const std::string note = FFVCL->LastError(); result == TJobResult::Added && !note.empty())
+                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), note.c_str());
         }
         model->RowChanged(row);
     }
@@ -299,6 +316,8 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
         Pause1->setEnabled(false);
         dialog->Button2->setEnabled(false);
         Tree1->viewport()->update();
+        // The dialog's "Finish" (or a box open over it) is what the user answers next.
+        RaiseModalWindows();
         // A run the user stopped is no finished batch: no exit, folder or shutdown follows.
         if (!RunStopped)
             RunAfterDoneAction();
