@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -24,10 +25,24 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b)
            a.st.st_ctim.tv_nsec == b.st.st_ctim.tv_nsec;
 }
 
+// The interrupt callback of an open file. The library's file layer copies callback and opaque
+// once, when the file is opened, so they must stay valid for as long as the file is open,
+// whoever holds it by then: they point here, and this points to the current holder's deadline
+// (none while the file is kept).
+struct Relay {
+    std::atomic<Deadline*> deadline{nullptr};
+    static int callback(void* self)
+    {
+        const Deadline* d = static_cast<Relay*>(self)->deadline.load();
+        return d && d->expired() ? 1 : 0;
+    }
+};
+
 // The files OpenInputFile has open, and the one kept after its close.
 struct OpenFiles {
     std::mutex mutex;
     std::map<const AVFormatContext*, FileIdentity> open;
+    std::map<const AVFormatContext*, std::unique_ptr<Relay>> relays;
     AVFormatContext* kept = nullptr;
     FileIdentity keptIdentity;
     ~OpenFiles() { avformat_close_input(&kept); }
@@ -87,8 +102,7 @@ std::string OpenInputFile(AVFormatContext** ic, const std::string& path,
         if (files.kept && SameFile(files.keptIdentity, identity)) {
             *ic = files.kept;
             files.kept = nullptr;
-            (*ic)->interrupt_callback.callback = deadline ? &Deadline::callback : nullptr;
-            (*ic)->interrupt_callback.opaque = deadline;
+            files.relays[*ic]->deadline = deadline;
             files.open[*ic] = identity;
             return {};
         }
@@ -96,10 +110,10 @@ std::string OpenInputFile(AVFormatContext** ic, const std::string& path,
     *ic = avformat_alloc_context();
     if (!*ic)
         return path + ": " + ErrorText(AVERROR(ENOMEM));
-    if (deadline) {
-        (*ic)->interrupt_callback.callback = &Deadline::callback;
-        (*ic)->interrupt_callback.opaque = deadline;
-    }
+    auto relay = std::make_unique<Relay>();
+    relay->deadline = deadline;
+    (*ic)->interrupt_callback.callback = &Relay::callback;
+    (*ic)->interrupt_callback.opaque = relay.get();
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     // Bounded probing: the library defaults, stated so they cannot grow unnoticed.
@@ -118,6 +132,7 @@ std::string OpenInputFile(AVFormatContext** ic, const std::string& path,
     }
     std::lock_guard lock(files.mutex);
     files.open[*ic] = identity;
+    files.relays[*ic] = std::move(relay);
     return {};
 }
 
@@ -126,20 +141,28 @@ void CloseInputFile(AVFormatContext** ic, bool untouched)
     if (!*ic)
         return;
     AVFormatContext* previous = nullptr;
+    std::unique_ptr<Relay> previousRelay, relay;
+    OpenFiles& files = Files();
     {
-        OpenFiles& files = Files();
         std::lock_guard lock(files.mutex);
         const auto it = files.open.find(*ic);
         if (untouched && it != files.open.end()) {
-            (*ic)->interrupt_callback = {};  // its deadline belongs to the closer
+            files.relays[*ic]->deadline = nullptr;  // its deadline belongs to the closer
             previous = files.kept;
+            if (previous)
+                previousRelay = std::move(files.relays[previous]);
+            files.relays.erase(previous);
             files.kept = *ic;
             files.keptIdentity = it->second;
             *ic = nullptr;
+        } else if (const auto r = files.relays.find(*ic); r != files.relays.end()) {
+            relay = std::move(r->second);
+            files.relays.erase(r);
         }
         if (it != files.open.end())
             files.open.erase(it);
     }
+    // The relays go after their files: closing may still call them.
     avformat_close_input(&previous);
     avformat_close_input(ic);
 }
