@@ -17,7 +17,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 2;
+constexpr int kApiVersion = 3;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {
@@ -95,6 +95,9 @@ public:
     virtual std::string SdlVersion() const = 0;
     virtual std::unique_ptr<IProbe> CreateProbe() = 0;
     virtual std::unique_ptr<IConverter> CreateConverter() = 0;
+    // Removes what conversions killed part-way left in `folder` (their partial outputs and empty
+    // name placeholders); those of conversions still running elsewhere stay.
+    virtual void RemoveLeftovers(const std::string& folder) = 0;
 
 protected:
     ~IEngine() = default;  // the engine object lives as long as the process

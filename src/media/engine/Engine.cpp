@@ -1,5 +1,6 @@
 #include "media/EngineApi.h"
 #include "media/FFmpegVersions.h"
+#include "media/engine/Common.h"
 #include "media/engine/Converter.h"
 #include "media/engine/Probe.h"
 
@@ -47,6 +48,7 @@ public:
 
     std::unique_ptr<IProbe> CreateProbe() override { return MakeProbe(); }
     std::unique_ptr<IConverter> CreateConverter() override { return MakeConverter(); }
+    void RemoveLeftovers(const std::string& folder) override { zengine::RemoveLeftovers(folder); }
 };
 
 }  // namespace
