@@ -68,6 +68,12 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
 // the output folder under the merge row's name. `findRow` gives the row of an ID (or null);
 // `nextTaskId` is the program's task counter. On success TaskIDList maps each join task to
 // its merge row and Merge_ID_LIST is empty. Returns false when a group's output cannot be
-// set up ("Merge Error!"); groups after it are not added.
+// set up ("Merge Error!"); groups after it are not added. A group none of whose pieces can be
+// opened (all its members failed) gets no task; its row's ID goes to `unjoined`.
 bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
-                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId);
+                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId,
+                 std::vector<std::string>* unjoined = nullptr);
+
+// The record a group's join output is built from: the merge row's output name and settings,
+// stream copy, no edits, the aspect of the frame.
+TTree JoinRecord(const TTree& mergeRow, int32_t id);

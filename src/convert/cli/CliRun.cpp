@@ -3,6 +3,7 @@
 #include "app/MediaStartup.h"
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
+#include "convert/MergeGroups.h"
 #include "convert/CliOptions.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -316,6 +318,233 @@ int listProfiles(const ProfileStore& store)
     return kCliOk;
 }
 
+// One run of the component's tasks, one after another, until all ended or Ctrl+C stopped them.
+struct Pass {
+    bool started = false;
+    bool interrupted = false;
+    bool allDone = false;                // every task converted to its end
+    std::vector<std::string> finished;   // their outputs, in task order
+};
+
+Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutputs)
+{
+    Pass pass;
+    const int count = ffvcl.TaskCount();
+    std::vector<bool> finished(static_cast<size_t>(count), false);
+    std::vector<int> shown(static_cast<size_t>(count), -1);
+    bool& interrupted = pass.interrupted;
+    QEventLoop loop;
+    ffvcl.OnProgress = [&](TFFmpegVCL* c, const TProgressInfo& info) {
+        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= count || info.Percent < 0)
+            return;
+        int& last = shown[static_cast<size_t>(info.TaskIndex)];
+        if (info.Percent == last)
+            return;
+        last = info.Percent;
+        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, count,
+                     info.Percent, c->GetOutputOptions(info.TaskIndex).FileName.c_str());
+    };
+    ffvcl.OnTerminate = [&](TFFmpegVCL* c, const TTerminateInfo& info) {
+        if (info.TaskIndex < 0) {
+            loop.quit();
+            return;
+        }
+        if (info.TaskIndex >= count)
+            return;
+        const std::string name = c->GetOutputOptions(info.TaskIndex).FileName;
+        if (info.Finished) {
+            finished[static_cast<size_t>(info.TaskIndex)] = true;
+            pass.finished.push_back(name);
+            if (printOutputs) {
+                std::printf("%s\n", name.c_str());
+                if (std::fflush(stdout) != 0 && !interrupted) {
+                    // Nobody reads the names any more: stop as after Ctrl+C.
+                    interrupted = true;
+                    say("the output was closed; stopping");
+                    c->StopTasks();
+                }
+            }
+        } else if (info.Exception) {
+            say(name + ": the conversion failed (" + info.ErrorText + ")");
+        }
+    };
+    // Frames of a task with effects, on the conversion thread; the task records stay unchanged
+    // meanwhile, apart from the region ApplyEffects writes into its own task.
+    ffvcl.OnCustomHook = [&tasks](TFFmpegVCL*, THookInfo& info) {
+        const auto it = tasks.find(info.Tag);
+        if (it != tasks.end() && it->second.EffectOn && info.Bitmap)
+            ApplyEffects(*info.Bitmap, it->second);
+    };
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (g_signalPipe[0] >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&] {
+            if (!signalled() || interrupted)
+                return;
+            interrupted = true;
+            say("interrupted; stopping");
+            ffvcl.StopTasks();
+        });
+    }
+    if (!ffvcl.StartTask(1)) {
+        say("the conversion cannot start (" + ffvcl.LastError() + ")");
+        ffvcl.ClearTasks();
+        return pass;
+    }
+    pass.started = true;
+    loop.exec();
+    ffvcl.OnProgress = nullptr;
+    ffvcl.OnTerminate = nullptr;
+    ffvcl.OnCustomHook = nullptr;
+
+    // A stopped task keeps what it wrote; from the command line such a file would look like a
+    // finished one, so it goes, as do the empty files of tasks the run never reached.
+    std::vector<std::string> unfinished;
+    for (int i = 0; i < count; ++i)
+        if (!finished[static_cast<size_t>(i)])
+            unfinished.push_back(ffvcl.GetOutputOptions(i).FileName);
+    ffvcl.ClearTasks();
+    for (const std::string& name : unfinished) {
+        std::error_code ec;
+        fs::remove(name, ec);
+    }
+    pass.allDone = unfinished.empty();
+    return pass;
+}
+
+// A folder of its own for the pieces of a join, removed with everything in it however the
+// run ends.
+struct PieceFolder {
+    std::string dir;  // ends with '/'; empty when it could not be made
+    PieceFolder()
+    {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "zandoval-merge-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            dir = pattern + "/";
+    }
+    ~PieceFolder()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            fs::remove_all(dir, ec);
+    }
+};
+
+void printJob(const std::string& title, const std::vector<TInputOptions>& inputs, const TOutputOptions& out)
+{
+    std::printf("%s\n", title.c_str());
+    for (const TInputOptions& in : inputs)
+        for (const std::string& line : SetFieldLines(in))
+            std::printf("input.%s\n", line.c_str());
+    for (const std::string& line : SetFieldLines(out))
+        std::printf("output.%s\n", line.c_str());
+}
+
+// --merge: every input converted with the profile into a piece of a temporary folder, then the
+// pieces joined into one output, as the program converts a merge row.
+int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSettings settings)
+{
+    PieceFolder pieces;
+    if (pieces.dir.empty()) {
+        say("cannot make a temporary folder for the pieces of the join");
+        return kCliFailed;
+    }
+    settings.MergeFolder = pieces.dir;
+
+    TAVProbe probe;
+    int failures = 0;
+    int32_t id = 0;
+    std::vector<TTree> members;
+    for (const std::string& input : o.inputs) {
+        TTree member;
+        std::string error;
+        if (!probeTask(probe, input, id++, member, error)) {
+            say(error);
+            ++failures;
+            continue;
+        }
+        members.push_back(member);
+    }
+    std::vector<const TTree*> memberPtrs;
+    for (const TTree& m : members)
+        memberPtrs.push_back(&m);
+    TTree row = NewMergeRecord(*o.merge, id++);
+    SumMergeMembers(row, memberPtrs);
+    std::string error;
+    if (members.empty()) {
+        say("none of the files can be read; nothing to join");
+        return kCliFailed;
+    }
+    if (!prepareTask(row, p, profile, o, error)) {
+        say(error);
+        return kCliFailed;
+    }
+
+    if (o.dryRun) {
+        std::set<std::string> taken;
+        std::vector<TInputOptions> joinInputs;
+        int job = 0;
+        for (const TTree& m : members) {
+            row.SourceWidth = m.SourceWidth;
+            row.SourceHeight = m.SourceHeight;
+            TOutputOptions out;
+            BuildOutputOptions(row, settings, {}, out);
+            reserveDryRunName(row, settings, out, taken);
+            printJob("[job " + std::to_string(++job) + "] " + m.FilePath,
+                     {BuildInputOptions(m, settings.ClipAccuracy)}, out);
+            printEffects(row);
+            std::printf("\n");
+            TTree piece;
+            piece.FilePath = out.FileName;
+            joinInputs.push_back(BuildInputOptions(piece, settings.ClipAccuracy));
+        }
+        TTree join = JoinRecord(row, id);
+        TOutputOptions out;
+        BuildOutputOptions(join, settings, {true, true}, out);
+        reserveDryRunName(join, settings, out, taken);
+        printJob("[join] " + *o.merge, joinInputs, out);
+        std::printf("\n");
+        return failures == 0 ? kCliOk : kCliFailed;
+    }
+
+    // The first pass: one piece per input.
+    TFFmpegVCL ffvcl;
+    TJobBook book;
+    if (AddMergeJobs(ffvcl, book, settings, row, memberPtrs) == TJobResult::OutputFailed) {
+        say("the pieces cannot be made with the profile \"" + profile.Name + "\" (" + ffvcl.LastError() + ")");
+        ffvcl.ClearTasks();
+        return kCliFailed;
+    }
+    failures += static_cast<int>(members.size()) - ffvcl.TaskCount();
+    std::map<int32_t, TTree> tasks{{row.ID, row}};
+    if (row.EffectOn && row.OldFilm != 0)
+        ResetOldFilmLines(row.OldFilm, members.front().SourceWidth);
+    const Pass first = ffvcl.TaskCount() > 0 ? runPass(ffvcl, tasks, false) : Pass{};
+    if (first.interrupted)
+        return kCliInterrupted;
+    if (!first.allDone)
+        ++failures;
+
+    // The join.
+    std::vector<std::string> unjoined;
+    const bool ok = AddJoinJobs(ffvcl, book, settings, [&row](int rid) { return rid == row.ID ? &row : nullptr; },
+                                id, &unjoined);
+    if (!unjoined.empty() || ffvcl.TaskCount() == 0) {
+        say("none of the files could be converted; nothing was joined");
+        return kCliFailed;
+    }
+    if (!ok) {
+        say("the joined output cannot be made with the profile \"" + profile.Name + "\" (" + ffvcl.LastError() +
+            ")");
+        return kCliFailed;
+    }
+    const Pass join = runPass(ffvcl, tasks, true);
+    if (join.interrupted)
+        return kCliInterrupted;
+    return failures == 0 && join.allDone ? kCliOk : kCliFailed;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args)
@@ -410,6 +639,9 @@ int RunCli(const std::vector<std::string>& args)
         texture.open = true;
     }
 
+    if (o.merge)
+        return runMerge(o, p, profile, settings);
+
     TAVProbe probe;
     TFFmpegVCL ffvcl;
     std::map<int32_t, TTree> tasks;  // by ID, for the frame hook
@@ -472,81 +704,10 @@ int RunCli(const std::vector<std::string>& args)
     if (o.dryRun || ffvcl.TaskCount() == 0)
         return failures == 0 ? kCliOk : kCliFailed;
 
-    // Convert, one task after another.
-    const int count = ffvcl.TaskCount();
-    std::vector<bool> finished(static_cast<size_t>(count), false);
-    std::vector<int> shown(static_cast<size_t>(count), -1);
-    bool interrupted = false;
-    QEventLoop loop;
-    ffvcl.OnProgress = [&](TFFmpegVCL* c, const TProgressInfo& info) {
-        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= count || info.Percent < 0)
-            return;
-        int& last = shown[static_cast<size_t>(info.TaskIndex)];
-        if (info.Percent == last)
-            return;
-        last = info.Percent;
-        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, count,
-                     info.Percent, c->GetOutputOptions(info.TaskIndex).FileName.c_str());
-    };
-    ffvcl.OnTerminate = [&](TFFmpegVCL* c, const TTerminateInfo& info) {
-        if (info.TaskIndex < 0) {
-            loop.quit();
-            return;
-        }
-        if (info.TaskIndex >= count)
-            return;
-        const std::string name = c->GetOutputOptions(info.TaskIndex).FileName;
-        if (info.Finished) {
-            finished[static_cast<size_t>(info.TaskIndex)] = true;
-            std::printf("%s\n", name.c_str());
-            if (std::fflush(stdout) != 0 && !interrupted) {
-                // Nobody reads the names any more: stop as after Ctrl+C.
-                interrupted = true;
-                say("the output was closed; stopping");
-                c->StopTasks();
-            }
-        } else if (info.Exception) {
-            say(name + ": the conversion failed (" + info.ErrorText + ")");
-        }
-    };
-    // Frames of a task with effects, on the conversion thread; the task records stay unchanged
-    // meanwhile, apart from the region ApplyEffects writes into its own task.
-    ffvcl.OnCustomHook = [&tasks](TFFmpegVCL*, THookInfo& info) {
-        const auto it = tasks.find(info.Tag);
-        if (it != tasks.end() && it->second.EffectOn && info.Bitmap)
-            ApplyEffects(*info.Bitmap, it->second);
-    };
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (g_signalPipe[0] >= 0) {
-        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&] {
-            if (!signalled() || interrupted)
-                return;
-            interrupted = true;
-            say("interrupted; stopping");
-            ffvcl.StopTasks();
-        });
-    }
-    if (!ffvcl.StartTask(1)) {
-        say("the conversion cannot start (" + ffvcl.LastError() + ")");
-        ffvcl.ClearTasks();
+    const Pass pass = runPass(ffvcl, tasks, true);
+    if (!pass.started)
         return kCliFailed;
-    }
-    loop.exec();
-
-    // A stopped task keeps what it wrote; from the command line such a file would look like a
-    // finished one, so it goes, as do the empty files of tasks the run never reached.
-    std::vector<std::string> unfinished;
-    for (int i = 0; i < count; ++i)
-        if (!finished[static_cast<size_t>(i)])
-            unfinished.push_back(ffvcl.GetOutputOptions(i).FileName);
-    ffvcl.ClearTasks();
-    for (const std::string& name : unfinished) {
-        std::error_code ec;
-        fs::remove(name, ec);
-    }
-    if (interrupted)
+    if (pass.interrupted)
         return kCliInterrupted;
-    const int done = static_cast<int>(std::count(finished.begin(), finished.end(), true));
-    return failures == 0 && done == count ? kCliOk : kCliFailed;
+    return failures == 0 && pass.allDone ? kCliOk : kCliFailed;
 }

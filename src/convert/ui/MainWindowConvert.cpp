@@ -92,6 +92,8 @@ void TForm1::StopConversionForClose()
 {
     if (!FFVCL)
         return;
+    if (Timer_merge)
+        Timer_merge->stop();
     if (HookRows)
         HookRows->SetActive(false);
     // Detaching waits for a hook call in progress, so nothing of this window runs afterwards.
@@ -157,6 +159,8 @@ void TForm1::SorbButton_RUNClick()
     // The default output folder of a new installation may not exist yet.
     if (!settings.OutputFolder.empty())
         QDir().mkpath(QString::fromStdString(settings.OutputFolder));
+    // The pieces of merge groups need their folder; a missing one is made, not a failed start.
+    QDir().mkpath(QString::fromStdString(settings.MergeFolder));
 
     // A start that cannot add all its jobs ends here, and takes back the (still empty) outputs
     // it already created.
@@ -239,6 +243,9 @@ void TForm1::StopConversionRun()
 
 void TForm1::ConversionDialogClosed()
 {
+    // No join may start after the dialog has gone.
+    if (Timer_merge)
+        Timer_merge->stop();
     FFVCL->Tag = 0;
     HookRows->SetActive(false);
     // A run stopped early leaves the outputs of the tasks it never reached empty.
@@ -301,21 +308,7 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
     } else if (!JobBook->MergeTemp.empty() && !JobBook->FinalPass) {
         StartMergeStep();
     } else {
-        dialog->SetGauge(dialog->Gauge, dialog->Gauge->maximum(), "100 %");
-        dialog->SetGauge(dialog->Main_Gauge, dialog->Main_Gauge->maximum(), "100 %");
-        dialog->Gauge->repaint();
-        dialog->Main_Gauge->repaint();
-        dialog->Image_preview->PaintBlack();
-        dialog->Button_SP->setText("Finish");
-        dialog->Button_cancel->setEnabled(false);
-        dialog->Timer1->stop();
-        dialog->Label7->setText("00:00:00");
-        FFVCL->Tag = 0;
-        HookRows->SetActive(false);
-        SetTrayProgress(10, "100 % Processed");
-        Pause1->setEnabled(false);
-        dialog->Button2->setEnabled(false);
-        Tree1->viewport()->update();
+        ShowRunFinished();
         // The dialog's "Finish" (or a box open over it) is what the user answers next.
         RaiseModalWindows();
         // A run the user stopped is no finished batch: no exit, folder or shutdown follows.
@@ -325,6 +318,26 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
     // The main window takes no input during a run: the dialog owns the box, even from the tray.
     if (info.Exception)
         SkinMessage::Warning(dialog, kTaskFailed);
+}
+
+void TForm1::ShowRunFinished()
+{
+    TForm_Convert* dialog = Form_Convert;
+    dialog->SetGauge(dialog->Gauge, dialog->Gauge->maximum(), "100 %");
+    dialog->SetGauge(dialog->Main_Gauge, dialog->Main_Gauge->maximum(), "100 %");
+    dialog->Gauge->repaint();
+    dialog->Main_Gauge->repaint();
+    dialog->Image_preview->PaintBlack();
+    dialog->Button_SP->setText("Finish");
+    dialog->Button_cancel->setEnabled(false);
+    dialog->Timer1->stop();
+    dialog->Label7->setText("00:00:00");
+    FFVCL->Tag = 0;
+    HookRows->SetActive(false);
+    SetTrayProgress(10, "100 % Processed");
+    Pause1->setEnabled(false);
+    dialog->Button2->setEnabled(false);
+    Tree1->viewport()->update();
 }
 
 void TForm1::FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info)
