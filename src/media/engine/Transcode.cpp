@@ -37,6 +37,8 @@ constexpr int64_t kReportInterval = 500000;  // microseconds between progress ev
 // broadcasts, sparse recordings) is a discontinuity: the stream goes on where it was, rather
 // than filling the gap with copies of one picture or with silence.
 constexpr int64_t kJumpLimit = 10 * int64_t{AV_TIME_BASE};
+// Frames the filters still give after a stop, at most.
+constexpr int kFramesAfterStop = 25;
 
 // A failure that ends the task.
 struct TaskError : std::runtime_error {
@@ -143,6 +145,7 @@ struct OutStream {
     std::atomic<int64_t> written{0};  // end of what was written, microseconds of output time
     std::atomic<int64_t> frames{0};   // frames (video) or samples (audio) given to the encoder
     int64_t lastDts = AV_NOPTS_VALUE;  // of the last packet written, to keep them rising
+    int64_t soundEnd = AV_NOPTS_VALUE;  // copied sound of joined inputs: where the next packet goes
     std::atomic<bool> done{false};    // the output's length is reached
     int64_t picturesEnd = 0;          // where the pictures of the last filter graph ended, microseconds
     ~OutStream() { avcodec_free_context(&enc); }
@@ -186,7 +189,6 @@ public:
     Transcoder(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
         : inputs_(inputs), plan_(plan), ctl_(control)
     {
-        deadline_.cancel = control.stop;
     }
 
     ~Transcoder()
@@ -509,9 +511,12 @@ private:
         if (flush && !g.eof)  // the end lies after the last frame's duration, so none is lost
             Check(av_buffersrc_close(g.src, g.endPts, AV_BUFFERSRC_FLAG_PUSH), "Filters");
         AVFrame* filtered = filtFrame_.get();
+        int afterStop = 0;
         for (;;) {
-            if (stopRequested())
-                break;  // a stop is taken at once, whatever the filters still hold
+            // A stop is taken at once; only the last flush still hands on a few frames the filters
+            // hold, so that a file stopped at its start has a picture and plays.
+            if (stopRequested() && (!flush || ++afterStop > kFramesAfterStop))
+                break;
             const int ret = av_buffersink_get_frame(g.sink, filtered);
             if (ret == AVERROR(EAGAIN))
                 break;
@@ -546,7 +551,8 @@ private:
     {
         vin_.reset();
         ain_.reset();
-        CloseInputFile(&ic_);
+        CloseInputFile(input_, false);
+        ic_ = nullptr;
     }
 
     void openDecoder(InStream& in)
@@ -571,11 +577,14 @@ private:
         const AVInputFormat* format = nullptr;
         if (!facts.options.FileFormat.empty())
             format = av_find_input_format(facts.options.FileFormat.c_str());
-        if (std::string e = OpenInputFile(&ic_, facts.fileName, format, &deadline_); !e.empty()) {
+        // No time limit: a conversion reads as long as it needs; a stop ends any read.
+        if (std::string e = OpenInputFile(input_, facts.fileName, format, std::chrono::milliseconds(0), ctl_.stop);
+            !e.empty()) {
             if (stopRequested())
                 return;
             throw TaskError(e);
         }
+        ic_ = input_->ic;
         {
             struct stat st {};
             inputSize_ = stat(facts.fileName.c_str(), &st) == 0 ? st.st_size : 0;
@@ -702,6 +711,8 @@ private:
         if (pkt->dts != AV_NOPTS_VALUE)
             pkt->dts += shift;
         av_packet_rescale_ts(pkt, in.st->time_base, out.st->time_base);
+        if (out.type == AVMEDIA_TYPE_AUDIO && plan_.join && inputs_.size() > 1 && !spliceSound(out, pkt))
+            return;
         pkt->pos = -1;
         if (out.type == AVMEDIA_TYPE_VIDEO)
             ++out.frames;
@@ -710,6 +721,28 @@ private:
         item.packet = NewPacket();
         av_packet_move_ref(item.packet.get(), pkt);
         send(std::move(item));
+    }
+
+    // Copied sound of joined inputs. Each input's sound rarely lasts exactly as long as its
+    // pictures (encoder priming and padding, whole frames), and players play sound as one run of
+    // samples whatever the time stamps say: the small differences would add up input after
+    // input. So a packet goes right after the one before when its own time is within half a
+    // packet of there, and a packet that would mostly overlap what is written is dropped. Each
+    // input's sound then starts within half a packet of its pictures, however many came before.
+    // A real gap (an input whose sound ends early) keeps its time. False: drop the packet.
+    static bool spliceSound(OutStream& out, AVPacket* pkt)
+    {
+        if (pkt->pts == AV_NOPTS_VALUE || pkt->duration <= 0)
+            return true;
+        if (out.soundEnd != AV_NOPTS_VALUE) {
+            const int64_t half = pkt->duration / 2;
+            if (pkt->pts + half < out.soundEnd)
+                return false;
+            if (pkt->pts - half <= out.soundEnd)
+                pkt->pts = pkt->dts = out.soundEnd;
+        }
+        out.soundEnd = pkt->pts + pkt->duration;
+        return true;
     }
 
     void decode(InStream& in, AVPacket* pkt)
@@ -1076,14 +1109,14 @@ private:
     const std::vector<const InputFacts*>& inputs_;
     const OutputPlan& plan_;
     RunControl& ctl_;
-    Deadline deadline_;
 
     AVFormatContext* oc_ = nullptr;
     std::string partName_;  // the output while it is written; empty once it has its name
     bool headerWritten_ = false;
     std::unique_ptr<OutStream> video_, audio_;
 
-    AVFormatContext* ic_ = nullptr;
+    InputPtr input_;                 // the current input, with the deadline its reads check
+    AVFormatContext* ic_ = nullptr;  // input_'s
     std::unique_ptr<InStream> vin_, ain_;
     std::string currentFile_;
     int fileIndex_ = 0;
