@@ -5,8 +5,10 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StartupLog.h"
 #include "controls/ui/Skin.h"
+#include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
     g_starting = false;
     QApplication::setApplicationName("Zandoval");
     Skin::Apply(app);
+    QApplication::setWindowIcon(
+        QIcon(QString::fromStdString(ProgramFolder::programDir() + "zandoval.png")));
     qCInfo(lcStartup, "toolkit ready %ld ms after the process started", ProcessAgeMs());
 
     SingleInstance instance("Brunk_Crelvin");

@@ -197,7 +197,11 @@ TEST(ProfileChooser, ChoosingAProfileAppliesRecordsAndShowsIt)
     f->profile_barMouseDown(Qt::LeftButton);
     EXPECT_TRUE(f->PROMenu->isVisible());
     ASSERT_TRUE(recent->isVisible());
-    EXPECT_EQ(recent->activeAction(), recent->actions().at(0));
+    EXPECT_EQ(recent->activeAction(), nullptr);
+    auto* remembered = qobject_cast<TProfileMenuItem*>(
+        qobject_cast<QWidgetAction*>(recent->actions().at(0))->defaultWidget());
+    ASSERT_NE(remembered, nullptr);
+    EXPECT_TRUE(remembered->Remembered());
     EXPECT_FALSE(f->OpenLastCategory);
     f->PROMenu->close();
     EXPECT_FALSE(recent->isVisible());

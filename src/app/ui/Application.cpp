@@ -33,6 +33,8 @@ bool CreateProgramWindows()
     Form_SavePro = new TForm_SavePro(Form1);
     Form_clip = new TForm_clip(Form1);
     Form_Preferences = new TForm_Preferences(Form1);
+    QObject::connect(Form_Preferences, &TForm_Preferences::afterDoneChanged, Form1,
+                     &TForm1::AfterDoneChanged);
     Form_info = new TForm_info(Form1);
     logo_flash = new Tlogo_flash;
     Form_About = new TForm_About(Form1);

@@ -6,6 +6,7 @@
 #include "app/ui/StartupLog.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
+#include "convert/CompletionSound.h"
 #include "convert/HookRows.h"
 #include "convert/JobBook.h"
 #include "convert/JobBuilder.h"

@@ -26,6 +26,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class TaskModel;
+class TCompletionSound;
 class TaskRow;
 class THookRows;
 struct TJobBook;
@@ -370,6 +371,10 @@ public:
     void PlayCompletionSound();
     // At the end of a run that is really over, after the "Finish" display.
     void RunAfterDoneAction();
+    // The preferences' after-done list changed: its menu item gets the check.
+    void AfterDoneChanged(int index);
+    // Made at the first finished task.
+    std::unique_ptr<TCompletionSound> CompletionSound;
 
     // ---- Merge (convert/ui/MainWindowMerge.cpp) ----
     void button_mergeClick();

@@ -5,7 +5,10 @@
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
 #include "platform/ProgramFolder.h"
-#include "settings/IniFile.h"
+#include "controls/ui/MessageBox.h"
+#include "platform/ui/DesktopOpen.h"
+#include "settings/ProductLinks.h"
+#include "settings/SetupIni.h"
 #include "settings/ui/Form_About.h"
 #include "settings/ui/Form_Preferences.h"
 #include "settings/ui/Form_info.h"
@@ -13,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,15 +27,10 @@
 
 namespace {
 
-// The product's addresses.
-const char* const kHomePage = "https://www.zandoval.com/";
-const char* const kProductPage = "https://www.zandoval.com/converter/";
-const char* const kSupportMail = "mailto:support@zandoval.com";
-
 void openUrl(const QUrl& url)
 {
     // Failures to open are not reported.
-    QDesktopServices::openUrl(url);
+    Desktop::OpenUrl(url);
 }
 
 // The after-done choice lives in the preferences' list; its change handler moves the menu's
@@ -166,12 +163,12 @@ void TForm1::ShutDown1Click()
 
 void TForm1::HomePage1Click()
 {
-    openUrl(QUrl(kHomePage));
+    openUrl(QUrl(ProductLinks::kHomePage));
 }
 
 void TForm1::ProductPage1Click()
 {
-    openUrl(QUrl(kProductPage));
+    openUrl(QUrl(ProductLinks::kProductPage));
 }
 
 void TForm1::Help2Click()
@@ -181,7 +178,7 @@ void TForm1::Help2Click()
 
 void TForm1::Email1Click()
 {
-    openUrl(QUrl(kSupportMail));
+    openUrl(QUrl(QString("mailto:") + ProductLinks::kSupportAddress));
 }
 
 void TForm1::About1Click()
@@ -198,18 +195,21 @@ void TForm1::About1Click()
 
 void TForm1::SorbButton5Click()
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, "Please Select Folder...", video_name1->text());
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, "Please Select Folder...", video_name1->text(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return;
     video_name1->setText(folder);
-    IniFile(ProgramFolder::settingsDir() + "Setup.ini")
-        .WriteString("Setup", "OutputDir", folder.toStdString());
+    if (!SetupIni::SetOutputDir(folder.toStdString()))
+        SkinMessage::Warning(this, QString("The output folder could not be stored: %1 cannot be "
+                                           "written.")
+                                       .arg(QString::fromStdString(SetupIni::Path())));
 }
 
 void TForm1::bsSkinButton1Click()
 {
-    openUrl(QUrl::fromLocalFile(video_name1->text()));
+    Desktop::OpenFolderOrWarn(this, video_name1->text());
 }
 
 void TForm1::MinimizeToTray()

@@ -1,5 +1,6 @@
 #include "platform/ui/DesktopOpen.h"
 
+#include "controls/ui/MessageBox.h"
 #include "platform/Desktop.h"
 
 #include <QDesktopServices>
@@ -27,6 +28,29 @@ bool OpenFolder(const QString& path)
     if (!folder)
         return false;
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(*folder));
+    if (hook())
+        return hook()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+QString MissingFolderText(const QString& path)
+{
+    return QString("The folder \"%1\" does not exist.").arg(path);
+}
+
+void OpenFolderOrWarn(QWidget* parent, const QString& path)
+{
+    if (!FolderToOpen(path.toStdString())) {
+        SkinMessage::Warning(parent, MissingFolderText(path));
+        return;
+    }
+    OpenFolder(path);
+}
+
+bool OpenUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return false;
     if (hook())
         return hook()(url);
     return QDesktopServices::openUrl(url);

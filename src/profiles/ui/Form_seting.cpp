@@ -1,7 +1,248 @@
 #include "profiles/ui/Form_seting.h"
 
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "controls/ui/MessageBox.h"
+#include "platform/ProgramFolder.h"
+#include "profiles/ProfileStore.h"
+#include "profiles/ui/Form_SavePro.h"
+#include "tasks/TaskModel.h"
+#include "tasks/ui/TaskTree.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+using ListMember = OutputSettings::List OutputSettings::Lists::*;
+
+QComboBox* addRow(QGridLayout* grid, QWidget* parent, const char* name, const QString& label,
+                  QLabel** labelOut = nullptr)
+{
+    const int row = grid->rowCount();
+    auto* l = new QLabel(label, parent);
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setAccessibleName(QString(label).remove(':'));
+    c->setMinimumWidth(190);
+    l->setBuddy(c);
+    grid->addWidget(l, row, 0);
+    grid->addWidget(c, row, 1);
+    if (labelOut)
+        *labelOut = l;
+    return c;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
 TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Form_seting");
     setWindowTitle("Profile settings");
+    setModal(true);
+
+    auto* video = new QGroupBox("Video", this);
+    auto* vgrid = new QGridLayout(video);
+    Video_size1 = addRow(vgrid, video, "Video_size1", "Resolution:");
+    video_quality1 = addRow(vgrid, video, "video_quality1", "Bit Rate:");
+    video_quality1->setAccessibleName("Video Bit Rate");
+    Video_Encoder = addRow(vgrid, video, "Video_Encoder", "Encoder:");
+    Video_Encoder->setAccessibleName("Video Encoder");
+    Video_FrameRate = addRow(vgrid, video, "Video_FrameRate", "Frame Rate:");
+    AspectRatio = addRow(vgrid, video, "AspectRatio", "Aspect Ratio:");
+    Norm = addRow(vgrid, video, "Norm", "Norm:", &Label_norm);
+    Label_norm->hide();
+    Norm->hide();
+
+    auto* audio = new QGroupBox("Audio", this);
+    auto* agrid = new QGridLayout(audio);
+    Channels = addRow(agrid, audio, "Channels", "Channels:");
+    audio_quality1 = addRow(agrid, audio, "audio_quality1", "Bit Rate:");
+    audio_quality1->setAccessibleName("Audio Bit Rate");
+    Audio_Encoder = addRow(agrid, audio, "Audio_Encoder", "Encoder:");
+    Audio_Encoder->setAccessibleName("Audio Encoder");
+    Audio_SampleRate = addRow(agrid, audio, "Audio_SampleRate", "Sample Rate:");
+    Audio_Volume = addRow(agrid, audio, "Audio_Volume", "Volume:");
+    agrid->setRowStretch(agrid->rowCount(), 1);
+
+    bsSkinButton3 = makeButton(this, "bsSkinButton3", "Save as");
+    bsSkinButton1 = makeButton(this, "bsSkinButton1", "Default");
+    Button_OK = makeButton(this, "Button_OK", "OK");
+    bsSkinButton2 = makeButton(this, "bsSkinButton2", "Cancel");
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(video);
+    groups->addWidget(audio);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bsSkinButton3);
+    buttons->addWidget(bsSkinButton1);
+    buttons->addStretch(1);
+    buttons->addWidget(Button_OK);
+    buttons->addWidget(bsSkinButton2);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(groups);
+    outer->addLayout(buttons);
+    setFixedSize(sizeHint());
+
+    for (QComboBox* c : {Video_size1, video_quality1, Video_Encoder, Video_FrameRate, AspectRatio,
+                         Norm, Channels, audio_quality1, Audio_Encoder, Audio_SampleRate,
+                         Audio_Volume})
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { listChanged(c); });
+    connect(bsSkinButton3, &QPushButton::clicked, this, &TForm_seting::bsSkinButton3Click);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &TForm_seting::bsSkinButton1Click);
+    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &TForm_seting::bsSkinButton2Click);
+}
+
+TaskRow* TForm_seting::task() const
+{
+    return Form1 ? TopRow(Form1->Tree1->FirstSelected()) : nullptr;
+}
+
+void TForm_seting::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TForm_seting::FormActivate()
+{
+    TaskRow* t = task();
+    if (!t || !Form1->Profiles)
+        return;
+    Remembered = ProfileSettings::FromTask(t->data);
+    RememberedTaskID = t->data.ID;
+    bsSkinButton3->setEnabled(ProfileSettings::CanSaveAs(t->data, Form1->Profiles->BuiltInHigh));
+    // The lists show this task, its aspect ratio and volume included.
+    Form1->FillOutputCombos(t);
+    ShowLists();
+}
+
+void TForm_seting::ShowLists()
+{
+    if (!Form1)
+        return;
+    const std::pair<QComboBox*, ListMember> lists[] = {
+        {Video_size1, &OutputSettings::Lists::Video_size},
+        {video_quality1, &OutputSettings::Lists::video_quality},
+        {Video_Encoder, &OutputSettings::Lists::Video_Encoder},
+        {Video_FrameRate, &OutputSettings::Lists::Video_FrameRate},
+        {AspectRatio, &OutputSettings::Lists::AspectRatio},
+        {Channels, &OutputSettings::Lists::Channels},
+        {audio_quality1, &OutputSettings::Lists::audio_quality},
+        {Audio_Encoder, &OutputSettings::Lists::Audio_Encoder},
+        {Audio_SampleRate, &OutputSettings::Lists::Audio_SampleRate},
+        {Audio_Volume, &OutputSettings::Lists::Audio_Volume},
+    };
+    for (const auto& [combo, member] : lists) {
+        const OutputSettings::List& list = Form1->OutputLists.*member;
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (const std::string& item : list.items)
+            combo->addItem(QString::fromStdString(item));
+        combo->setCurrentIndex(list.selected);
+    }
+}
+
+void TForm_seting::listChanged(QComboBox* list)
+{
+    if (!Form1 || !task())
+        return;
+    // The three lists the main window shows too go through its own lists.
+    const std::pair<QComboBox*, QComboBox*> mirrored[] = {
+        {Video_size1, Form1->Video_size},
+        {video_quality1, Form1->video_quality},
+        {audio_quality1, Form1->audio_quality},
+    };
+    for (const auto& [mine, main] : mirrored) {
+        if (list != mine)
+            continue;
+        main->setCurrentIndex(list->currentIndex());
+        return;
+    }
+    const std::pair<QComboBox*, ListMember> own[] = {
+        {Video_Encoder, &OutputSettings::Lists::Video_Encoder},
+        {Video_FrameRate, &OutputSettings::Lists::Video_FrameRate},
+        {AspectRatio, &OutputSettings::Lists::AspectRatio},
+        {Channels, &OutputSettings::Lists::Channels},
+        {Audio_Encoder, &OutputSettings::Lists::Audio_Encoder},
+        {Audio_SampleRate, &OutputSettings::Lists::Audio_SampleRate},
+        {Audio_Volume, &OutputSettings::Lists::Audio_Volume},
+    };
+    for (const auto& [mine, member] : own)
+        if (list == mine)
+            (Form1->OutputLists.*member).selected = list->currentIndex();
+    Form1->Video_sizeChange(nullptr);
+}
+
+void TForm_seting::restore(const ProfileSettings::Values& values)
+{
+    TaskRow* t = task();
+    if (!t)
+        return;
+    ProfileSettings::Restore(t->data, values);
+    Form1->Tasks()->RowChanged(t);
+    Form1->FillOutputCombos(t);
+    ShowLists();
+    Form1->Tree1->viewport()->update();
+}
+
+void TForm_seting::bsSkinButton1Click()
+{
+    TaskRow* t = task();
+    if (!t || !Form1->Profiles || !Form1->Profiles->IsProfile(t->data.ProfileIndex))
+        return;
+    restore(ProfileSettings::FromProfile(
+        Form1->Profiles->Formats[static_cast<size_t>(t->data.ProfileIndex)]));
+}
+
+void TForm_seting::bsSkinButton2Click()
+{
+    reject();
+}
+
+void TForm_seting::reject()
+{
+    // Only the task the values were taken from gets them back.
+    if (TaskRow* t = task(); t && t->data.ID == RememberedTaskID)
+        restore(Remembered);
+    QDialog::reject();
+}
+
+void TForm_seting::bsSkinButton3Click()
+{
+    TaskRow* t = task();
+    if (!t || !Form1->Profiles || !Form_SavePro)
+        return;
+    if (!ProfileSettings::CanSaveAs(t->data, Form1->Profiles->BuiltInHigh))
+        return;
+    Form_SavePro->Edit1->setText(QString::fromStdString(t->data.ProfileName));
+    if (Form_SavePro->exec() != QDialog::Accepted)
+        return;
+    const std::string name = Form_SavePro->Edit1->text().toStdString();
+    const ProfileStore::Saved saved = Form1->Profiles->SaveUserProfile(t->data, name);
+    if (saved.result == ProfileStore::SaveResult::NotWritten) {
+        SkinMessage::Warning(this, QString("The profile could not be saved: %1 cannot be written.")
+                                       .arg(QString::fromStdString(
+                                           ProfileStore::DefaultFiles().userIni)));
+        return;
+    }
+    if (saved.result == ProfileStore::SaveResult::Saved)
+        Form1->RebuildUserMenu();
 }

@@ -1,9 +1,11 @@
 // The main window's profile bar and menu, quick output settings and "Advanced".
 #include "app/ui/MainWindow.h"
 
+#include "app/ui/Forms.h"
 #include "controls/ui/MessageBox.h"
 #include "profiles/ProfileMenu.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/ui/Form_seting.h"
 #include "profiles/ui/ProfileMenuItems.h"
 #include "settings/SetupIni.h"
 #include "tasks/TaskModel.h"
@@ -137,8 +139,13 @@ void TForm1::BuildProfileMenu()
     const QList<QMenu*> old = PROMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     PROMenu->clear();
     qDeleteAll(old);
-    for (int c = 0; c < ProfileMenu::kCategories; ++c)
-        TProfileMenuItem::AddTopItem(PROMenu, c, new QMenu(PROMenu));
+    for (int c = 0; c < ProfileMenu::kCategories; ++c) {
+        auto* sub = new QMenu(PROMenu);
+        // A category taller than the screen scrolls rather than spreading into columns that
+        // run off its edge.
+        sub->setStyleSheet("QMenu { menu-scrollable: 1; }");
+        TProfileMenuItem::AddTopItem(PROMenu, c, sub);
+    }
     for (int c = 0; c < ProfileMenu::kCategories; ++c)
         fillProfileSubmenu(c, ProfileMenu::StartupItems(*Profiles, c));
 }
@@ -211,10 +218,11 @@ void TForm1::openRememberedSubmenu()
     PROMenu->setActiveAction(top);
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(PROMenu, &right);
-    QMenu* sub = top->menu();
-    const QList<QAction*> items = sub->actions();
-    if (sub->isVisible() && lastClickSubitem_ >= 0 && lastClickSubitem_ < items.size())
-        sub->setActiveAction(items[lastClickSubitem_]);
+    // Opening by key makes the first item active; the submenu opens with none instead.
+    if (QMenu* sub = top->menu(); sub->isVisible())
+        sub->setActiveAction(nullptr);
+    // The last choice in it is not made the active item: it shows in its own colours (blue with
+    // white text), as the remembered item, until the mouse or the keyboard moves onto it.
 }
 
 void TForm1::profile_barMouseDown(Qt::MouseButton button)
@@ -304,7 +312,11 @@ void TForm1::PROMENUClick(QAction* item)
 
 // ---- Quick output settings ----
 
-void TForm1::Button_setClick() {}
+void TForm1::Button_setClick()
+{
+    if (Form_seting)
+        Form_seting->exec();
+}
 
 void TForm1::ClearOutputCombos()
 {

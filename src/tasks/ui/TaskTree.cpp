@@ -2,7 +2,10 @@
 
 #include "tasks/TaskRules.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -155,6 +158,35 @@ private:
     TTaskTree* tree_;
 };
 
+const std::vector<std::pair<QString, int>>& TTaskTree::WidestTexts()
+{
+    // The widest texts each fixed-width column shows, with the column's width.
+    static const std::vector<std::pair<QString, int>> texts = {
+        {"Duration", 60},       {"00:00:00", 60},   {"Size", 60},
+        {"1023.99 MB", 60},     {"Estimated Size", 86}, {"9999.99 MB", 86},
+    };
+    return texts;
+}
+
+QFont TTaskTree::FittingFont(QFont font)
+{
+    // The desktop's font may be wider than the list was laid out for: the largest size, at most
+    // the desktop's, at which every text of the fixed-width columns shows whole.
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height() - 2;
+    size = std::max(size, 8);
+    for (; size > 8; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics m(font);
+        bool fits = true;
+        for (const auto& [text, width] : WidestTexts())
+            fits = fits && m.horizontalAdvance(text) + kTextMargin <= width;
+        if (fits)
+            break;
+    }
+    font.setPixelSize(size);
+    return font;
+}
+
 TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTaskModel(this, this))
 {
     setObjectName("Tree1");
@@ -187,6 +219,9 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     setColumnWidth(TaskModel::ColDuration, 60);
     setColumnWidth(TaskModel::ColSize, 60);
     setColumnWidth(TaskModel::ColEstimatedSize, 86);
+    const QFont fitting = FittingFont(font());
+    setFont(fitting);
+    h->setFont(fitting);
 
     // Light grey ground; the selection stays highlighted when the list loses the focus and is
     // drawn as a blended rectangle.
@@ -201,7 +236,7 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     setStyleSheet("QTreeView#Tree1 { background-color: rgb(242, 242, 242); }"
                   "QTreeView#Tree1::item:selected { background-color: rgba(40, 118, 212, 90);"
                   " color: rgb(20, 30, 40); }"
-                  "QHeaderView::section { padding: 3px 2px; }");
+                  "QHeaderView::section { padding: 3px 1px; }");
 
     connect(model_, &TaskModel::rowChecked, this, &TTaskTree::rowChecked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -2,8 +2,11 @@
 
 #include "tasks/TaskModel.h"
 
+#include <QFont>
 #include <QIcon>
+#include <QString>
 #include <QTreeView>
+#include <utility>
 #include <vector>
 
 // The task list as a tree view over a TaskModel: six columns, several rows selectable, check
@@ -17,6 +20,13 @@ public:
     explicit TTaskTree(QWidget* parent = nullptr);
 
     TaskModel* Model() const { return model_; }
+
+    // Room a column needs beside its text (the cell's and the header's margins and border).
+    static constexpr int kTextMargin = 7;
+    // The widest texts of the fixed-width columns, each with its column's width.
+    static const std::vector<std::pair<QString, int>>& WidestTexts();
+    // `font` at the largest size (at most its own) at which all of WidestTexts() fit.
+    static QFont FittingFont(QFont font);
 
     // The pictures of column 0: ImageList1 for tasks (file, merge), ImageList2 for the rows
     // below them (member, effect, -, clip, crop, parameter).

@@ -1,0 +1,68 @@
+#include "convert/CompletionSound.h"
+
+#include <SDL.h>
+
+std::atomic<int> TCompletionSound::started_{0};
+
+TCompletionSound::TCompletionSound() = default;
+
+TCompletionSound::~TCompletionSound()
+{
+    closeFinished(true);
+    if (audioReady_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void TCompletionSound::closeFinished(bool all)
+{
+    for (auto it = devices_.begin(); it != devices_.end();) {
+        if (all || SDL_GetQueuedAudioSize(*it) == 0) {
+            SDL_CloseAudioDevice(*it);
+            it = devices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool TCompletionSound::Play(const std::string& wavPath)
+{
+    if (!audioReady_) {
+        // The subsystem is counted by SDL, so the preview player's use of it is not disturbed.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        audioReady_ = true;
+    }
+    closeFinished(false);
+
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(wavPath.c_str(), &spec, &buffer, &length))
+        return false;
+    spec.callback = nullptr;
+    spec.userdata = nullptr;
+    // A device still playing a sound of the same form takes the next one after it; some
+    // outputs offer a single device only.
+    SDL_AudioDeviceID device = 0;
+    if (!devices_.empty() && spec.freq == spec_.freq && spec.format == spec_.format &&
+        spec.channels == spec_.channels) {
+        device = devices_.back();
+    } else {
+        device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        if (device == 0) {
+            SDL_FreeWAV(buffer);
+            return false;
+        }
+        devices_.push_back(device);
+        spec_ = {spec.freq, spec.format, spec.channels};
+    }
+    // The device keeps its own copy of the queued samples.
+    const int queued = SDL_QueueAudio(device, buffer, length);
+    SDL_FreeWAV(buffer);
+    if (queued != 0)
+        return false;
+    SDL_PauseAudioDevice(device, 0);
+    ++started_;
+    return true;
+}

@@ -1,0 +1,96 @@
+#include "settings/MediaInfoText.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstdio>
+
+namespace MediaInfoText {
+
+std::string After(const std::string& report, const std::string& label, char end, size_t window)
+{
+    const size_t at = report.find(label);
+    if (at == std::string::npos)
+        return {};
+    const std::string part = report.substr(at, window);
+    size_t stop = part.find(end, label.size());
+    if (stop == std::string::npos)
+        stop = part.size();
+    return part.substr(label.size(), stop - label.size());
+}
+
+std::string FrameRate(int32_t numerator, int32_t denominator)
+{
+    if (denominator <= 0 || numerator <= 0)
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(numerator) / denominator);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s + " fps";
+}
+
+std::string FileTime(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists())
+        return {};
+    QDateTime t = info.birthTime();
+    if (!t.isValid())
+        t = info.lastModified();
+    if (!t.isValid())
+        return {};
+    return t.toLocalTime().toString("yyyy-MM-dd,hh:mm:ss").toStdString();
+}
+
+namespace {
+
+// A value the file does not give is negative: its box stays empty.
+std::string given(const std::string& text)
+{
+    return text.find('-') == std::string::npos ? text : std::string();
+}
+
+std::string shortestDecimal(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+}  // namespace
+
+Boxes FromReport(const std::string& report, const TVideoStreamInfo& video,
+                 const TAudioStreamInfo& audio)
+{
+    Boxes b;
+    const std::string path = After(report, "File Name: ", '\r', 256);
+    const size_t slash = path.rfind('/');
+    b.Edit1 = slash == std::string::npos ? path : path.substr(slash + 1);
+    b.edit4 = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    b.Edit2 = After(report, "Duration: ", '\r', 51);
+    std::string rate = After(report, "Bit Rate: ", '\r', 51);
+    if (const size_t unit = rate.find(" kb/s"); unit != std::string::npos)
+        rate.erase(unit, 5);
+    b.Edit3 = rate.empty() ? std::string() : rate + " kbps";
+    b.edit5 = After(report, "File Size: ", '\r', 51);
+    b.edit7 = After(report, "Video: ", ',', 51);
+    b.edit10 = After(report, "Audio: ", ',', 51);
+
+    if (video.StreamIndex >= 0) {
+        b.edit8 = std::to_string(video.Width) + " X " + std::to_string(video.Height) + " pixels";
+        b.edit9 = FrameRate(video.FrameRateNum, video.FrameRateDen);
+    }
+    if (audio.StreamIndex >= 0) {
+        b.edit11 = given(shortestDecimal(static_cast<double>(audio.BitRate) / 1000.0) + " kbps");
+        b.edit12 = given(std::to_string(audio.SampleRate) + " Hz");
+        b.edit13 = given(std::to_string(audio.Channels));
+    }
+    return b;
+}
+
+}  // namespace MediaInfoText

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "media/MediaInfo.h"
+
+#include <cstdint>
+#include <string>
+
+// What the media information dialog shows, without a window: the thirteen boxes from the
+// probe's report and its first video and audio records.
+namespace MediaInfoText {
+
+// The text after `label` in `report` up to `end`, looked for only within the `window`
+// characters that start at the label (the text stops after them when `end` is not there).
+// A missing label gives an empty text.
+std::string After(const std::string& report, const std::string& label, char end, size_t window);
+
+// "#.##" of numerator / denominator followed by " fps" (25, 29.97, 23.98 fps); empty when the
+// denominator or the numerator is not positive.
+std::string FrameRate(int32_t numerator, int32_t denominator);
+
+// The creation time of the file as local "yyyy-MM-dd,hh:mm:ss"; the modification time where the
+// file system keeps no creation time; empty when the file cannot be read.
+std::string FileTime(const std::string& path);
+
+struct Boxes {
+    std::string Edit1;   // file name
+    std::string Edit2;   // duration
+    std::string Edit3;   // overall bit rate, " kbps"
+    std::string edit4;   // folder, ending with '/'
+    std::string edit5;   // file size
+    std::string edit6;   // creation date and time
+    std::string edit7;   // video description (codec)
+    std::string edit8;   // frame size, "720 X 576 pixels"
+    std::string edit9;   // frame rate, " fps"
+    std::string edit10;  // audio description (codec)
+    std::string edit11;  // audio bit rate, " kbps"
+    std::string edit12;  // sample rate, " Hz"
+    std::string edit13;  // channels
+};
+
+// The boxes from a report and the records; edit6 is left to the caller (FileTime of the full
+// path, folder plus name). Boxes of a stream the file does not have stay empty.
+Boxes FromReport(const std::string& report, const TVideoStreamInfo& video,
+                 const TAudioStreamInfo& audio);
+
+}  // namespace MediaInfoText

@@ -1,0 +1,226 @@
+// The completion sound and the after-done actions at the end of real runs.
+#include "RunFixture.h"
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "convert/CompletionSound.h"
+#include "convert/ui/Form_Convert.h"
+#include "media/FFmpegVCL.h"
+#include "platform/SystemPower.h"
+#include "platform/ui/DesktopOpen.h"
+#include "settings/ui/Form_Preferences.h"
+#include "support/Fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using rtest::RunProgram;
+
+namespace {
+
+// Sounds go to SDL's silent driver; set before SDL's audio starts in this process.
+const bool kSilentAudio = [] {
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    return true;
+}();
+
+std::string copyClip(const RunProgram& p, const std::string& name)
+{
+    const std::string path = p.dir + name;
+    fs::copy_file(rtest::clip("source.mp4"), path);
+    return path;
+}
+
+void useBuiltSound()
+{
+    Form_Preferences->Sound_complete->setChecked(true);
+    Form_Preferences->Edit3->setText(QString::fromStdString(ztest::programDir() + "/Complete.wav"));
+}
+
+// Records the addresses the desktop would open.
+struct Opened {
+    std::vector<QUrl> urls;
+    Desktop::OpenHook previous;
+    Opened()
+    {
+        previous = Desktop::setOpenHook([this](const QUrl& u) {
+            urls.push_back(u);
+            return true;
+        });
+    }
+    ~Opened() { Desktop::setOpenHook(previous); }
+};
+
+// A private message bus with a stand-in for systemd-logind that records the calls it gets.
+class FakeLogind : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    std::vector<std::pair<QString, bool>> calls;
+
+public slots:
+    void Reboot(bool interactive) { calls.push_back({"Reboot", interactive}); }
+    void PowerOff(bool interactive) { calls.push_back({"PowerOff", interactive}); }
+};
+
+struct PrivateBus {
+    QProcess daemon;
+    QString address;
+    FakeLogind logind;
+    bool ready = false;
+
+    PrivateBus()
+    {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+            return;
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "fake-logind");
+        ready = bus.isConnected() && bus.registerService("org.freedesktop.login1") &&
+                bus.registerObject("/org/freedesktop/login1", &logind,
+                                   QDBusConnection::ExportAllSlots);
+        SystemPower::setBusAddressForTesting(address);
+    }
+    ~PrivateBus()
+    {
+        SystemPower::setBusAddressForTesting({});
+        QDBusConnection::disconnectFromBus("fake-logind");
+        daemon.terminate();
+        daemon.waitForFinished(3000);
+    }
+    void waitForCalls(size_t n)
+    {
+        for (int i = 0; i < 200 && logind.calls.size() < n; ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);  // a second call would have come by now
+    }
+};
+
+}  // namespace
+
+TEST(Completion, ExitAfterTwoTasksPlaysTwoSoundsThenEndsASecondLater)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    Form1->show();
+    useBuiltSound();
+    p.addRow(copyClip(p, "one.mp4"));
+    p.addRow(copyClip(p, "two.mp4"));
+    Form1->Exit3->trigger();
+    ASSERT_EQ(Form_Preferences->AfterDoneIndex(), 1);
+    ASSERT_TRUE(Form1->Exit3->isChecked());
+
+    const int before = TCompletionSound::Started();
+    // Nobody presses "Finish": the after-done action closes the dialog itself.
+    ASSERT_TRUE(p.run([] { return false; }));
+    EXPECT_EQ(TCompletionSound::Started() - before, 2);
+    EXPECT_FALSE(Form_Convert->isVisible());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(Form1->Timer_close->isActive());
+    EXPECT_EQ(Form1->Timer_close->interval(), 1000);
+    for (int i = 0; i < 300 && Form1->isVisible(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_EQ(Form1->FFVCL->Tag, -1);  // closed as on "Exit"
+}
+
+TEST(Completion, OpenDestinationFolderFromTheTrayLeavesTheDialogOnFinish)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    Form1->show();
+    Form_Preferences->Sound_complete->setChecked(false);
+    p.addRow(copyClip(p, "one.mp4"));
+    Form1->OpenDestinationFolder1->trigger();
+    Opened opened;
+    const int before = TCompletionSound::Started();
+    bool sawFinish = false;
+    bool hidden = false;
+    ASSERT_TRUE(p.run([&] {
+        if (!hidden && Form_Convert->Button2->isEnabled()) {
+            // "Background": into the tray, or minimised where the desktop has none.
+            Form_Convert->Button2Click();
+            hidden = true;
+        }
+        if (Form_Convert->Button_SP->text() != "Finish")
+            return false;
+        // The folder is open and the dialog waits with "Finish".
+        sawFinish = Form_Convert->InModalShow();
+        return true;
+    }));
+    EXPECT_TRUE(sawFinish);
+    EXPECT_EQ(TCompletionSound::Started(), before);  // the sound was off
+    ASSERT_EQ(opened.urls.size(), 1u);
+    EXPECT_EQ(fs::path(opened.urls[0].toLocalFile().toStdString()), fs::canonical(p.outputDir));
+    EXPECT_FALSE(Form1->Timer_close->isActive());
+}
+
+TEST(Completion, ShutDownAndRestartAskLogindOnceEach)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ready) << "no private message bus";
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    Form_Preferences->Sound_complete->setChecked(false);
+    p.addRow(copyClip(p, "one.mp4"));
+
+    // Chosen in the menu: the preferences' list follows; nothing happens until the run ends.
+    Form1->ShutDown1->trigger();
+    EXPECT_EQ(Form_Preferences->AfterDoneIndex(), 5);
+    EXPECT_EQ(Form_Preferences->ComboBox1->currentText(), "Shut Down");
+    bus.waitForCalls(1);
+    EXPECT_TRUE(bus.logind.calls.empty());
+    ASSERT_TRUE(p.run());
+    bus.waitForCalls(1);
+    EXPECT_EQ(bus.logind.calls, (std::vector<std::pair<QString, bool>>{{"PowerOff", true}}));
+
+    // Chosen in the preferences: the menu's radio item follows.
+    bus.logind.calls.clear();
+    Form_Preferences->ComboBox1->setCurrentIndex(4);
+    EXPECT_TRUE(Form1->RestartComputer1->isChecked());
+    Form1->RunAfterDoneAction();
+    bus.waitForCalls(1);
+    EXPECT_EQ(bus.logind.calls, (std::vector<std::pair<QString, bool>>{{"Reboot", true}}));
+}
+
+TEST(Completion, TheSoundFollowsThePreferenceAndABadFileIsSilent)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    ztest::writeFile(p.dir + "broken.wav", "RIFF....WAVEfmt junk");
+    const std::string built = ztest::programDir() + "/Complete.wav";
+    const struct {
+        bool on;
+        std::string file;
+        int plays;
+    } cases[] = {
+        {true, built, 1},
+        {false, built, 0},
+        {true, p.dir + "missing.wav", 0},
+        {true, p.dir + "broken.wav", 0},
+        {true, p.dir, 0},
+    };
+    for (const auto& c : cases) {
+        Form_Preferences->Sound_complete->setChecked(c.on);
+        Form_Preferences->Edit3->setText(QString::fromStdString(c.file));
+        const int before = TCompletionSound::Started();
+        Form1->PlayCompletionSound();
+        EXPECT_EQ(TCompletionSound::Started() - before, c.plays) << c.file << " " << c.on;
+    }
+    EXPECT_TRUE(p.messages.boxes.empty());
+}
+
+#include "CompletionTest.moc"
