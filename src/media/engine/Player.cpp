@@ -644,9 +644,9 @@ private:
                                   ? toUs(frame->best_effort_timestamp, st->time_base)
                                   : nextPts;
                 nextPts = pts + frameUs;
-                if (pts + frameUs <= target && target > 0) {
+                if (pts + 1000 < target) {
                     av_frame_unref(frame.get());
-                    continue;  // before the seek target
+                    continue;  // before the seek target (a millisecond of rounding allowed)
                 }
                 VideoItem v;
                 v.frame.reset(av_frame_alloc());
