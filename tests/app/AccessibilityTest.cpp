@@ -90,6 +90,15 @@ TEST(Accessibility, PictureButtonsArePressedThroughTheTree)
         EXPECT_NE(FindByName(root, name, QAccessible::Button), nullptr) << name;
     for (const char* name : {"Position", "Volume"})
         EXPECT_NE(FindByName(root, name, QAccessible::Slider), nullptr) << name;
+    // The task list shows its rows and cells.
+    QAccessibleInterface* tree = FindByName(root, "Task List", QAccessible::Tree);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->tableInterface(), nullptr);
+    ASSERT_GE(tree->tableInterface()->rowCount(), 1);
+    QAccessibleInterface* cell = tree->tableInterface()->cellAt(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "a11y.mkv");
+
     play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_GE(Form1->FFPlayer->VideoStreamOpen(), 0);
     EXPECT_TRUE(play->state().disabled);
