@@ -83,6 +83,8 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
         // Each piece is fitted to its own member's picture shape.
         mergeRow.SourceWidth = member->SourceWidth;
         mergeRow.SourceHeight = member->SourceHeight;
+        mergeRow.SourceSarNum = member->SourceSarNum;
+        mergeRow.SourceSarDen = member->SourceSarDen;
         if (index < 0)
             continue;
         TOutputOptions output;

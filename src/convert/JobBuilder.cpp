@@ -289,6 +289,11 @@ bool BuildOutputOptions(TTree& task, const TJobSettings& settings, const TJobFla
         sh = int64_t{task.CropBottom} - task.CropTop;
     }
 
+    // The picture is fitted by the shape it is shown with: pixels that are not square (DVD and
+    // broadcast video) make it wider or narrower than its stored size.
+    if (task.SourceSarNum > 0 && task.SourceSarDen > 0 && task.SourceSarNum != task.SourceSarDen)
+        sw = std::max<int64_t>(1, roundHalfEven(static_cast<double>(sw) * task.SourceSarNum / task.SourceSarDen));
+
     if (int64_t{task.Width} + task.Height == 0)
         o.DisableVideo = true;
     else if (autoAspect)

@@ -18,7 +18,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 3;
+constexpr int kApiVersion = 4;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {
@@ -146,6 +146,9 @@ public:
     // file is never replaced. Empty on success, otherwise the reason.
     virtual std::string WritePicture(const TFastDIB& picture, const std::string& path,
                                      TPictureFormat format) = 0;
+    // Removes what conversions killed part-way left in `folder` (their partial outputs and empty
+    // name placeholders); those of conversions still running elsewhere stay.
+    virtual void RemoveLeftovers(const std::string& folder) = 0;
 
 protected:
     ~IEngine() = default;  // the engine object lives as long as the process

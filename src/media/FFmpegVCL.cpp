@@ -51,6 +51,12 @@ TFFmpegVCL::~TFFmpegVCL()
 bool TFFmpegVCL::LibrariesLoaded() { return MediaLoader::LibrariesLoaded(); }
 bool TFFmpegVCL::LoadLibraries(const std::string& folder) { return MediaLoader::LoadLibraries(folder); }
 
+void TFFmpegVCL::RemoveLeftovers(const std::string& folder)
+{
+    if (zengine::IEngine* engine = MediaLoader::Engine())
+        engine->RemoveLeftovers(folder);
+}
+
 bool TFFmpegVCL::ensureConverter()
 {
     if (converter_)

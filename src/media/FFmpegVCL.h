@@ -65,6 +65,8 @@ public:
     // The shared loader of the media engine (see media/MediaLoader.h).
     static bool LibrariesLoaded();
     static bool LoadLibraries(const std::string& folder);
+    // Tidies `folder` after conversions that were killed part-way (see the engine).
+    static void RemoveLeftovers(const std::string& folder);
 
     // Opens `fileName` as the first input of a new task; returns the task's index, or -1 when
     // the input cannot be opened (LastError says why). `options.FileName` is not used.

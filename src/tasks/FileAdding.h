@@ -51,8 +51,10 @@ struct ProbeFacts {
     int64_t duration = 0;  // microseconds
     bool hasAudio = false;
     bool hasVideo = false;
-    int32_t width = 0;     // first video stream
+    int32_t width = 0;     // the video stream, as it is shown (turned upright)
     int32_t height = 0;
+    int32_t sarNum = 0;    // its pixel shape; 0 square
+    int32_t sarDen = 0;
 };
 
 // The record of a new file row: the source facts, "---" for profile, estimate and state, no

@@ -22,6 +22,8 @@ struct TTree {
     bool HasVideo = false;
     int32_t SourceWidth = 0;
     int32_t SourceHeight = 0;
+    int32_t SourceSarNum = 0;    // shape of the source's pixels; 0 (or 0/0) square
+    int32_t SourceSarDen = 0;
 
     // Output settings, copied from the profile (except AspectRatio and Volume).
     std::string FormatCode;

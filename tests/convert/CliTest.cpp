@@ -1,3 +1,4 @@
+#include "CliFixture.h"
 #include "convert/CliOptions.h"
 #include "support/Fixtures.h"
 
@@ -105,61 +106,6 @@ TEST(CliOptions, EffectErrorsSayWhatIsWrongInOneLine)
 }
 
 // --- the program -------------------------------------------------------------------------------
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-    std::vector<std::string> outLines() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream s(out);
-        for (std::string l; std::getline(s, l);)
-            lines.push_back(l);
-        return lines;
-    }
-};
-
-class Cli : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        outDir = dir.path().toStdString() + "/out";
-        fs::create_directory(outDir);
-        clip = dir.path().toStdString() + "/clip.mp4";
-        ztest::ClipSpec shape;
-        shape.seconds = 0.6;
-        ASSERT_TRUE(ztest::makeClip(clip, shape));
-    }
-
-    void start(QProcess& p, QStringList args) const
-    {
-        args.prepend(dir.path());
-        args.prepend("--settings");  // an empty settings folder: built-in profiles only
-        p.start(QString::fromStdString(ztest::programDir() + "/zandoval-cli"), args);
-    }
-
-    Result run(const QStringList& args) const
-    {
-        QProcess p;
-        start(p, args);
-        Result r;
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "zandoval-cli did not end normally";
-            return r;
-        }
-        r.status = p.exitCode();
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
-
-    QString q(const std::string& s) const { return QString::fromStdString(s); }
-    std::string out(const std::string& name) const { return outDir + "/" + name; }
-    bool outputEmpty() const { return fs::is_empty(outDir); }
-
-    QTemporaryDir dir;
-    std::string outDir, clip;
-};
 
 TEST_F(Cli, ListsEveryProfileWithIndexCategoryExtensionAndName)
 {
@@ -298,27 +244,6 @@ TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
     EXPECT_EQ(p.exitCode(), 130);
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
     EXPECT_TRUE(outputEmpty());
-}
-
-// The first picture of a file as 8-bit grey rows, decoded by the ffmpeg command line.
-std::vector<uint8_t> FirstPictureGrey(const std::string& path, int width, int height)
-{
-    QProcess p;
-    p.start("ffmpeg", {"-nostdin", "-v", "error", "-i", QString::fromStdString(path), "-frames:v", "1", "-f",
-                       "rawvideo", "-pix_fmt", "gray", "-"});
-    p.waitForFinished(60000);
-    const QByteArray bytes = p.readAllStandardOutput();
-    EXPECT_EQ(bytes.size(), width * height) << path;
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-double MeanOfRows(const std::vector<uint8_t>& grey, int width, int firstRow, int endRow)
-{
-    double sum = 0;
-    for (int y = firstRow; y < endRow; ++y)
-        for (int x = 0; x < width; ++x)
-            sum += grey[static_cast<size_t>(y * width + x)];
-    return sum / (width * (endRow - firstRow));
 }
 
 TEST_F(Cli, EffectsChangeThePictureButNotTheBarsAddedAroundIt)

@@ -19,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <filesystem>
@@ -360,7 +361,9 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
         // The first pass is over: both pieces are written and the row waits for its join.
         if (Form1->FFVCL->IsRunning() || row->data.State != "Waiting")
             return false;
-        piecesSeen = std::distance(fs::directory_iterator(pieces), fs::directory_iterator()) == 2;
+        piecesSeen = std::count_if(fs::directory_iterator(pieces), fs::directory_iterator(), [](const auto& e) {
+                         return e.path().filename().string().front() != '.';  // the converter's own notes
+                     }) == 2;
         EXPECT_EQ(Form1->JobBook->MergeTemp.size(), 3u);
         Form_Convert->Button_cancel->click();
         return true;

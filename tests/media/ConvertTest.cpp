@@ -1,4 +1,4 @@
-#include "MediaFixtures.h"
+#include "ConvertFixture.h"
 
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
@@ -21,87 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunLog {
-    std::vector<TProgressInfo> progress;
-    std::vector<TTerminateInfo> ends;
-    std::vector<TPreviewInfo> previews;
-    const TTerminateInfo* end(int task) const
-    {
-        for (const auto& e : ends)
-            if (e.TaskIndex == task)
-                return &e;
-        return nullptr;
-    }
-};
-
-class Convert : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mtest::loadEngine());
-        source = mtest::clip("av-160x120-25.mp4", {});
-    }
-
-    // Records every event of `c` and ends `loop` at the end of the run.
-    void record(TFFmpegVCL& c, RunLog& log, QEventLoop& loop)
-    {
-        c.OnProgress = [&log](TFFmpegVCL*, const TProgressInfo& p) { log.progress.push_back(p); };
-        c.OnPreviewBitmap = [&log](TFFmpegVCL*, const TPreviewInfo& p) { log.previews.push_back(p); };
-        c.OnTerminate = [&log, &loop](TFFmpegVCL*, const TTerminateInfo& t) {
-            log.ends.push_back(t);
-            if (t.TaskIndex < 0)
-                loop.quit();
-        };
-    }
-
-    // Starts the run and serves the event loop until it is over.
-    RunLog run(TFFmpegVCL& c, const std::function<void(TFFmpegVCL&, RunLog&)>& beforeStart = {})
-    {
-        RunLog log;
-        QEventLoop loop;
-        record(c, log, loop);
-        if (beforeStart)
-            beforeStart(c, log);
-        EXPECT_TRUE(c.StartTask(1)) << c.LastError();
-        // Only a guard against a hang; no test depends on it.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] {
-            ADD_FAILURE() << "the run did not end";
-            loop.quit();
-        });
-        guard.start(180000);
-        loop.exec();
-        EXPECT_FALSE(c.IsRunning());
-        return log;
-    }
-
-    int addJob(TFFmpegVCL& c, const std::string& input, const std::string& output, const TOutputOptions& o,
-               const TInputOptions& in = {})
-    {
-        const int index = c.AddTask(input, in);
-        EXPECT_GE(index, 0) << c.LastError();
-        if (index < 0)
-            return -1;
-        EXPECT_TRUE(c.SetOutputFile(index, output, o)) << c.LastError();
-        return index;
-    }
-
-    static int countFrames(const std::string& path)
-    {
-        TAVProbe p;
-        if (!p.OpenMedia(path))
-            return -1;
-        int n = 0;
-        while (p.DecodeNextFrame())
-            ++n;
-        return n;
-    }
-
-    mtest::TempDir dir;
-    std::string source;
-};
 
 TEST_F(Convert, WritesEachFieldWithItsFFmpegMeaning)
 {
@@ -380,7 +299,6 @@ TEST_F(Convert, CreatesEachOutputExclusivelyAndLeavesNothingOnFailure)
         {[](TOutputOptions& o) { o.VideoCodec = "nonesuch"; }, "a.mp4", "Unknown video encoder 'nonesuch'"},
         {[](TOutputOptions& o) { o.AudioCodec = "nonesuch"; }, "b.mp4", "Unknown audio encoder 'nonesuch'"},
         {[](TOutputOptions& o) { o.FrameSize = "big"; }, "c.mp4", "Invalid frame size: big"},
-        {[](TOutputOptions& o) { o.FrameSize = "161x121"; }, "d.mp4", "The libx264 encoder does not take"},
         {[](TOutputOptions& o) { o.FrameSize = "320x240"; o.VideoCodec = "h263"; }, "e.3gp", "The h263 encoder does not take"},
         {[](TOutputOptions& o) { o.FileFormat = "nonesuch"; }, "f.mp4", "Unknown output format: nonesuch"},
         {[](TOutputOptions&) {}, "g.unknownext", "the output format cannot be told"},
@@ -398,6 +316,14 @@ TEST_F(Convert, CreatesEachOutputExclusivelyAndLeavesNothingOnFailure)
         EXPECT_NE(c.LastError().find(b.error), std::string::npos) << b.file << ": " << c.LastError();
         EXPECT_FALSE(fs::exists(file)) << b.file;
     }
+
+    // A size the encoder cannot take becomes the nearest one it takes, and says so.
+    ASSERT_TRUE(c.SetOutputFile(t, dir.file("d.mp4"), [] {
+        TOutputOptions o;
+        o.FrameSize = "161x121";
+        return o;
+    }()));
+    EXPECT_EQ(c.LastError(), "The frame size 161x121 became 160x120, which the libx264 encoder takes");
 
     // Two tasks never get the same file; the name is taken as soon as it is set.
     const std::string out = dir.file("out.mp4");

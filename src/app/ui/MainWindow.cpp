@@ -8,6 +8,7 @@
 #include "controls/ui/MessageBox.h"
 #include "convert/HookRows.h"
 #include "convert/JobBook.h"
+#include "convert/JobBuilder.h"
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "media/FFmpegVCL.h"
@@ -526,6 +527,9 @@ void TForm1::FormCreate()
     IniFile setup(settingsDir + "Setup.ini");
     video_name1->setText(
         QString::fromStdString(setup.ReadString("Setup", "OutputDir", settingsDir + "Output")));
+    // A conversion killed part-way (a crash, a power cut) leaves nothing that looks finished.
+    TFFmpegVCL::RemoveLeftovers(video_name1->text().toStdString());
+    TFFmpegVCL::RemoveLeftovers(DefaultMergeFolder());
 
     CreateJobLists();
     Tasks()->Clear();

@@ -132,6 +132,8 @@ bool probeTask(TAVProbe& probe, const std::string& path, int32_t id, TTree& task
     if (task.HasVideo && probe.GetVideoInfo(video)) {
         task.SourceWidth = video.Width;
         task.SourceHeight = video.Height;
+        task.SourceSarNum = video.SampleAspectNum;
+        task.SourceSarDen = video.SampleAspectDen;
     }
     task.ProfileName = task.EstimatedSize = task.State = "---";
     task.ProfileIndex = -1;
@@ -213,8 +215,10 @@ struct TextureGuard {
     }
 };
 
-// Ctrl+C and termination end the run through the event loop, so that unfinished outputs can
-// be removed before the program ends.
+// Ctrl+C, termination and a closed terminal end the run through the event loop, so that
+// unfinished outputs can be removed before the program ends. A reader of the output names that
+// went away (`zandoval-cli ... | head -1`) is noticed when a name cannot be written, not by a
+// signal that would end the program on the spot.
 int g_signalPipe[2] = {-1, -1};
 
 extern "C" void onSignal(int)
@@ -232,6 +236,8 @@ void catchSignals()
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 bool signalled()
@@ -429,7 +435,12 @@ int RunCli(const std::vector<std::string>& args)
         if (info.Finished) {
             finished[static_cast<size_t>(info.TaskIndex)] = true;
             std::printf("%s\n", name.c_str());
-            std::fflush(stdout);
+            if (std::fflush(stdout) != 0 && !interrupted) {
+                // Nobody reads the names any more: stop as after Ctrl+C.
+                interrupted = true;
+                say("the output was closed; stopping");
+                c->StopTasks();
+            }
         } else if (info.Exception) {
             say(name + ": the conversion failed (" + info.ErrorText + ")");
         }

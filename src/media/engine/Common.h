@@ -35,17 +35,38 @@ std::string CheckRegularFile(const std::string& path);
 // Returns an empty string when `ic` is open and its streams probed, otherwise the reason:
 // "<path>: <library error>" or "<path>: could not find codec parameters".
 //
-// Probing a file decodes some of its pictures; adding a file, checking a task's input and
-// converting it would probe the same file three times in a row. So the last file closed
-// without having been read past its probing is kept, and opening the same, unchanged file
-// (same device, inode, size and change times) with the same forced format takes it over
-// instead of probing again.
+// FFmpeg copies the interrupt callback into every I/O context it opens, so `deadline` is read
+// for as long as the file is open: the caller keeps it alive until CloseInputFile, and a
+// context is never handed on to another owner.
 std::string OpenInputFile(AVFormatContext** ic, const std::string& path, const AVInputFormat* format,
                   Deadline* deadline);
 
-// Closes a file opened by OpenInputFile and sets `*ic` to null. `untouched`: nothing was read
-// or sought since it was opened, so it may be kept for the next open of the same file.
-void CloseInputFile(AVFormatContext** ic, bool untouched);
+// Closes a file opened by OpenInputFile and sets `*ic` to null.
+void CloseInputFile(AVFormatContext** ic);
+
+// The stream of `type` a conversion or a viewer takes: the library's best choice, except that a
+// cover picture attached to a sound file is never the video. -1: none.
+int BestStream(const AVFormatContext* ic, AVMediaType type);
+
+// How far a video stream's pictures are turned to be shown upright, clockwise: 0, 90, 180 or 270
+// (from the display matrix that phones write).
+int StreamRotation(const AVStream* st);
+
+// Outputs are written under a hidden name in their folder and take their final name only when
+// complete, so a killed run never leaves a broken file under a name that looks finished. The
+// name carries the process id, so a later start can tell a killed run's leftovers from those
+// of a run still going on.
+std::string PartialOutputName(const std::string& finalName);
+
+// The empty files that reserve the names of queued outputs are listed in a journal beside them
+// (`journal`, one per converter and folder), so that a run killed before it reached them does not
+// leave them behind either: NotePlaceholder appends one.
+std::string PlaceholderJournal(const std::string& folder, uint64_t converterId);
+void NotePlaceholder(const std::string& journal, const std::string& path);
+
+// Removes what killed runs left in `folder`: their partial outputs, and their placeholders that
+// are still empty. Runs of live processes are left alone.
+void RemoveLeftovers(const std::string& folder);
 
 // microseconds -> "hh:mm:ss.mmm", truncated.
 std::string FormatTime(int64_t us);

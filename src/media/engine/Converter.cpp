@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zengine {
@@ -76,6 +77,8 @@ void ApplyPriority(TThreadPriority priority)
         setpriority(PRIO_PROCESS, tid, now + delta);  // raising may be refused: ignored
 }
 
+std::atomic<uint64_t> g_converters{0};
+
 class Converter final : public IConverter {
 public:
     ~Converter() override
@@ -85,6 +88,7 @@ public:
         std::lock_guard lock(mutex_);
         for (auto& t : tasks_)
             t->dropUnusedOutput();
+        dropJournals();
     }
 
     void SetEvents(IConverterEvents* events) override
@@ -119,6 +123,14 @@ public:
         auto plan = std::make_unique<OutputPlan>();
         std::string error = BuildPlan(task->inputList(), fileName, options, *plan);
         struct stat st {};
+        const std::string folder = fileName.substr(0, fileName.find_last_of('/') + 1);
+        std::string journal;
+        if (error.empty()) {
+            journal = PlaceholderJournal(folder, id_);
+            std::lock_guard lock(mutex_);
+            if (journals_.insert(journal).second)
+                RemoveLeftovers(folder);  // what a killed run left in this folder
+        }
         if (error.empty()) {
             // Created here, exclusively: the name is taken from now on, and an existing file
             // (a source, another task's output) is never overwritten.
@@ -128,6 +140,7 @@ public:
             else {
                 fstat(fd, &st);
                 close(fd);
+                NotePlaceholder(journal, fileName);
             }
         }
         std::lock_guard lock(mutex_);
@@ -164,6 +177,7 @@ public:
         for (auto& t : tasks_)
             t->dropUnusedOutput();
         tasks_.clear();
+        dropJournals();
         error_.clear();
         return true;
     }
@@ -245,6 +259,14 @@ public:
     bool Paused() const override { return running_ && paused_; }
 
 private:
+    // Once no task holds a placeholder, the journals naming them have done their part.
+    void dropJournals()
+    {
+        for (const std::string& journal : journals_)
+            unlink(journal.c_str());
+        journals_.clear();
+    }
+
     bool validIndex(int index)
     {
         std::lock_guard lock(mutex_);
@@ -352,6 +374,8 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Task>> tasks_;
+    const uint64_t id_ = ++g_converters;
+    std::set<std::string> journals_;  // placeholder journals this converter wrote
     std::string error_;
     IConverterEvents* events_ = nullptr;
 

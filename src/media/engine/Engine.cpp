@@ -1,5 +1,6 @@
 #include "media/EngineApi.h"
 #include "media/FFmpegVersions.h"
+#include "media/engine/Common.h"
 #include "media/engine/Converter.h"
 #include "media/engine/Player.h"
 #include "media/engine/Probe.h"
@@ -53,6 +54,7 @@ public:
     {
         return WritePictureFile(picture, path, format);
     }
+    void RemoveLeftovers(const std::string& folder) override { zengine::RemoveLeftovers(folder); }
 };
 
 }  // namespace

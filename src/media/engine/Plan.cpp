@@ -114,8 +114,8 @@ std::string ReadInputFacts(const std::string& fileName, const TInputOptions& opt
         return e;
     facts.startTime = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
     facts.duration = ic->duration > 0 ? ic->duration : 0;
-    const int v = facts.noVideo ? -1 : av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int a = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int v = facts.noVideo ? -1 : BestStream(ic, AVMEDIA_TYPE_VIDEO);
+    const int a = BestStream(ic, AVMEDIA_TYPE_AUDIO);
     if (v >= 0) {
         facts.video.reset(avcodec_parameters_alloc());
         avcodec_parameters_copy(facts.video.get(), ic->streams[v]->codecpar);
@@ -123,13 +123,14 @@ std::string ReadInputFacts(const std::string& fileName, const TInputOptions& opt
         facts.videoTimeBase = ic->streams[v]->time_base;
         if (facts.video->sample_aspect_ratio.num == 0)
             facts.video->sample_aspect_ratio = ic->streams[v]->sample_aspect_ratio;
+        facts.rotation = StreamRotation(ic->streams[v]);
     }
     if (a >= 0) {
         facts.audio.reset(avcodec_parameters_alloc());
         avcodec_parameters_copy(facts.audio.get(), ic->streams[a]->codecpar);
         facts.audioTimeBase = ic->streams[a]->time_base;
     }
-    CloseInputFile(&ic, true);  // the conversion usually opens it next
+    CloseInputFile(&ic);
     if (!facts.video && !facts.audio)
         return fileName + ": no audio or video stream found";
     return {};
@@ -249,18 +250,25 @@ std::string PlanVideo(const InputFacts& in, const TOutputOptions& o, const ExtVa
         plan.x264Preset = preset;
     }
 
-    // Picture: crop, scale, bars.
+    // Picture: turn upright, crop, scale, bars. The crop's edges are those of the upright picture.
+    plan.rotation = in.rotation;
+    const bool sideways = in.rotation == 90 || in.rotation == 270;
+    const int sourceWidth = sideways ? par->height : par->width;
+    const int sourceHeight = sideways ? par->width : par->height;
+    AVRational sourceSar = par->sample_aspect_ratio;
+    if (sideways && sourceSar.num > 0 && sourceSar.den > 0)
+        sourceSar = av_inv_q(sourceSar);
     plan.cropTop = static_cast<int>(ext.croptop);
     plan.cropBottom = static_cast<int>(ext.cropbottom);
     plan.cropLeft = static_cast<int>(ext.cropleft);
     plan.cropRight = static_cast<int>(ext.cropright);
-    const int cw = par->width - plan.cropLeft - plan.cropRight;
-    const int ch = par->height - plan.cropTop - plan.cropBottom;
-    if (par->width <= 0 || par->height <= 0)
+    const int cw = sourceWidth - plan.cropLeft - plan.cropRight;
+    const int ch = sourceHeight - plan.cropTop - plan.cropBottom;
+    if (sourceWidth <= 0 || sourceHeight <= 0)
         return in.fileName + ": the picture size is unknown";
     if (cw <= 0 || ch <= 0)
-        return "The crop leaves no picture of the " + std::to_string(par->width) + "x" +
-               std::to_string(par->height) + " input";
+        return "The crop leaves no picture of the " + std::to_string(sourceWidth) + "x" +
+               std::to_string(sourceHeight) + " input";
     plan.width = cw;
     plan.height = ch;
     if (!o.FrameSize.empty()) {
@@ -311,10 +319,9 @@ std::string PlanVideo(const InputFacts& in, const TOutputOptions& o, const ExtVa
         if (av_parse_ratio(&dar, o.FrameAspectRatio.c_str(), 255, 0, nullptr) < 0 || dar.num <= 0 || dar.den <= 0)
             return "Invalid aspect ratio: " + o.FrameAspectRatio;
         plan.sampleAspect = av_mul_q(dar, AVRational{plan.frameHeight, plan.frameWidth});
-    } else if (par->sample_aspect_ratio.num > 0 && par->sample_aspect_ratio.den > 0) {
+    } else if (sourceSar.num > 0 && sourceSar.den > 0) {
         // Scaling keeps the picture's shape, as the scale filter does.
-        plan.sampleAspect = av_mul_q(par->sample_aspect_ratio,
-                                     AVRational{cw * plan.height, ch * plan.width});
+        plan.sampleAspect = av_mul_q(sourceSar, AVRational{cw * plan.height, ch * plan.width});
     }
 
     plan.videoBitrate = o.VideoBitrate > 0 ? o.VideoBitrate : 0;
@@ -409,6 +416,43 @@ std::string PlanAudio(const InputFacts& in, const TOutputOptions& o, OutputPlan&
     return {};
 }
 
+// Fits the frame to the whole chroma blocks of the pixel format (H.264 and others take no odd
+// sizes in 4:2:0): bars give up the odd pixel where there are bars, otherwise the picture is
+// scaled one pixel smaller (or larger, when it is only one block). False: nothing to change.
+bool EvenFrame(OutputPlan& plan)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(plan.pixelFormat);
+    if (!desc)
+        return false;
+    const int blockW = 1 << desc->log2_chroma_w, blockH = 1 << desc->log2_chroma_h;
+    const int restW = plan.frameWidth % blockW, restH = plan.frameHeight % blockH;
+    if (restW == 0 && restH == 0)
+        return false;
+    const auto fit = [&plan](int rest, int block, int& barA, int& barB, int& picture) {
+        if (rest == 0)
+            return;
+        if (barB >= rest) {
+            barB -= rest;
+        } else if (barA >= rest) {
+            barA -= rest;
+        } else {
+            const int smaller = picture - rest;
+            picture = smaller >= block ? smaller : picture + block - rest;
+            plan.scale = true;
+        }
+    };
+    const int oldWidth = plan.width, oldHeight = plan.height;
+    fit(restW, blockW, plan.padLeft, plan.padRight, plan.width);
+    fit(restH, blockH, plan.padTop, plan.padBottom, plan.height);
+    plan.frameWidth = plan.width + plan.padLeft + plan.padRight;
+    plan.frameHeight = plan.height + plan.padTop + plan.padBottom;
+    // The picture keeps its shape on screen.
+    if (plan.sampleAspect.num > 0 && plan.sampleAspect.den > 0)
+        plan.sampleAspect = av_mul_q(plan.sampleAspect,
+                                     AVRational{oldWidth * plan.height, oldHeight * plan.width});
+    return true;
+}
+
 }  // namespace
 
 std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::string& fileName,
@@ -476,9 +520,20 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
         avcodec_free_context(&enc);
         return e;
     };
-    if (plan.video && !plan.videoCopy)
-        if (std::string e = tryOpen(MakeVideoEncoder(plan)); !e.empty())
+    if (plan.video && !plan.videoCopy) {
+        std::string e = tryOpen(MakeVideoEncoder(plan));
+        const int oldWidth = plan.frameWidth, oldHeight = plan.frameHeight;
+        if (!e.empty() && EvenFrame(plan)) {
+            e = tryOpen(MakeVideoEncoder(plan));
+            if (e.empty())
+                plan.warnings += (plan.warnings.empty() ? "" : "; ") + std::string("The frame size ") +
+                                 std::to_string(oldWidth) + "x" + std::to_string(oldHeight) + " became " +
+                                 std::to_string(plan.frameWidth) + "x" + std::to_string(plan.frameHeight) +
+                                 ", which the " + plan.videoEncoder->name + " encoder takes";
+        }
+        if (!e.empty())
             return e;
+    }
     if (plan.audio && !plan.audioCopy)
         if (std::string e = tryOpen(MakeAudioEncoder(plan)); !e.empty())
             return e;

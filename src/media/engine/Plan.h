@@ -65,6 +65,7 @@ struct InputFacts {
     ParamsPtr video, audio;        // the streams that would be converted; null: none
     AVRational videoRate{0, 1};    // guessed frame rate
     AVRational videoTimeBase{0, 1}, audioTimeBase{0, 1};
+    int rotation = 0;              // clockwise quarter turns the pictures are shown with, degrees
     std::string warnings;          // ignored options
 };
 
@@ -90,7 +91,8 @@ struct OutputPlan {
     const AVCodec* audioEncoder = nullptr;
     std::string x264Preset;
 
-    // Video: crop, scaled size, bars, frame.
+    // Video: turn, crop, scaled size, bars, frame.
+    int rotation = 0;  // degrees clockwise, the first input's; pictures are turned before the crop
     int cropLeft = 0, cropRight = 0, cropTop = 0, cropBottom = 0;
     bool scale = false;
     int width = 0, height = 0;  // picture without bars

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -71,16 +72,13 @@ public:
         deadline_.disarm();
         if (!error_.empty())
             return false;
-        for (unsigned i = 0; i < ic_->nb_streams; ++i) {
-            const AVMediaType type = ic_->streams[i]->codecpar->codec_type;
-            if (type == AVMEDIA_TYPE_VIDEO && videoIndex_ < 0)
-                videoIndex_ = static_cast<int>(i);
-            if (type == AVMEDIA_TYPE_AUDIO && audioIndex_ < 0)
-                audioIndex_ = static_cast<int>(i);
-        }
+        // The streams a conversion takes; a cover picture is not the video of a sound file.
+        videoIndex_ = BestStream(ic_, AVMEDIA_TYPE_VIDEO);
+        audioIndex_ = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
+        rotation_ = videoIndex_ >= 0 ? StreamRotation(ic_->streams[videoIndex_]) : 0;
         if (videoIndex_ < 0 && audioIndex_ < 0) {
             error_ = path + ": no audio or video stream found";
-            CloseInputFile(&ic_, true);
+            CloseInputFile(&ic_);
             return false;
         }
         path_ = path;
@@ -92,14 +90,15 @@ public:
     void Close() override
     {
         avcodec_free_context(&dec_);
-        CloseInputFile(&ic_, !read_);  // a file only looked at may be converted next
+        CloseInputFile(&ic_);
         sws_freeContext(sws_);
         sws_ = nullptr;
         av_frame_unref(frame_);
         av_frame_unref(work_);
         av_packet_unref(pkt_);
         videoIndex_ = audioIndex_ = -1;
-        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = read_ = false;
+        rotation_ = 0;
+        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = false;
         seekTarget_ = AV_NOPTS_VALUE;
         path_.clear();
         fileSize_ = 0;
@@ -168,13 +167,15 @@ public:
         const AVCodecParameters* par = st->codecpar;
         info.StreamIndex = videoIndex_;
         info.CodecName = avcodec_get_name(par->codec_id);
-        info.Width = par->width;
-        info.Height = par->height;
+        // As the picture is shown: turned upright.
+        const bool sideways = rotation_ == 90 || rotation_ == 270;
+        info.Width = sideways ? par->height : par->width;
+        info.Height = sideways ? par->width : par->height;
         const AVRational fr = av_guess_frame_rate(ic_, st, nullptr);
         info.FrameRateNum = fr.den > 0 ? fr.num : 0;
         info.FrameRateDen = fr.den > 0 ? fr.den : 0;
-        info.SampleAspectNum = par->sample_aspect_ratio.num;
-        info.SampleAspectDen = par->sample_aspect_ratio.den;
+        info.SampleAspectNum = sideways ? par->sample_aspect_ratio.den : par->sample_aspect_ratio.num;
+        info.SampleAspectDen = sideways ? par->sample_aspect_ratio.num : par->sample_aspect_ratio.den;
         info.BitRate = par->bit_rate > 0 ? par->bit_rate : -1;
         info.Duration = st->duration > 0 ? ToMicroseconds(st->duration, st->time_base) : 0;
         const char* pf = av_get_pix_fmt_name(static_cast<AVPixelFormat>(par->format));
@@ -206,7 +207,6 @@ public:
     {
         if (!ic_ || videoIndex_ < 0 || atEnd_ || !OpenDecoder())
             return false;
-        read_ = true;
         const AVStream* st = ic_->streams[videoIndex_];
         deadline_.arm(kDecodeLimit);
         for (;;) {
@@ -252,7 +252,6 @@ public:
     {
         if (!ic_)
             return false;
-        read_ = true;
         if (positionUs < 0)
             positionUs = 0;
         int64_t ts = positionUs;
@@ -285,23 +284,31 @@ public:
     {
         if (!haveFrame_ || frame_->width <= 0 || frame_->height <= 0)
             return false;
+        const bool sideways = rotation_ == 90 || rotation_ == 270;
         if (bitmap.Width <= 0 || bitmap.Height <= 0 ||
             (bitmap.BytesPerPixel != 3 && bitmap.BytesPerPixel != 4))
-            bitmap.SetSize(frame_->width, frame_->height, 3);
+            bitmap.SetSize(sideways ? frame_->height : frame_->width, sideways ? frame_->width : frame_->height, 3);
         else if (bitmap.Bits.size() < static_cast<size_t>(bitmap.RowBytes()) * bitmap.Height)
             bitmap.SetSize(bitmap.Width, bitmap.Height, bitmap.BytesPerPixel);
-        const AVPixelFormat dstFormat = bitmap.BytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+        // A turned picture is scaled as stored, then turned into the bitmap.
+        TFastDIB& target = rotation_ ? stored_ : bitmap;
+        if (rotation_)
+            stored_.SetSize(sideways ? bitmap.Height : bitmap.Width, sideways ? bitmap.Width : bitmap.Height,
+                            bitmap.BytesPerPixel);
+        const AVPixelFormat dstFormat = target.BytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
         sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height,
-                                    static_cast<AVPixelFormat>(frame_->format), bitmap.Width,
-                                    bitmap.Height, dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                    static_cast<AVPixelFormat>(frame_->format), target.Width,
+                                    target.Height, dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!sws_) {
             error_ = path_ + ": the picture cannot be converted";
             return false;
         }
         // Bottom row first: start at the last stored row (the top of the picture) and step back.
-        uint8_t* dst[4] = {bitmap.Row(bitmap.Height - 1), nullptr, nullptr, nullptr};
-        int dstStride[4] = {-bitmap.RowBytes(), 0, 0, 0};
+        uint8_t* dst[4] = {target.Row(target.Height - 1), nullptr, nullptr, nullptr};
+        int dstStride[4] = {-target.RowBytes(), 0, 0, 0};
         sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
+        if (rotation_)
+            Turn(stored_, bitmap, rotation_);
         return true;
     }
 
@@ -323,8 +330,33 @@ private:
     {
         int n = 0;
         for (unsigned i = 0; ic_ && i < ic_->nb_streams; ++i)
-            n += ic_->streams[i]->codecpar->codec_type == type;
+            n += ic_->streams[i]->codecpar->codec_type == type &&
+                 !(ic_->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC);
         return n;
+    }
+
+    // `to` = `from` turned clockwise by `degrees` (90, 180, 270); sizes already fit.
+    static void Turn(const TFastDIB& from, TFastDIB& to, int degrees)
+    {
+        const int bpp = to.BytesPerPixel;
+        const int w = to.Width, h = to.Height;  // upright
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = to.Row(h - 1 - y);  // y counts from the top
+            for (int x = 0; x < w; ++x) {
+                int sx, sy;  // in `from`, from its top
+                if (degrees == 90) {
+                    sx = y;
+                    sy = from.Height - 1 - x;
+                } else if (degrees == 270) {
+                    sx = from.Width - 1 - y;
+                    sy = x;
+                } else {
+                    sx = from.Width - 1 - x;
+                    sy = from.Height - 1 - y;
+                }
+                std::copy_n(from.Pixel(sx, from.Height - 1 - sy), bpp, row + static_cast<size_t>(x) * bpp);
+            }
+        }
     }
 
     bool OpenDecoder()
@@ -375,8 +407,9 @@ private:
     std::string path_, error_;
     int64_t fileSize_ = 0;
     int videoIndex_ = -1, audioIndex_ = -1;
+    int rotation_ = 0;  // clockwise, of the video's pictures
+    TFastDIB stored_;   // a turned picture before its turn
     bool haveFrame_ = false, atEnd_ = false, demuxEnd_ = false, decoderFailed_ = false;
-    bool read_ = false;  // packets were read or the file sought since it was opened
     int64_t seekTarget_ = AV_NOPTS_VALUE;
     Deadline deadline_;
 };

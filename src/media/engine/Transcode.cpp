@@ -12,9 +12,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -27,6 +33,10 @@ namespace {
 
 constexpr AVRational kMicro{1, AV_TIME_BASE};
 constexpr int64_t kReportInterval = 500000;  // microseconds between progress events
+// A time stamp further than this from where its stream was (damaged files, cut and pasted
+// broadcasts, sparse recordings) is a discontinuity: the stream goes on where it was, rather
+// than filling the gap with copies of one picture or with silence.
+constexpr int64_t kJumpLimit = 10 * int64_t{AV_TIME_BASE};
 
 // A failure that ends the task.
 struct TaskError : std::runtime_error {
@@ -75,7 +85,7 @@ struct Graph {
     AVFilterContext* src = nullptr;
     AVFilterContext* sink = nullptr;
     // What the source was configured for; a frame that differs needs a new graph.
-    int width = 0, height = 0, format = -1;
+    int width = 0, height = 0, format = -1, rotation = 0;
     AVRational sar{0, 1};
     int sampleRate = 0;
     AVChannelLayout layout{};
@@ -132,8 +142,9 @@ struct OutStream {
     Graph graph;
     std::atomic<int64_t> written{0};  // end of what was written, microseconds of output time
     std::atomic<int64_t> frames{0};   // frames (video) or samples (audio) given to the encoder
-    int64_t lastDts = AV_NOPTS_VALUE;  // stream copy: keeps time stamps rising
+    int64_t lastDts = AV_NOPTS_VALUE;  // of the last packet written, to keep them rising
     std::atomic<bool> done{false};    // the output's length is reached
+    int64_t picturesEnd = 0;          // where the pictures of the last filter graph ended, microseconds
     ~OutStream() { avcodec_free_context(&enc); }
 };
 
@@ -145,6 +156,9 @@ struct InStream {
     OutStream* out = nullptr;
     int64_t nextTs = AV_NOPTS_VALUE;  // guess for frames without time stamps (stream time base)
     bool started = false;             // stream copy: the first key frame has passed
+    int64_t shift = 0;                // microseconds added after discontinuities
+    int64_t expected = AV_NOPTS_VALUE;  // output time the next frame should start at
+    int64_t decoded = 0, damaged = 0;   // frames decoded, packets and frames the decoder refused
     ~InStream() { avcodec_free_context(&dec); }
 };
 
@@ -156,7 +170,7 @@ struct Item {
     FramePtr frame;
     PacketPtr packet;
     AVRational rate{0, 1};  // pictures: the decoder's frame rate, for the filters
-    int fileIndex = 0;      // pictures: which of the joined inputs they come from
+    int rotation = 0;       // pictures: clockwise turn that shows them upright
 };
 
 // A task runs on two threads: the conversion thread reads, decodes and runs the frame hook;
@@ -189,6 +203,8 @@ public:
                 avio_closep(&oc_->pb);
             avformat_free_context(oc_);
         }
+        if (!partName_.empty())
+            unlink(partName_.c_str());  // never completed: nothing of it is kept
     }
 
     RunResult run()
@@ -324,10 +340,10 @@ private:
         Graph& g = out.graph;
         if (out.type == AVMEDIA_TYPE_VIDEO) {
             if (g.active() && (g.width != f->width || g.height != f->height || g.format != f->format ||
-                               av_cmp_q(g.sar, f->sample_aspect_ratio) != 0))
-                drainGraph(out, true);  // a picture of another shape (joined inputs): new filters
+                               g.rotation != item.rotation || av_cmp_q(g.sar, f->sample_aspect_ratio) != 0))
+                drainGraph(out, true);  // a picture of another shape (joined inputs, a size change): new filters
             if (!g.active())
-                buildVideoGraph(out, f, item.rate, item.fileIndex);
+                buildVideoGraph(out, f, item.rate, item.rotation);
             if (g.eof)
                 return;
             g.endPts = f->pts + f->pkt_duration;
@@ -367,7 +383,17 @@ private:
             audio_->copy = plan_.audioCopy;
             addStream(*audio_, first.audio.get(), first.audioTimeBase, AVRational{0, 1});
         }
-        const std::string url = "file:" + plan_.fileName;
+        // Written under a hidden name beside the output; it takes the output's name (reserved by
+        // an empty file until then) once the trailer is written.
+        partName_ = PartialOutputName(plan_.fileName);
+        const int fd = open(partName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int err = errno;
+            partName_.clear();
+            throw TaskError(plan_.fileName + ": " + std::strerror(err));
+        }
+        close(fd);
+        const std::string url = "file:" + partName_;
         Check(avio_open2(&oc_->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr), plan_.fileName);
     }
 
@@ -413,7 +439,7 @@ private:
         if (headerWritten_)
             return;
         av_dict_copy(&oc_->metadata, ic->metadata, AV_DICT_DONT_OVERWRITE);
-        Check(avformat_write_header(oc_, nullptr), plan_.fileName);
+        Check(avformat_write_header(oc_, nullptr), "Writing the start of " + plan_.fileName);
         headerWritten_ = true;
     }
 
@@ -427,18 +453,31 @@ private:
             drainGraph(*out, true);
             encode(*out, nullptr);
         }
-        Check(av_write_trailer(oc_), plan_.fileName);
+        Check(av_write_trailer(oc_), "Writing the end of " + plan_.fileName);
         bytesWritten_ = avio_tell(oc_->pb);
         Check(avio_closep(&oc_->pb), plan_.fileName);
+        if (rename(partName_.c_str(), plan_.fileName.c_str()) != 0)
+            throw TaskError(plan_.fileName + ": " + std::strerror(errno));
+        partName_.clear();
     }
 
     void mux(OutStream& out, AVPacket* pkt)
     {
         pkt->stream_index = out.st->index;
+        // Time stamps must keep rising: joined pieces may overlap by a reordering delay, and the
+        // sound of damaged or pasted sources by a few samples. As the command line, a stamp that
+        // would go back is moved on.
+        if (pkt->dts != AV_NOPTS_VALUE && out.lastDts != AV_NOPTS_VALUE && pkt->dts <= out.lastDts) {
+            pkt->dts = out.lastDts + 1;
+            if (pkt->pts != AV_NOPTS_VALUE && pkt->pts < pkt->dts)
+                pkt->pts = pkt->dts;
+        }
+        if (pkt->dts != AV_NOPTS_VALUE)
+            out.lastDts = pkt->dts;
         const int64_t end = pkt->pts != AV_NOPTS_VALUE ? pkt->pts + std::max<int64_t>(pkt->duration, 0) : AV_NOPTS_VALUE;
         if (end != AV_NOPTS_VALUE)
             out.written = std::max(out.written.load(), av_rescale_q(end, out.st->time_base, kMicro));
-        Check(av_interleaved_write_frame(oc_, pkt), plan_.fileName);
+        Check(av_interleaved_write_frame(oc_, pkt), "Writing " + plan_.fileName);
         bytesWritten_ = avio_tell(oc_->pb);
     }
 
@@ -471,6 +510,8 @@ private:
             Check(av_buffersrc_close(g.src, g.endPts, AV_BUFFERSRC_FLAG_PUSH), "Filters");
         AVFrame* filtered = filtFrame_.get();
         for (;;) {
+            if (stopRequested())
+                break;  // a stop is taken at once, whatever the filters still hold
             const int ret = av_buffersink_get_frame(g.sink, filtered);
             if (ret == AVERROR(EAGAIN))
                 break;
@@ -482,6 +523,8 @@ private:
             }
             Check(ret, "Filters");
             const AVRational tb = av_buffersink_get_time_base(g.sink);
+            if (out.type == AVMEDIA_TYPE_VIDEO)
+                out.picturesEnd = av_rescale_q(filtered->pts + 1, tb, kMicro);  // one frame of the fps filter's rate
             filtered->pts = av_rescale_q(filtered->pts, tb, out.enc->time_base);
             filtered->pict_type = AV_PICTURE_TYPE_NONE;
             if (out.type == AVMEDIA_TYPE_VIDEO) {
@@ -503,7 +546,7 @@ private:
     {
         vin_.reset();
         ain_.reset();
-        CloseInputFile(&ic_, false);
+        CloseInputFile(&ic_);
     }
 
     void openDecoder(InStream& in)
@@ -533,6 +576,10 @@ private:
                 return;
             throw TaskError(e);
         }
+        {
+            struct stat st {};
+            inputSize_ = stat(facts.fileName.c_str(), &st) == 0 ? st.st_size : 0;
+        }
         inputZero_ = ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0;
         if (facts.options.TimeStart != kNoTime && facts.options.TimeStart > 0) {
             const int64_t ts = inputZero_ + facts.options.TimeStart;
@@ -541,7 +588,7 @@ private:
             inputZero_ = ts;
         }
         auto openBest = [this](AVMediaType type, OutStream* out) -> std::unique_ptr<InStream> {
-            const int index = av_find_best_stream(ic_, type, -1, -1, nullptr, 0);
+            const int index = BestStream(ic_, type);
             if (index < 0)
                 return nullptr;
             auto in = std::make_unique<InStream>();
@@ -554,6 +601,7 @@ private:
         };
         if (video_ && !facts.noVideo)
             vin_ = openBest(AVMEDIA_TYPE_VIDEO, video_.get());
+        rotation_ = vin_ ? StreamRotation(vin_->st) : 0;
         if (audio_)
             ain_ = openBest(AVMEDIA_TYPE_AUDIO, audio_.get());
         // Streams the output does not take are not even read (the pictures of a file whose
@@ -568,8 +616,10 @@ private:
         readPackets(readPacket_.get());
         // Pictures and sound still inside the decoders.
         for (InStream* in : {vin_.get(), ain_.get()})
-            if (in && in->dec && !stopRequested())
+            if (in && in->dec && !stopRequested()) {
                 decode(*in, nullptr);
+                checkDamage(*in);
+            }
         closeInput();
         // The next input starts where the pictures end (its sound is fitted to them), or where
         // the sound ends when there are no pictures.
@@ -585,11 +635,22 @@ private:
                 ctl_.waitWhilePaused();
             report(false);
             const int ret = av_read_frame(ic_, pkt);
+            if (ret == AVERROR(EAGAIN)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             if (ret < 0) {
                 if (stopRequested())
                     return;
-                // A read error in the middle of a file ends it, as players and the command
-                // line do; what was read is converted.
+                // Only the end of the file ends an input: an error part-way would otherwise
+                // pass for the end, and a cut-short output for a finished one.
+                if (ret != AVERROR_EOF)
+                    throw TaskError("Reading " + currentFile_ + " failed: " + ErrorText(ret));
+                if (ic_->pb && ic_->pb->error < 0 && ic_->pb->error != AVERROR_EOF)
+                    throw TaskError("Reading " + currentFile_ + " failed: " + ErrorText(ic_->pb->error));
+                struct stat st {};
+                if (stat(currentFile_.c_str(), &st) == 0 && st.st_size < inputSize_)
+                    throw TaskError("Reading " + currentFile_ + " failed: the file became shorter while it was read");
                 readToEnd_ = fileIndex_ + 1 == static_cast<int>(plan_.join ? inputs_.size() : 1);
                 return;
             }
@@ -620,8 +681,8 @@ private:
         const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
         if (ts == AV_NOPTS_VALUE)
             return;
-        const int64_t t = outputTime(ts, in.st->time_base);
         const int64_t duration = av_rescale_q(pkt->duration, in.st->time_base, kMicro);
+        const int64_t t = continuous(in, outputTime(ts, in.st->time_base), duration);
         inputEnd_ = std::max(inputEnd_, t + plan_.start + duration);
         if (out.type == AVMEDIA_TYPE_VIDEO)
             videoEnd_ = std::max(videoEnd_ == AV_NOPTS_VALUE ? INT64_MIN : videoEnd_, t + plan_.start + duration);
@@ -635,20 +696,12 @@ private:
                 return;
             in.started = true;
         }
-        const int64_t shift = av_rescale_q(offset_ - inputZero_ - plan_.start, kMicro, in.st->time_base);
+        const int64_t shift = av_rescale_q(offset_ - inputZero_ - plan_.start + in.shift, kMicro, in.st->time_base);
         if (pkt->pts != AV_NOPTS_VALUE)
             pkt->pts += shift;
         if (pkt->dts != AV_NOPTS_VALUE)
             pkt->dts += shift;
         av_packet_rescale_ts(pkt, in.st->time_base, out.st->time_base);
-        // Joined pieces may overlap by a reordering delay; time stamps must keep rising.
-        if (pkt->dts != AV_NOPTS_VALUE && out.lastDts != AV_NOPTS_VALUE && pkt->dts <= out.lastDts) {
-            pkt->dts = out.lastDts + 1;
-            if (pkt->pts != AV_NOPTS_VALUE && pkt->pts < pkt->dts)
-                pkt->pts = pkt->dts;
-        }
-        if (pkt->dts != AV_NOPTS_VALUE)
-            out.lastDts = pkt->dts;
         pkt->pos = -1;
         if (out.type == AVMEDIA_TYPE_VIDEO)
             ++out.frames;
@@ -662,23 +715,52 @@ private:
     void decode(InStream& in, AVPacket* pkt)
     {
         int ret = avcodec_send_packet(in.dec, pkt);
-        if (ret < 0 && ret != AVERROR_EOF && pkt)
-            return;  // a damaged packet is skipped, as the command line does
+        if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN) && pkt) {
+            ++in.damaged;  // a damaged packet is skipped, as the command line does
+            return;
+        }
         AVFrame* frame = decFrame_.get();
         for (;;) {
+            if (stopRequested() || stageFailed_)
+                return;
             ret = avcodec_receive_frame(in.dec, frame);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 return;
-            if (ret < 0)
-                return;  // a picture that cannot be decoded is skipped
+            if (ret < 0) {
+                ++in.damaged;  // a picture that cannot be decoded is skipped
+                if (!pkt)
+                    return;  // draining: the decoder will give nothing more
+                continue;
+            }
+            ++in.decoded;
             if (in.out->type == AVMEDIA_TYPE_VIDEO)
                 videoFrame(in, frame);
             else
                 audioFrame(in, frame);
             av_frame_unref(frame);
-            if (stopRequested() || stageFailed_)
-                return;
         }
+    }
+
+    // As the command line, a few damaged frames are skipped, but a stream most of whose frames
+    // cannot be decoded fails the task rather than give a fraction of it as a finished output.
+    void checkDamage(const InStream& in) const
+    {
+        if (in.damaged > 0 && in.damaged * 3 > (in.damaged + in.decoded) * 2)
+            throw TaskError("Decoding " + currentFile_ + " failed: " + std::to_string(in.damaged) + " of its " +
+                            std::to_string(in.damaged + in.decoded) + " " +
+                            (in.out->type == AVMEDIA_TYPE_VIDEO ? "pictures" : "sound frames") + " are damaged");
+    }
+
+    // The output time of a frame at input time `t` lasting `d`, with discontinuities taken out.
+    static int64_t continuous(InStream& in, int64_t t, int64_t d)
+    {
+        t += in.shift;
+        if (in.expected != AV_NOPTS_VALUE && (t - in.expected > kJumpLimit || in.expected - t > kJumpLimit)) {
+            in.shift += in.expected - t;
+            t = in.expected;
+        }
+        in.expected = t + d;
+        return t;
     }
 
     // ---- video -------------------------------------------------------------------------
@@ -696,8 +778,8 @@ private:
             duration = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), tb));
         }
         in.nextTs = ts + duration;
-        const int64_t t = outputTime(ts, tb);
         const int64_t d = av_rescale_q(duration, tb, kMicro);
+        const int64_t t = continuous(in, outputTime(ts, tb), d);
         inputEnd_ = std::max(inputEnd_, t + plan_.start + d);
         videoEnd_ = std::max(videoEnd_ == AV_NOPTS_VALUE ? INT64_MIN : videoEnd_, t + plan_.start + d);
         if (t + d <= 0)
@@ -710,7 +792,7 @@ private:
         item.out = &out;
         item.frame = NewFrame();
         item.rate = in.dec->framerate;
-        item.fileIndex = fileIndex_;
+        item.rotation = rotation_;
         AVFrame* hooked = plan_.options.CustomHook ? hookFrame(frame, t) : frame;
         if (hooked == frame)
             av_frame_move_ref(item.frame.get(), frame);
@@ -795,12 +877,13 @@ private:
         return hookPool_.back().get();
     }
 
-    void buildVideoGraph(OutStream& out, const AVFrame* f, AVRational inRate, int fileIndex)
+    void buildVideoGraph(OutStream& out, const AVFrame* f, AVRational inRate, int rotation)
     {
         Graph& g = out.graph;
         g.width = f->width;
         g.height = f->height;
         g.format = f->format;
+        g.rotation = rotation;
         g.sar = f->sample_aspect_ratio;
         char args[256];
         std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%d:pixel_aspect=%d/%d", f->width,
@@ -812,15 +895,26 @@ private:
         std::string chain;
         const auto add = [&chain](const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; };
         const OutputPlan& p = plan_;
+        // Upright first, as players show it; the crop's edges are those of the upright picture.
+        int w = f->width, h = f->height;
+        if (rotation == 90 || rotation == 270) {
+            add(rotation == 90 ? "transpose=clock" : "transpose=cclock");
+            std::swap(w, h);
+        } else if (rotation == 180) {
+            add("hflip,vflip");
+        }
         if (p.cropLeft || p.cropRight || p.cropTop || p.cropBottom) {
             // The same edges for every joined input, never more than its picture has.
-            const int cw = std::max(1, f->width - p.cropLeft - p.cropRight);
-            const int ch = std::max(1, f->height - p.cropTop - p.cropBottom);
+            const int cw = std::max(1, w - p.cropLeft - p.cropRight);
+            const int ch = std::max(1, h - p.cropTop - p.cropBottom);
             add("crop=w=" + std::to_string(cw) + ":h=" + std::to_string(ch) + ":x=" +
-                std::to_string(std::min(p.cropLeft, f->width - cw)) + ":y=" + std::to_string(std::min(p.cropTop, f->height - ch)));
+                std::to_string(std::min(p.cropLeft, w - cw)) + ":y=" + std::to_string(std::min(p.cropTop, h - ch)));
+            w = cw;
+            h = ch;
         }
-        // Joined inputs of another size are scaled to the first one's picture size.
-        if (p.scale || fileIndex > 0)
+        // Pictures of another size (joined inputs, a stream whose size changes) are scaled to the
+        // output's picture size, which the encoder was opened with.
+        if (p.scale || w != p.width || h != p.height)
             add("scale=" + std::to_string(p.width) + ":" + std::to_string(p.height));
         if (p.padLeft || p.padRight || p.padTop || p.padBottom) {
             char color[16];
@@ -828,7 +922,9 @@ private:
             add("pad=" + std::to_string(p.frameWidth) + ":" + std::to_string(p.frameHeight) + ":" +
                 std::to_string(p.padLeft) + ":" + std::to_string(p.padTop) + ":color=" + color);
         }
-        add("fps=fps=" + std::to_string(p.frameRate.num) + "/" + std::to_string(p.frameRate.den) + ":start_time=0");
+        // A new graph goes on where the last one's pictures ended, not from 0 again.
+        add("fps=fps=" + std::to_string(p.frameRate.num) + "/" + std::to_string(p.frameRate.den) +
+            ":start_time=" + Seconds(out.picturesEnd));
         if (p.length >= 0)
             add("trim=end=" + Seconds(p.length));
         add(std::string("format=pix_fmts=") + av_get_pix_fmt_name(p.pixelFormat));
@@ -882,7 +978,7 @@ private:
         const int rate = frame->sample_rate > 0 ? frame->sample_rate : 44100;
         const int64_t d = av_rescale(frame->nb_samples, AV_TIME_BASE, rate);
         in.nextTs = ts + av_rescale_q(d, kMicro, tb);
-        const int64_t t = outputTime(ts, tb);
+        const int64_t t = continuous(in, outputTime(ts, tb), d);
         inputEnd_ = std::max(inputEnd_, t + plan_.start + d);
         if (t + d <= 0)
             return;
@@ -995,6 +1091,7 @@ private:
     Deadline deadline_;
 
     AVFormatContext* oc_ = nullptr;
+    std::string partName_;  // the output while it is written; empty once it has its name
     bool headerWritten_ = false;
     std::unique_ptr<OutStream> video_, audio_;
 
@@ -1006,6 +1103,8 @@ private:
     int64_t offset_ = 0;      // where the current input starts on the joined time line
     int64_t inputEnd_ = 0;    // end of the current input on the joined time line
     int64_t videoEnd_ = AV_NOPTS_VALUE;  // end of its pictures (the next input follows them)
+    int64_t inputSize_ = 0;   // bytes of the current input when it was opened
+    int rotation_ = 0;        // of the current input's pictures
     bool readToEnd_ = false;
 
     // Reused for every packet and frame.

@@ -131,6 +131,8 @@ bool TForm1::AddTaskFromFile(const std::string& path)
     if (facts.hasVideo && AVProbe1->GetVideoInfo(video)) {
         facts.width = video.Width;
         facts.height = video.Height;
+        facts.sarNum = video.SampleAspectNum;
+        facts.sarDen = video.SampleAspectDen;
     }
     TaskRow* row =
         Tasks()->AddChild(nullptr, FileAdding::NewFileRecord(path, NextTaskID++, facts), true, true);
