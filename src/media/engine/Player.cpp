@@ -289,12 +289,12 @@ public:
         startUs_ = ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0;
         durationUs_ = ic_->duration > 0 ? ic_->duration : 0;
 
-        const int v = av_find_best_stream(ic_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (v >= 0 && !(ic_->streams[v]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        const int v = BestStream(ic_, AVMEDIA_TYPE_VIDEO);  // never a cover picture
+        if (v >= 0)
             vdec_ = openDecoder(v, true);
         if (vdec_)
             vidx_ = v;
-        const int a = av_find_best_stream(ic_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        const int a = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
         if (a >= 0)
             adec_ = openDecoder(a, false);
         if (adec_) {
@@ -944,7 +944,7 @@ private:
         avcodec_free_context(&adec_);
         sws_freeContext(sws_);
         sws_ = nullptr;
-        CloseInputFile(&ic_, false);
+        CloseInputFile(&ic_);
         std::lock_guard lock(lastMutex_);
         lastShown_.reset();
     }
