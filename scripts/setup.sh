@@ -6,12 +6,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build"}
 shift || true
 
+# python3, openssl: the update tests run a local HTTPS server with a certificate made at build time.
 # fonts-wqy-microhei: the effect labels end in a full-width colon, which the default fonts lack.
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6test6
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
-  libsdl2-dev libcurl4-openssl-dev
+  libsdl2-dev libcurl4-openssl-dev libssl-dev
+  python3 openssl
   libgtest-dev googletest
   ffmpeg xvfb xauth x11-utils
   fonts-wqy-microhei

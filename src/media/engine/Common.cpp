@@ -7,6 +7,8 @@ extern "C" {
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -48,41 +50,116 @@ std::string CheckRegularFile(const std::string& path)
     return {};
 }
 
-std::string OpenInputFile(AVFormatContext** ic, const std::string& path,
-                          const AVInputFormat* format, Deadline* deadline)
+namespace {
+
+// What a file was when it was opened.
+struct FileIdentity {
+    std::string path;
+    const AVInputFormat* format = nullptr;  // forced format; null: detected
+    struct stat st {};
+};
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b)
 {
-    *ic = nullptr;
+    return a.path == b.path && a.format == b.format && a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino &&
+           a.st.st_size == b.st.st_size && a.st.st_mtim.tv_sec == b.st.st_mtim.tv_sec &&
+           a.st.st_mtim.tv_nsec == b.st.st_mtim.tv_nsec && a.st.st_ctim.tv_sec == b.st.st_ctim.tv_sec &&
+           a.st.st_ctim.tv_nsec == b.st.st_ctim.tv_nsec;
+}
+
+// The files OpenInputFile has open, and the one kept after its close.
+struct OpenFiles {
+    std::mutex mutex;
+    std::map<const InputFile*, FileIdentity> open;
+    InputPtr kept;
+    FileIdentity keptIdentity;
+};
+
+OpenFiles& Files()
+{
+    static OpenFiles files;
+    return files;
+}
+
+}  // namespace
+
+std::string OpenInputFile(InputPtr& in, const std::string& path, const AVInputFormat* format,
+                          std::chrono::milliseconds limit, const std::atomic<bool>* cancel)
+{
+    in.reset();
     if (std::string why = CheckRegularFile(path); !why.empty())
         return why;
-    *ic = avformat_alloc_context();
-    if (!*ic)
-        return path + ": " + ErrorText(AVERROR(ENOMEM));
-    if (deadline) {
-        (*ic)->interrupt_callback.callback = &Deadline::callback;
-        (*ic)->interrupt_callback.opaque = deadline;
+    // Taken before opening: a change after this point shows as a different file next time.
+    FileIdentity identity{path, format, {}};
+    if (stat(path.c_str(), &identity.st) != 0)
+        return path + ": " + ErrorText(AVERROR(errno));
+    OpenFiles& files = Files();
+    {
+        std::lock_guard lock(files.mutex);
+        if (files.kept && SameFile(files.keptIdentity, identity)) {
+            in = std::move(files.kept);
+            in->deadline.cancel = cancel;
+            files.open[in.get()] = identity;
+            return {};
+        }
     }
+    in = std::make_unique<InputFile>();
+    in->deadline.cancel = cancel;
+    if (limit.count() > 0)
+        in->deadline.arm(limit);
+    in->ic = avformat_alloc_context();
+    if (!in->ic) {
+        in.reset();
+        return path + ": " + ErrorText(AVERROR(ENOMEM));
+    }
+    in->ic->interrupt_callback.callback = &Deadline::callback;
+    in->ic->interrupt_callback.opaque = &in->deadline;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     // Bounded probing: the library defaults, stated so they cannot grow unnoticed.
     av_dict_set(&opts, "probesize", "5000000", 0);
     av_dict_set(&opts, "analyzeduration", "5000000", 0);
     const std::string url = "file:" + path;
-    int ret = avformat_open_input(ic, url.c_str(), format, &opts);
+    int ret = avformat_open_input(&in->ic, url.c_str(), format, &opts);
     av_dict_free(&opts);
-    const auto timedOut = [&] { return deadline && deadline->expired(); };
-    if (ret < 0)  // avformat_open_input freed the context
-        return path + ": " + (timedOut() ? std::string("reading the file took too long") : ErrorText(ret));
-    ret = avformat_find_stream_info(*ic, nullptr);
-    if (ret < 0 || timedOut()) {
-        avformat_close_input(ic);
+    if (ret < 0) {  // avformat_open_input freed the context
+        const bool timedOut = in->deadline.expired();
+        in.reset();
+        return path + ": " + (timedOut ? std::string("reading the file took too long") : ErrorText(ret));
+    }
+    ret = avformat_find_stream_info(in->ic, nullptr);
+    if (ret < 0 || in->deadline.expired()) {
+        in.reset();
         return path + ": could not find codec parameters";
     }
+    in->deadline.disarm();
+    std::lock_guard lock(files.mutex);
+    files.open[in.get()] = identity;
     return {};
 }
 
-void CloseInputFile(AVFormatContext** ic)
+void CloseInputFile(InputPtr& in, bool untouched)
 {
-    avformat_close_input(ic);
+    if (!in)
+        return;
+    InputPtr previous;
+    {
+        OpenFiles& files = Files();
+        std::lock_guard lock(files.mutex);
+        const auto it = files.open.find(in.get());
+        if (untouched && it != files.open.end()) {
+            // Its stop flag belongs to the one who closes it.
+            in->deadline.cancel = nullptr;
+            in->deadline.disarm();
+            previous = std::move(files.kept);
+            files.keptIdentity = it->second;
+            files.open.erase(it);
+            files.kept = std::move(in);
+        } else if (it != files.open.end()) {
+            files.open.erase(it);
+        }
+    }
+    in.reset();  // closed outside the lock, as is the one kept before
 }
 
 int BestStream(const AVFormatContext* ic, AVMediaType type)

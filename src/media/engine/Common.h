@@ -9,6 +9,7 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace zengine {
@@ -30,19 +31,36 @@ struct Deadline {
 // never end); returns an empty string when it does, otherwise the reason.
 std::string CheckRegularFile(const std::string& path);
 
-// Opens a local file for reading through FFmpeg. Only the file protocol is allowed (also for
-// anything the file refers to), and the path is never read as a protocol name.
-// Returns an empty string when `ic` is open and its streams probed, otherwise the reason:
-// "<path>: <library error>" or "<path>: could not find codec parameters".
-//
-// FFmpeg copies the interrupt callback into every I/O context it opens, so `deadline` is read
-// for as long as the file is open: the caller keeps it alive until CloseInputFile, and a
-// context is never handed on to another owner.
-std::string OpenInputFile(AVFormatContext** ic, const std::string& path, const AVInputFormat* format,
-                  Deadline* deadline);
+// An open input and the deadline its reads check. FFmpeg copies the interrupt callback into
+// every I/O context it opens, so the deadline lives in the same object as the context and goes
+// only after it: whoever holds an InputFile holds both, and hands both on together.
+struct InputFile {
+    AVFormatContext* ic = nullptr;
+    Deadline deadline;
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() { avformat_close_input(&ic); }
+};
+using InputPtr = std::unique_ptr<InputFile>;
 
-// Closes a file opened by OpenInputFile and sets `*ic` to null.
-void CloseInputFile(AVFormatContext** ic);
+// Opens a local file for reading through FFmpeg. Only the file protocol is allowed (also for
+// anything the file refers to), and the path is never read as a protocol name. Opening and
+// probing may take `limit` at most (0: no limit); reads stop once `*cancel` is set (may be null) until the
+// file is closed. Returns an empty string when `in` is open and its streams probed, otherwise
+// the reason: "<path>: <library error>" or "<path>: could not find codec parameters".
+//
+// Probing a file decodes some of its pictures; adding a file, checking a task's input and
+// converting it would probe the same file three times in a row. So the last file closed
+// without having been read past its probing is kept, and opening the same, unchanged file
+// (same device, inode, size and change times) with the same forced format takes it over,
+// deadline and all, instead of probing again.
+std::string OpenInputFile(InputPtr& in, const std::string& path, const AVInputFormat* format,
+                          std::chrono::milliseconds limit, const std::atomic<bool>* cancel);
+
+// Closes a file opened by OpenInputFile. `untouched`: nothing was read or sought since it was
+// opened, so it may be kept for the next open of the same file.
+void CloseInputFile(InputPtr& in, bool untouched);
 
 // The stream of `type` a conversion or a viewer takes: the library's best choice, except that a
 // cover picture attached to a sound file is never the video. -1: none.

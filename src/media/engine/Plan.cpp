@@ -107,11 +107,10 @@ std::string ReadInputFacts(const std::string& fileName, const TInputOptions& opt
     const AVInputFormat* format = nullptr;
     if (!options.FileFormat.empty() && !(format = av_find_input_format(options.FileFormat.c_str())))
         return "Unknown input format: " + options.FileFormat;
-    Deadline deadline;
-    deadline.arm(std::chrono::seconds(20));
-    AVFormatContext* ic = nullptr;
-    if (std::string e = OpenInputFile(&ic, fileName, format, &deadline); !e.empty())
+    InputPtr input;
+    if (std::string e = OpenInputFile(input, fileName, format, std::chrono::seconds(20), nullptr); !e.empty())
         return e;
+    AVFormatContext* ic = input->ic;
     facts.startTime = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
     facts.duration = ic->duration > 0 ? ic->duration : 0;
     const int v = facts.noVideo ? -1 : BestStream(ic, AVMEDIA_TYPE_VIDEO);
@@ -130,7 +129,7 @@ std::string ReadInputFacts(const std::string& fileName, const TInputOptions& opt
         avcodec_parameters_copy(facts.audio.get(), ic->streams[a]->codecpar);
         facts.audioTimeBase = ic->streams[a]->time_base;
     }
-    CloseInputFile(&ic);
+    CloseInputFile(input, true);  // the conversion usually opens it next
     if (!facts.video && !facts.audio)
         return fileName + ": no audio or video stream found";
     return {};

@@ -67,18 +67,18 @@ public:
                 return false;
             }
         }
-        deadline_.arm(kOpenLimit);
-        error_ = OpenInputFile(&ic_, path, format, &deadline_);
-        deadline_.disarm();
+        error_ = OpenInputFile(input_, path, format, kOpenLimit, nullptr);
         if (!error_.empty())
             return false;
+        ic_ = input_->ic;
         // The streams a conversion takes; a cover picture is not the video of a sound file.
         videoIndex_ = BestStream(ic_, AVMEDIA_TYPE_VIDEO);
         audioIndex_ = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
         rotation_ = videoIndex_ >= 0 ? StreamRotation(ic_->streams[videoIndex_]) : 0;
         if (videoIndex_ < 0 && audioIndex_ < 0) {
             error_ = path + ": no audio or video stream found";
-            CloseInputFile(&ic_);
+            CloseInputFile(input_, true);
+            ic_ = nullptr;
             return false;
         }
         path_ = path;
@@ -90,7 +90,8 @@ public:
     void Close() override
     {
         avcodec_free_context(&dec_);
-        CloseInputFile(&ic_);
+        CloseInputFile(input_, !read_);  // a file only looked at may be converted next
+        ic_ = nullptr;
         sws_freeContext(sws_);
         sws_ = nullptr;
         av_frame_unref(frame_);
@@ -98,7 +99,7 @@ public:
         av_packet_unref(pkt_);
         videoIndex_ = audioIndex_ = -1;
         rotation_ = 0;
-        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = false;
+        haveFrame_ = atEnd_ = demuxEnd_ = decoderFailed_ = read_ = false;
         seekTarget_ = AV_NOPTS_VALUE;
         path_.clear();
         fileSize_ = 0;
@@ -207,8 +208,9 @@ public:
     {
         if (!ic_ || videoIndex_ < 0 || atEnd_ || !OpenDecoder())
             return false;
+        read_ = true;
         const AVStream* st = ic_->streams[videoIndex_];
-        deadline_.arm(kDecodeLimit);
+        input_->deadline.arm(kDecodeLimit);
         for (;;) {
             int ret = avcodec_receive_frame(dec_, work_);
             if (ret == 0) {
@@ -220,7 +222,7 @@ public:
                 av_frame_move_ref(frame_, work_);
                 haveFrame_ = true;
                 seekTarget_ = AV_NOPTS_VALUE;
-                deadline_.disarm();
+                input_->deadline.disarm();
                 return true;
             }
             if (ret != AVERROR(EAGAIN) || demuxEnd_) {
@@ -228,13 +230,13 @@ public:
                 if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN))
                     error_ = path_ + ": " + ErrorText(ret);
                 atEnd_ = true;
-                deadline_.disarm();
+                input_->deadline.disarm();
                 return false;
             }
             ret = av_read_frame(ic_, pkt_);
             if (ret < 0) {
                 if (ret != AVERROR_EOF)
-                    error_ = path_ + ": " + (deadline_.expired() ? std::string("reading took too long")
+                    error_ = path_ + ": " + (input_->deadline.expired() ? std::string("reading took too long")
                                                                  : ErrorText(ret));
                 demuxEnd_ = true;
                 avcodec_send_packet(dec_, nullptr);  // drain the pictures still inside
@@ -252,22 +254,23 @@ public:
     {
         if (!ic_)
             return false;
+        read_ = true;
         if (positionUs < 0)
             positionUs = 0;
         int64_t ts = positionUs;
         if (ic_->start_time != AV_NOPTS_VALUE)
             ts += ic_->start_time;
-        deadline_.arm(kDecodeLimit);
+        input_->deadline.arm(kDecodeLimit);
         int ret = av_seek_frame(ic_, -1, ts, AVSEEK_FLAG_BACKWARD);
         if (ret < 0 && positionUs == 0) {
             // Some streams cannot seek; reading them again from the start does the same.
             const std::string path = path_;
-            deadline_.disarm();
+            input_->deadline.disarm();
             if (!Open(path, {}))
                 return false;
             ret = 0;
         }
-        deadline_.disarm();
+        input_->deadline.disarm();
         if (ret < 0) {
             error_ = path_ + ": " + ErrorText(ret);
             return false;
@@ -398,7 +401,8 @@ private:
         return f->best_effort_timestamp + duration <= seekTarget_;
     }
 
-    AVFormatContext* ic_ = nullptr;
+    InputPtr input_;
+    AVFormatContext* ic_ = nullptr;  // input_'s, while it is open
     AVCodecContext* dec_ = nullptr;
     SwsContext* sws_ = nullptr;
     AVPacket* pkt_;
@@ -411,7 +415,7 @@ private:
     TFastDIB stored_;   // a turned picture before its turn
     bool haveFrame_ = false, atEnd_ = false, demuxEnd_ = false, decoderFailed_ = false;
     int64_t seekTarget_ = AV_NOPTS_VALUE;
-    Deadline deadline_;
+    bool read_ = false;  // packets were read or the file sought since it was opened
 };
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr int64_t kReportInterval = 500000;  // microseconds between progress ev
 // broadcasts, sparse recordings) is a discontinuity: the stream goes on where it was, rather
 // than filling the gap with copies of one picture or with silence.
 constexpr int64_t kJumpLimit = 10 * int64_t{AV_TIME_BASE};
+// Frames the filters still give after a stop, at most.
+constexpr int kFramesAfterStop = 25;
 
 // A failure that ends the task.
 struct TaskError : std::runtime_error {
@@ -186,7 +188,6 @@ public:
     Transcoder(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
         : inputs_(inputs), plan_(plan), ctl_(control)
     {
-        deadline_.cancel = control.stop;
     }
 
     ~Transcoder()
@@ -509,9 +510,12 @@ private:
         if (flush && !g.eof)  // the end lies after the last frame's duration, so none is lost
             Check(av_buffersrc_close(g.src, g.endPts, AV_BUFFERSRC_FLAG_PUSH), "Filters");
         AVFrame* filtered = filtFrame_.get();
+        int afterStop = 0;
         for (;;) {
-            if (stopRequested())
-                break;  // a stop is taken at once, whatever the filters still hold
+            // A stop is taken at once; only the last flush still hands on a few frames the filters
+            // hold, so that a file stopped at its start has a picture and plays.
+            if (stopRequested() && (!flush || ++afterStop > kFramesAfterStop))
+                break;
             const int ret = av_buffersink_get_frame(g.sink, filtered);
             if (ret == AVERROR(EAGAIN))
                 break;
@@ -546,7 +550,8 @@ private:
     {
         vin_.reset();
         ain_.reset();
-        CloseInputFile(&ic_);
+        CloseInputFile(input_, false);
+        ic_ = nullptr;
     }
 
     void openDecoder(InStream& in)
@@ -571,11 +576,14 @@ private:
         const AVInputFormat* format = nullptr;
         if (!facts.options.FileFormat.empty())
             format = av_find_input_format(facts.options.FileFormat.c_str());
-        if (std::string e = OpenInputFile(&ic_, facts.fileName, format, &deadline_); !e.empty()) {
+        // No time limit: a conversion reads as long as it needs; a stop ends any read.
+        if (std::string e = OpenInputFile(input_, facts.fileName, format, std::chrono::milliseconds(0), ctl_.stop);
+            !e.empty()) {
             if (stopRequested())
                 return;
             throw TaskError(e);
         }
+        ic_ = input_->ic;
         {
             struct stat st {};
             inputSize_ = stat(facts.fileName.c_str(), &st) == 0 ? st.st_size : 0;
@@ -1088,14 +1096,14 @@ private:
     const std::vector<const InputFacts*>& inputs_;
     const OutputPlan& plan_;
     RunControl& ctl_;
-    Deadline deadline_;
 
     AVFormatContext* oc_ = nullptr;
     std::string partName_;  // the output while it is written; empty once it has its name
     bool headerWritten_ = false;
     std::unique_ptr<OutStream> video_, audio_;
 
-    AVFormatContext* ic_ = nullptr;
+    InputPtr input_;                 // the current input, with the deadline its reads check
+    AVFormatContext* ic_ = nullptr;  // input_'s
     std::unique_ptr<InStream> vin_, ain_;
     std::string currentFile_;
     int fileIndex_ = 0;

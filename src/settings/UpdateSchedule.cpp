@@ -1,0 +1,31 @@
+#include "settings/UpdateSchedule.h"
+
+namespace UpdateSchedule {
+
+int IntervalDays(int intervalIndex)
+{
+    switch (intervalIndex) {
+    case 0: return 1;
+    case 2: return 30;
+    default: return 7;
+    }
+}
+
+Step OnStart(const std::string& storedDate, int32_t storedCount, const std::string& today, int intervalIndex,
+             bool automatic)
+{
+    Step s{storedDate, storedCount < 0 ? 0 : storedCount, false, false};
+    if (storedDate != today) {
+        s.date = today;
+        ++s.count;
+        s.changed = true;
+    }
+    if (s.count >= IntervalDays(intervalIndex)) {
+        s.count = 0;
+        s.changed = true;
+        s.check = automatic;
+    }
+    return s;
+}
+
+}  // namespace UpdateSchedule

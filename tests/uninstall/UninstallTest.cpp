@@ -1,0 +1,349 @@
+#include "Remover.h"
+#include "UninstallList.h"
+#include "support/Fixtures.h"
+#include "ui/Form_Uninstall.h"
+
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+using UninstallList::Entry;
+using UninstallList::Kind;
+
+namespace {
+
+// ---------------------------------------------------------------- the list
+
+TEST(UninstallList, MarkersCountOnlyAtTheStartOfALine)
+{
+    const auto entries = UninstallList::Parse(
+        "Crelvin Uninstall\r\n"
+        "Zandoval\r\n"
+        "\n"
+        "<SDIR>LibAV/extra\n"
+        "<DIR>data\n"
+        "name<DIR>../../etc\n"
+        " <SDIR>x\n"
+        "<SDIR>\n"
+        "last");
+    ASSERT_TRUE(entries.has_value());
+    const std::vector<std::pair<Kind, std::string>> want = {
+        {Kind::File, "Zandoval"},        {Kind::SubDir, "LibAV/extra"}, {Kind::Dir, "data"},
+        {Kind::File, "name<DIR>../../etc"}, {Kind::File, " <SDIR>x"},  {Kind::File, "last"}};
+    ASSERT_EQ(entries->size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ((*entries)[i].kind, want[i].first) << i;
+        EXPECT_EQ((*entries)[i].path, want[i].second) << i;
+    }
+}
+
+TEST(UninstallList, OnlyTheExactHeaderIsAccepted)
+{
+    EXPECT_TRUE(UninstallList::Parse("Crelvin Uninstall"));
+    EXPECT_TRUE(UninstallList::Parse("Crelvin Uninstall\n")->empty());
+    for (const char* bad : {"", "\n", "crelvin uninstall\nZandoval\n", " Crelvin Uninstall\n", "Zandoval\n"})
+        EXPECT_FALSE(UninstallList::Parse(bad)) << bad;
+    EXPECT_FALSE(UninstallList::Load("/nonexistent/Uninstall.txt"));
+}
+
+TEST(UninstallList, OnlyTheOwnNameAsksFirst)
+{
+    EXPECT_TRUE(UninstallList::AsksQuestion("Uninstall"));
+    for (const char* other : {"Uninstall.exe", "uninstall", "Uninstall-copy", "tmp123"})
+        EXPECT_FALSE(UninstallList::AsksQuestion(other)) << other;
+}
+
+// ---------------------------------------------------------------- a scratch installation
+
+// scratch/prog is the program folder; scratch/outside stands for everything else on the disk.
+struct Scratch {
+    QTemporaryDir tmp;
+    fs::path base = fs::path(tmp.path().toStdString());
+    fs::path prog = base / "prog";
+    fs::path outside = base / "outside";
+
+    Scratch()
+    {
+        fs::create_directories(prog / "LibAV");
+        fs::create_directories(prog / "data" / "sub");
+        fs::create_directories(outside / "dir");
+        for (const fs::path& f : {prog / "Zandoval", prog / "LibAV" / "engine.so", prog / "data" / "sub" / "x.dat",
+                                  outside / "keep.txt", outside / "dir" / "keep.txt"})
+            ztest::writeFile(f.string(), "x");
+    }
+    void list(const std::string& lines) const
+    {
+        ztest::writeFile((prog / "Uninstall.txt").string(), "Crelvin Uninstall\n" + lines);
+    }
+    std::vector<std::string> run(const std::string& lines) const
+    {
+        list(lines);
+        Remover r(prog);
+        const auto entries = UninstallList::Load((prog / "Uninstall.txt").string());
+        for (const Entry& e : entries.value())
+            r.Remove(e);
+        r.Finish();
+        return r.Failures();
+    }
+    void expectOutsideIntact() const
+    {
+        EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+        EXPECT_TRUE(fs::exists(outside / "dir" / "keep.txt"));
+        EXPECT_TRUE(fs::exists(base));
+    }
+};
+
+bool mentions(const std::vector<std::string>& failures, const std::string& what)
+{
+    for (const std::string& f : failures)
+        if (f.find(what) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(Remover, RemovesAWholeInstallAndTheFolderLastButClimbsNoHigher)
+{
+    Scratch s;
+    fs::remove_all(s.outside);  // scratch/ would now be empty once prog goes: it must stay
+    const auto failures = s.run(
+        "Zandoval\nLibAV/engine.so\ndata/sub/x.dat\nZandoval\nUninstall.txt\n"
+        "<SDIR>data/sub\n<SDIR>LibAV\n");
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_FALSE(fs::exists(s.prog));
+    EXPECT_TRUE(fs::exists(s.base));
+}
+
+TEST(Remover, FoldersThatStillHoldFilesStayAndAreReported)
+{
+    Scratch s;
+    const auto failures = s.run("<DIR>data\n<SDIR>data/sub\n");
+    EXPECT_TRUE(fs::exists(s.prog / "data" / "sub" / "x.dat"));
+    EXPECT_TRUE(mentions(failures, "data: folder not empty"));
+    EXPECT_TRUE(mentions(failures, "data/sub: folder not empty"));
+
+    // Once the file is gone the climb removes sub and data and stops at the program folder,
+    // which still holds files: a parent, so no failure. Named itself, the folder that stays is
+    // reported.
+    EXPECT_TRUE(s.run("data/sub/x.dat\n<SDIR>data/sub\n").empty());
+    EXPECT_FALSE(fs::exists(s.prog / "data"));
+    EXPECT_TRUE(fs::exists(s.prog / "Zandoval"));
+    const auto named = s.run("<SDIR>.\n");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_TRUE(mentions(named, "prog: folder not empty"));
+}
+
+TEST(Remover, HostileListsDeleteNothingOutsideTheProgramFolder)
+{
+    Scratch s;
+    fs::create_directory_symlink(s.outside, s.prog / "link");
+    fs::create_symlink(s.outside / "keep.txt", s.prog / "filelink");
+    const std::string out = s.outside.string();
+    const auto failures = s.run(
+        out + "/keep.txt\n"                 // absolute path elsewhere
+        "../outside/keep.txt\n"             // climbing out
+        "LibAV/../../outside/dir/keep.txt\n"
+        "link/keep.txt\n"                   // through a link to a folder outside
+        "link/dir/keep.txt\n"
+        "<DIR>link/dir\n"
+        "<SDIR>link/dir\n"
+        "<DIR>" + out + "\n"
+        "<SDIR>..\n"
+        "<DIR>/\n"
+        "keep<DIR>../outside/dir\n"         // a marker in the middle is part of a file name
+        "filelink\n"                        // a link inside: the link goes, not its target
+        "Zandoval\n");
+    s.expectOutsideIntact();
+    EXPECT_FALSE(fs::exists(s.prog / "Zandoval"));
+    EXPECT_FALSE(fs::is_symlink(s.prog / "filelink"));
+    EXPECT_TRUE(fs::is_symlink(s.prog / "link"));
+    for (const char* refused : {"/outside/keep.txt: outside", "../outside/keep.txt: outside",
+                                "/dir/keep.txt: outside", "link/keep.txt: outside", "link/dir/keep.txt: outside"})
+        EXPECT_TRUE(mentions(failures, refused)) << refused;
+    EXPECT_TRUE(mentions(failures, "link/dir: outside"));
+    EXPECT_TRUE(mentions(failures, "..: outside"));
+    EXPECT_TRUE(mentions(failures, "/: outside"));
+}
+
+TEST(Remover, WhatIsAlreadyGoneIsNoFailureButAFolderNamedAsAFileIs)
+{
+    Scratch s;
+    const auto failures = s.run("LibAV/engine.so\nLibAV/engine.so\nmissing/file\n<DIR>missing\ndata\n");
+    EXPECT_FALSE(fs::exists(s.prog / "LibAV" / "engine.so"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(mentions(failures, "data: is a folder"));
+}
+
+// ---------------------------------------------------------------- the window
+
+struct Seen {
+    int asked = 0;
+    QStringList errors, reports, pages;
+};
+
+uninstaller::Dialogs recording(Seen& seen, bool answer)
+{
+    uninstaller::Dialogs d;
+    d.ask = [&seen, answer](const QString& text) {
+        ++seen.asked;
+        EXPECT_TRUE(text.startsWith("Are you sure you want to completely remove Zandoval"));
+        return answer;
+    };
+    d.error = [&seen](const QString& t) { seen.errors << t; };
+    d.report = [&seen](const QString& t) { seen.reports << t; };
+    d.openPage = [&seen](const QString& t) { seen.pages << t; };
+    return d;
+}
+
+void writeDesktopEntry(const fs::path& dataHome, const fs::path& programDir)
+{
+    fs::create_directories(DesktopEntryPath(dataHome).parent_path());
+    for (const fs::path& icon : DesktopIconPaths(dataHome)) {
+        fs::create_directories(icon.parent_path());
+        ztest::writeFile(icon.string(), "png");
+    }
+    ztest::writeFile(DesktopEntryPath(dataHome).string(),
+                     "[Desktop Entry]\nType=Application\nName=Zandoval\nExec=" +
+                         fs::canonical(programDir).string() + "/Zandoval %F\n");
+}
+
+TEST(UninstallWindow, UnderItsOwnNameItAsksAndNoTouchesNothing)
+{
+    Scratch s;
+    s.list("Zandoval\n");
+    Seen seen;
+    uninstaller::TForm1 form((s.prog / "Uninstall").string(), (s.base / "share").string(), recording(seen, false));
+    EXPECT_EQ(seen.asked, 1);
+    EXPECT_TRUE(form.Abort());
+    form.Timer1Timer();
+    EXPECT_TRUE(fs::exists(s.prog / "Zandoval"));
+    EXPECT_TRUE(seen.reports.isEmpty());
+}
+
+TEST(UninstallWindow, ARenamedCopySkipsTheQuestionAndRemovesTheListAndTheDesktopEntry)
+{
+    for (const char* name : {"Uninstall", "Uninstall-copy"}) {
+        SCOPED_TRACE(name);
+        Scratch s;
+        const fs::path share = s.base / "share";
+        writeDesktopEntry(share, s.prog);
+        s.list("Zandoval\nLibAV/engine.so\n<SDIR>LibAV\n");
+        Seen seen;
+        uninstaller::TForm1 form((s.prog / name).string(), share.string(), recording(seen, true));
+        EXPECT_EQ(seen.asked, std::string(name) == "Uninstall" ? 1 : 0);
+        ASSERT_FALSE(form.Abort());
+        form.show();
+        form.Timer1Timer();
+        EXPECT_FALSE(fs::exists(s.prog / "Zandoval"));
+        EXPECT_FALSE(fs::exists(s.prog / "LibAV"));
+        EXPECT_FALSE(fs::exists(DesktopEntryPath(share)));
+        for (const fs::path& icon : DesktopIconPaths(share))
+            EXPECT_FALSE(fs::exists(icon));
+        EXPECT_EQ(seen.reports, QStringList{"Zandoval was successfully removed from your computer."});
+        EXPECT_EQ(seen.pages, QStringList{uninstaller::kProductPage});
+        EXPECT_EQ(form.ProgressBar1->value(), 3);
+    }
+}
+
+TEST(UninstallWindow, OnlyTheHeaderStillReportsAndLeavesAnotherInstallsEntry)
+{
+    Scratch s;
+    const fs::path share = s.base / "share";
+    writeDesktopEntry(share, s.outside);  // the entry of an install elsewhere
+    s.list("");
+    Seen seen;
+    uninstaller::TForm1 form((s.prog / "tmp-uninstall").string(), share.string(), recording(seen, true));
+    form.show();
+    form.Timer1Timer();
+    EXPECT_EQ(seen.reports, QStringList{"Zandoval was successfully removed from your computer."});
+    EXPECT_EQ(seen.pages.size(), 1);
+    EXPECT_TRUE(fs::exists(DesktopEntryPath(share)));
+    EXPECT_TRUE(fs::exists(s.prog / "Zandoval"));
+}
+
+TEST(UninstallWindow, AnUnusableListEndsWithAnErrorAndTouchesNothing)
+{
+    for (const char* list : {"", "wrong header\nZandoval\n"}) {
+        Scratch s;
+        if (*list)
+            ztest::writeFile((s.prog / "Uninstall.txt").string(), list);
+        Seen seen;
+        uninstaller::TForm1 form((s.prog / "copy").string(), (s.base / "share").string(), recording(seen, true));
+        EXPECT_TRUE(form.Abort());
+        EXPECT_EQ(seen.errors, QStringList{"Uninstall error!"});
+        form.Timer1Timer();
+        EXPECT_TRUE(fs::exists(s.prog / "Zandoval"));
+        EXPECT_TRUE(seen.reports.isEmpty());
+    }
+}
+
+TEST(UninstallWindow, TheFinalMessageListsWhatStayed)
+{
+    Scratch s;
+    s.list("Zandoval\n" + s.outside.string() + "/keep.txt\n<DIR>data\n");
+    Seen seen;
+    uninstaller::TForm1 form((s.prog / "copy").string(), (s.base / "share").string(), recording(seen, true));
+    form.show();
+    form.Timer1Timer();
+    s.expectOutsideIntact();
+    ASSERT_EQ(seen.reports.size(), 1);
+    const QString& text = seen.reports.front();
+    EXPECT_TRUE(text.startsWith("Zandoval was removed from your computer, but these could not be removed:"));
+    EXPECT_TRUE(text.contains("keep.txt: outside the program folder"));
+    EXPECT_TRUE(text.contains("data: folder not empty"));
+    EXPECT_EQ(form.Failures().size(), 2u);
+
+    std::vector<std::string> many(20, "f: why");
+    EXPECT_TRUE(uninstaller::FinalMessage(many).endsWith("... and 5 more."));
+}
+
+// ---------------------------------------------------------------- the build's own list
+
+TEST(UninstallWindow, TheBuildsListRemovesACopyOfTheProgramFolderCompletely)
+{
+    const fs::path built(ztest::programDir());
+    const auto entries = UninstallList::Load((built / "Uninstall.txt").string());
+    ASSERT_TRUE(entries.has_value());
+    bool listsProgram = false;
+    for (const Entry& e : *entries) {
+        EXPECT_FALSE(fs::path(e.path).is_absolute()) << e.path;
+        listsProgram |= e.kind == Kind::File && e.path == "Zandoval";
+    }
+    EXPECT_TRUE(listsProgram);
+
+    // A copy of the program folder as an install, with a user's settings and converted file.
+    QTemporaryDir tmp;
+    const fs::path prog = fs::path(tmp.path().toStdString()) / "Zandoval";
+    fs::copy(built, prog, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const char* user : {"Output", "Snapshot", "Merge", "Update"})
+        if (fs::exists(prog / user)) {
+            fs::remove_all(prog / user);
+            fs::create_directory(prog / user);
+        }
+    fs::create_directories(prog / "Output");
+    for (const char* user : {"Setup.ini", "User.ini", "Update.dat", "Upgrade.log"})
+        fs::remove(prog / user);
+    ztest::writeFile((prog / "Output" / "film.mp4").string(), "mine");
+
+    Seen seen;
+    uninstaller::TForm1 form((prog / "Uninstall").string(), (tmp.path().toStdString() + "/share"),
+                             recording(seen, true));
+    form.show();
+    form.Timer1Timer();
+    // Only the user's converted file (and the folders holding it) stays.
+    EXPECT_TRUE(fs::exists(prog / "Output" / "film.mp4"));
+    size_t left = 0;
+    for (auto it = fs::recursive_directory_iterator(prog); it != fs::recursive_directory_iterator(); ++it)
+        ++left;
+    EXPECT_EQ(left, 2u);
+    ASSERT_FALSE(form.Failures().empty());
+    EXPECT_NE(form.Failures().back().find("Zandoval: folder not empty"), std::string::npos);
+}
+
+}  // namespace
