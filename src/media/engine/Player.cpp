@@ -265,7 +265,7 @@ struct AudioItem {
 
 class Player final : public IPlayer {
 public:
-    Player() : packet_(av_packet_alloc()) { deadline_.cancel = &abort_; }
+    Player() : packet_(av_packet_alloc()) {}
     ~Player() override
     {
         shutDown();
@@ -281,11 +281,11 @@ public:
         events_ = events;
         displayW_ = std::max(1, width);
         displayH_ = std::max(1, height);
-        deadline_.arm(kOpenLimit);
-        error_ = OpenInputFile(&ic_, path, nullptr, &deadline_);
-        deadline_.disarm();
+        // Reads stop at once when the player stops.
+        error_ = OpenInputFile(input_, path, nullptr, kOpenLimit, &abort_);
         if (!error_.empty())
             return false;
+        ic_ = input_->ic;
         startUs_ = ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0;
         durationUs_ = ic_->duration > 0 ? ic_->duration : 0;
 
@@ -944,18 +944,20 @@ private:
         avcodec_free_context(&adec_);
         sws_freeContext(sws_);
         sws_ = nullptr;
-        CloseInputFile(&ic_);
+        if (input_)
+            CloseInputFile(input_, false);
+        ic_ = nullptr;
         std::lock_guard lock(lastMutex_);
         lastShown_.reset();
     }
 
     IPlayerEvents* events_ = nullptr;
-    AVFormatContext* ic_ = nullptr;
+    InputPtr input_;
+    AVFormatContext* ic_ = nullptr;  // input_'s context while it is open
     AVCodecContext* vdec_ = nullptr;
     AVCodecContext* adec_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;  // picture thread only
-    Deadline deadline_;
     std::string error_;
     std::string soundError_;
     int vidx_ = -1, aidx_ = -1;
