@@ -8,6 +8,7 @@ shift || true
 
 # python3, openssl: the update tests run a local HTTPS server with a certificate made at build time.
 # fonts-wqy-microhei: the effect labels end in a full-width colon, which the default fonts lack.
+# clang, libclang-rt-14-dev: the fuzz targets of the parsers (clang's libFuzzer).
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6test6
@@ -17,6 +18,7 @@ packages=(
   libgtest-dev googletest
   ffmpeg xvfb xauth x11-utils
   fonts-wqy-microhei
+  clang libclang-rt-14-dev
   time
 )
 missing=()

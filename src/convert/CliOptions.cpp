@@ -25,6 +25,9 @@ const char* const kCliUsageText =
     "                           Brightness, Contrast, Saturation, Red, Green, Blue -255..255;\n"
     "                           Mosaic 0..30, Blur, Sharpen, Emboss 0..10, Noise 0..255,\n"
     "                           OldFilm 0..30 (names in any case)\n"
+    "  --merge[=NAME]           join all FILEs, in the order given, into one output named\n"
+    "                           NAME (default \"Merged Item 1\"): each is converted with the\n"
+    "                           profile into a temporary piece, then the pieces are joined\n"
     "  --settings DIR           the folder of User.ini and Setup.ini\n"
     "  --dry-run                print each job's input and output options, convert nothing\n"
     "  --help                   show this text\n"
@@ -169,6 +172,12 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             o.listProfiles = true;
         } else if (a == "--dry-run") {
             o.dryRun = true;
+        } else if (a == "--merge") {
+            o.merge = "Merged Item 1";
+        } else if (a.rfind("--merge=", 0) == 0) {
+            o.merge = a.substr(8);
+            if (o.merge->empty() || o.merge->find('/') != std::string::npos)
+                return "--merge=NAME needs a name without \"/\"";
         } else if (a == "--profile") {
             if (!value(v) || v.empty())
                 return "--profile needs a profile name or index";

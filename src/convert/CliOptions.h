@@ -13,6 +13,7 @@ struct CliOptions {
     bool help = false;
     bool listProfiles = false;
     bool dryRun = false;
+    std::optional<std::string> merge;         // join all inputs into one output of this name
     std::string profile;                      // name or index; empty: the program's current one
     std::optional<std::string> output;        // output folder
     std::optional<std::string> settings;      // folder of User.ini and Setup.ini

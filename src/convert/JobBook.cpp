@@ -42,6 +42,7 @@ bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& setting
         ok = ffvcl.SetOutputFile(index, output.FileName, output);
     }
     if (!ok) {
+        book.LastError = ffvcl.LastError();
         ffvcl.RemoveTask(index);
         return false;
     }
@@ -56,8 +57,10 @@ TJobResult AddTaskJob(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& set
                       TTree& task)
 {
     const int index = AddJobInput(ffvcl, -1, BuildInputOptions(task, settings.ClipAccuracy), true);
-    if (index < 0)
+    if (index < 0) {
+        book.LastError = ffvcl.LastError();
         return TJobResult::InputFailed;
+    }
     TOutputOptions output;
     if (!BuildOutputOptions(task, settings, book.Flags(), output)) {
         // A task with an input but no output would convert to nowhere.
@@ -98,8 +101,37 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
     return result;
 }
 
+TTree JoinRecord(const TTree& row, int32_t id)
+{
+    TTree join;
+    join.ID = id;
+    join.FilePath = row.FilePath;
+    join.OutputName = row.OutputName;
+    join.Extension = row.Extension;
+    join.Width = row.Width;
+    join.Height = row.Height;
+    join.Video_Bitrate = row.Video_Bitrate;
+    join.Frame_Rate = row.Frame_Rate;
+    join.Sample_Rate = row.Sample_Rate;
+    join.Audio_Bitrate = row.Audio_Bitrate;
+    join.Channels = row.Channels;
+    join.Interpolation = row.Interpolation;
+    join.ResizeStyle = row.ResizeStyle;
+    join.Zoom = row.Zoom;
+    join.Norm = row.Norm;
+    join.Volume = row.Volume;
+    join.FormatCode = row.FormatCode;
+    join.Formate = row.Formate;
+    join.State = "Ready";
+    join.AspectRatio = "1";
+    join.VideoEncoder = "copy";
+    join.AudioEncoder = "copy";
+    return join;
+}
+
 bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
-                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId)
+                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId,
+                 std::vector<std::string>* unjoined)
 {
     std::vector<std::string> joined;  // merge row IDs of the join tasks, in task order
     size_t group = 0;
@@ -131,37 +163,18 @@ bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings
         const int taskIndex = index;
         index = -1;
         // A group none of whose pieces exist has nothing to join; its row stays unfinished.
-        if (!hasTask)
+        if (!hasTask) {
+            if (unjoined)
+                unjoined->push_back(rowId);
             continue;
+        }
         int id = 0;
         const auto [end, ec] = std::from_chars(rowId.data(), rowId.data() + rowId.size(), id);
         const bool idOk = !rowId.empty() && ec == std::errc() && end == rowId.data() + rowId.size();
         const TTree* row = idOk ? findRow(id) : nullptr;
         TOutputOptions output;
         if (row) {
-            TTree join;
-            join.ID = nextTaskId - 1;
-            join.FilePath = row->FilePath;
-            join.OutputName = row->OutputName;
-            join.Extension = row->Extension;
-            join.Width = row->Width;
-            join.Height = row->Height;
-            join.Video_Bitrate = row->Video_Bitrate;
-            join.Frame_Rate = row->Frame_Rate;
-            join.Sample_Rate = row->Sample_Rate;
-            join.Audio_Bitrate = row->Audio_Bitrate;
-            join.Channels = row->Channels;
-            join.Interpolation = row->Interpolation;
-            join.ResizeStyle = row->ResizeStyle;
-            join.Zoom = row->Zoom;
-            join.Norm = row->Norm;
-            join.Volume = row->Volume;
-            join.FormatCode = row->FormatCode;
-            join.Formate = row->Formate;
-            join.State = "Ready";
-            join.AspectRatio = "1";
-            join.VideoEncoder = "copy";
-            join.AudioEncoder = "copy";
+            TTree join = JoinRecord(*row, nextTaskId - 1);
             if (BuildOutputOptions(join, settings, book.Flags(), output) &&
                 AddJobOutput(ffvcl, book, settings, taskIndex, output, join)) {
                 joined.push_back(rowId);

@@ -21,6 +21,9 @@ struct TJobBook {
     std::vector<std::string> Merge_ID_LIST;
     bool JoinInputs = false;  // set by the join step, kept for the rest of the program's life
     bool FinalPass = false;   // join pass, or a run the user stopped
+    // Why the last input or output could not be added: the component's reason, read before
+    // the component task is removed (which forgets it).
+    std::string LastError;
 
     TJobFlags Flags() const { return {JoinInputs, FinalPass}; }
 };
@@ -34,8 +37,8 @@ inline const std::string kMergeGroupEnd = " ";
 int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool newTask);
 
 // Sets the output of task `index`. On success records the task's row (TaskIDList, unless
-// FinalPass) and, for a merge row, the piece's name (MergeTemp). On failure removes the
-// component task. When another writer took the chosen name between choosing and creating,
+// FinalPass) and, for a merge row, the piece's name (MergeTemp). On failure keeps the
+// component's reason in book.LastError and removes the component task. When another writer took the chosen name between choosing and creating,
 // the next free name of the same naming is tried (output.FileName tells the one used).
 bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings, int index,
                   TOutputOptions& output, const TTree& task);
@@ -65,6 +68,12 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
 // the output folder under the merge row's name. `findRow` gives the row of an ID (or null);
 // `nextTaskId` is the program's task counter. On success TaskIDList maps each join task to
 // its merge row and Merge_ID_LIST is empty. Returns false when a group's output cannot be
-// set up ("Merge Error!"); groups after it are not added.
+// set up ("Merge Error!"); groups after it are not added. A group none of whose pieces can be
+// opened (all its members failed) gets no task; its row's ID goes to `unjoined`.
 bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
-                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId);
+                 const std::function<const TTree*(int id)>& findRow, int& nextTaskId,
+                 std::vector<std::string>* unjoined = nullptr);
+
+// The record a group's join output is built from: the merge row's output name and settings,
+// stream copy, no edits, the aspect of the frame.
+TTree JoinRecord(const TTree& mergeRow, int32_t id);

@@ -115,12 +115,16 @@ void applyContainerRules(const TTree& task, std::string& ext, TOutputOptions& o)
         if (r != 11025 && r != 22050 && r != 44100)
             o.AudioSampleRate = 22050;
     } else if (ext == ".ogg") {
-    } else if (task.ProfileName.find("PSP") != std::string::npos ||
-               task.ProfileName.find("PS3") != std::string::npos) {
+    } else if (task.BuiltInProfileName.find("PSP") != std::string::npos ||
+               task.BuiltInProfileName.find("PS3") != std::string::npos) {
+        // What the profile is, not what a user called his copy of it.
         o.FileFormat = "psp";
     } else if (ext == ".mp4" && task.VideoEncoder.empty()) {
-        if (task.FormatCode == "PS3 ")
+        if (task.FormatCode == "PS3 ") {
             o.FileFormat = "psp";
+            // The container's video of old, MPEG-4; this FFmpeg's psp muxer would pick H.264.
+            o.VideoCodec = "mpeg4";
+        }
     } else if (ext == ".rm10") {
         o.VideoCodec = "rv10";
         ext = "_rv10.rm";
@@ -323,9 +327,19 @@ bool BuildOutputOptions(TTree& task, const TJobSettings& settings, const TJobFla
 
 std::string TOutputNaming::Candidate(int n) const
 {
-    if (n <= 0)
-        return Folder + Base + "_(new)" + Ext;
-    return Folder + Base + "_(new_" + std::to_string(n) + ")" + Ext;
+    const std::string tail = (n <= 0 ? std::string("_(new)") : "_(new_" + std::to_string(n) + ")") + Ext;
+    return Folder + FitBaseName(Base, tail.size()) + tail;
+}
+
+std::string FitBaseName(const std::string& base, size_t tailBytes)
+{
+    if (tailBytes >= kMaxFileNameBytes || base.size() + tailBytes <= kMaxFileNameBytes)
+        return base;
+    size_t keep = kMaxFileNameBytes - tailBytes;
+    // Back to the first byte of a character: continuation bytes are 10xxxxxx.
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return base.substr(0, keep);
 }
 
 TOutputNaming OutputNamingFor(const TTree& task, const TJobSettings& settings,

@@ -39,13 +39,22 @@ bool BuildOutputOptions(TTree& task, const TJobSettings& settings, const TJobFla
                         TOutputOptions& out);
 
 // Output naming. A name is folder + base + "_(new)" + ext for n = 0, and
-// folder + base + "_(new_" n ")" + ext for n >= 1.
+// folder + base + "_(new_" n ")" + ext for n >= 1. A base so long that the file name would pass
+// the file system's limit is shortened to fit (see FitBaseName).
 struct TOutputNaming {
     std::string Folder;   // ends with '/' (unless empty)
     std::string Base;     // file name of OutputName without its extension, or "Merge_Temp"
     std::string Ext;      // FileExt of the built options
     std::string Candidate(int n) const;
 };
+
+// The longest file name (in bytes) the file systems take.
+inline constexpr size_t kMaxFileNameBytes = 255;
+
+// `base` cut so that base + a tail of `tailBytes` bytes ("_(new)" and the extension) fits in
+// kMaxFileNameBytes, never in the middle of a UTF-8 character. Unchanged when it fits already
+// (or when the tail alone would not fit).
+std::string FitBaseName(const std::string& base, size_t tailBytes);
 
 // Folder and base of a task's output; `ext` is the FileExt its options were built with.
 TOutputNaming OutputNamingFor(const TTree& task, const TJobSettings& settings,

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-std::string escaped(const std::string& value)
+std::string EscapeJobText(const std::string& value)
 {
     std::string s;
     for (char c : value) {
@@ -19,6 +17,10 @@ std::string escaped(const std::string& value)
     }
     return s;
 }
+
+namespace {
+
+std::string escaped(const std::string& value) { return EscapeJobText(value); }
 
 class Lines {
 public:

@@ -10,3 +10,6 @@
 // a value are written as "\r" and "\n", so every field stays on one line.
 std::vector<std::string> SetFieldLines(const TInputOptions& options);
 std::vector<std::string> SetFieldLines(const TOutputOptions& options);
+
+// A value as those lines write it: "\r", "\n" and "\\" for CR, LF and a backslash.
+std::string EscapeJobText(const std::string& value);

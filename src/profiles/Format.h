@@ -11,6 +11,10 @@ struct TFormat {
     std::string IconName;        // e.g. "ICONMP4"
     int32_t categoryid = 0;      // 1 Common Video, 2 Common Audio, 3 YouTube Video, 4 User Defined
     std::string Name;
+    // The Name of the built-in profile this one is (for a built-in profile its own Name; for a
+    // user profile the one it was saved from, empty when that is not in the table). Rules that
+    // go by what a profile is read this, never the name a user gave.
+    std::string BuiltInName;
     std::string Description;
     std::string SizeList;        // "320*240,640*480"
     std::string FrameRateList;   // "25 fps,29.97 fps"

@@ -148,6 +148,11 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path)
     if (std::ferror(f.get()))
         return std::nullopt;
 
+    return SplitLines(bytes);
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes)
+{
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -190,6 +195,7 @@ ParseResult Parse(const std::vector<std::string>& lines)
             f.categoryid = r.number(q[4], "categoryid", head);
         }
         f.Name = r.text();
+        f.BuiltInName = f.Name;
         r.skip();
         f.Description = r.text();
         f.SizeList = r.text();

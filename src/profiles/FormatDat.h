@@ -11,6 +11,8 @@ namespace FormatDat {
 
 // The file's lines (CR LF or LF), or nothing when it cannot be read.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path);
+// The lines of a file's bytes, as ReadLines gives them.
+std::vector<std::string> SplitLines(const std::string& bytes);
 
 struct ParseResult {
     std::vector<TFormat> formats;       // in file order

@@ -123,6 +123,7 @@ bool ApplyProfileToTask(TTree& task, int32_t p, const TFormat& f)
         return false;
     task.ProfileIndex = p;
     task.ProfileName = f.Name;
+    task.BuiltInProfileName = f.BuiltInName;
     task.FormatCode = f.FormatCode;
     task.Extension = f.Extension;
     task.Width = f.Width;

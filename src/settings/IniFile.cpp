@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -131,30 +137,118 @@ void setEntry(std::vector<std::string>& lines, const std::string& section, const
     }
 }
 
+// The file a write lands in: a symbolic link is followed (relative targets from the link's own
+// folder), so that the link stays and its target is what changes.
+std::string writeTarget(const std::string& path)
+{
+    fs::path target = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.string();
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces the file atomically: a temporary file beside it, with the file's own permissions,
+// renamed over it.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& l : lines)
-            out << l << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    const std::string target = writeTarget(path);
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode))
+        return false;  // a folder or device in its place is not overwritten
+    const std::string tmp = target + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    std::string data;
+    for (const auto& l : lines)
+        data += l + '\n';
+    // The permissions the file had (a private 600 stays private); a new file takes the umask's.
+    bool ok = (!existed || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, data) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }
     return true;
 }
 
+// Whether `text` is UTF-8 without NUL bytes: what a settings file written by people and by
+// this program holds.
+bool isText(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0)
+            return false;
+        size_t extra = 0;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (i + extra >= text.size())
+            return false;  // cut off in the middle of a character
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
+        const auto c1 = extra ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+            (c == 0xF4 && c1 > 0x8F))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string IniFile::Problem() const
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(path_, ec);
+    if (!fs::exists(st))
+        return {};
+    if (fs::is_directory(st))
+        return path_ + " is a folder, not a settings file";
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+        return path_ + " cannot be read (" + std::strerror(errno) + ")";
+    std::ostringstream data;
+    data << in.rdbuf();
+    if (in.bad())
+        return path_ + " cannot be read";
+    if (!isText(data.str()))
+        return path_ + " is not a text file; its settings cannot be read";
+    return {};
+}
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 

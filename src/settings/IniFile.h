@@ -8,13 +8,20 @@
 
 // A plain INI file: "[Section]" lines, "Key=Value" lines. Sections and keys match without
 // regard to case. Every call opens the file, reads or writes, and closes it again; nothing is
-// cached. A write replaces the file atomically (a temporary file renamed over it), so a failed
-// write never leaves a half-written settings file, and lines the program does not know are kept.
+// cached. A write replaces the file atomically (a temporary file beside it, renamed over it), so
+// a failed write never leaves a half-written settings file, and lines the program does not know
+// are kept. A symbolic link stays a link (its target is replaced) and the file keeps its
+// permissions.
 class IniFile {
 public:
     explicit IniFile(std::string path);
 
     const std::string& path() const { return path_; }
+
+    // Why the file cannot be used, in one sentence naming it, or empty. A missing file is no
+    // problem (every key reads as its default); a folder in its place, a file that cannot be
+    // read, or one that is not text (NUL bytes, not UTF-8) is.
+    std::string Problem() const;
 
     // The raw value, or nothing when the file, the section or the key is missing.
     std::optional<std::string> Read(const std::string& section, const std::string& key) const;

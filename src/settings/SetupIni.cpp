@@ -32,6 +32,21 @@ std::string DefaultSnapshotDir() { return ProgramFolder::settingsDir() + "Snapsh
 std::string DefaultSoundFile() { return ProgramFolder::programDir() + "Complete.wav"; }
 
 std::string OutputDir() { return readPath("OutputDir", DefaultOutputDir()); }
+
+std::string OutputDirOf(const IniFile& setup, const std::string& def)
+{
+    const std::string v = setup.ReadString(kSetup, "OutputDir", "");
+    return v.empty() ? def : v;
+}
+
+std::vector<std::string> SettingsFileProblems(const std::string& folder)
+{
+    std::vector<std::string> problems;
+    for (const char* name : {"Setup.ini", "User.ini"})
+        if (std::string p = IniFile(folder + name).Problem(); !p.empty())
+            problems.push_back(std::move(p));
+    return problems;
+}
 bool SetOutputDir(const std::string& folder) { return File().WriteString(kSetup, "OutputDir", folder); }
 
 std::string Snapshot() { return readPath("Snapshot", DefaultSnapshotDir()); }

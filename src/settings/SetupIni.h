@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Setup.ini: the program's preferences and small state. Every function opens the file, reads or
 // writes one key and closes it again (IniFile); nothing is cached, so a value written by one
@@ -68,6 +69,13 @@ std::string DefaultSoundFile();
 // [Setup] "OutputDir": the output folder (read at start-up, written by its browse button).
 std::string OutputDir();
 bool SetOutputDir(const std::string& folder);
+// "OutputDir" of another settings file (the command line's --settings): empty or missing
+// gives `def`.
+std::string OutputDirOf(const IniFile& setup, const std::string& def);
+
+// The problems of Setup.ini and User.ini in `folder` (ending with '/'), one sentence each as
+// IniFile::Problem says them; empty when both can be used (or are missing).
+std::vector<std::string> SettingsFileProblems(const std::string& folder);
 
 // [Setup] "Snapshot": where snapshots are saved.
 std::string Snapshot();

@@ -13,6 +13,7 @@ struct TTree {
     std::string DurationText;
     std::string SizeText;
     std::string ProfileName;
+    std::string BuiltInProfileName;  // BuiltInName of the profile applied (see TFormat)
     std::string EstimatedSize;
     std::string State;
     std::string OutputName;

@@ -8,6 +8,7 @@
 #include "convert/ui/Form_Convert.h"
 #include "profiles/ProfileStore.h"
 #include "media/FFmpegVCL.h"
+#include "media/MediaLoader.h"
 #include "settings/IniFile.h"
 #include "support/Fixtures.h"
 #include "tasks/TaskRules.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -88,6 +90,49 @@ TEST(MainWindow, MissingLibAVWarnsOnceAndMakesNoMainWindow)
     EXPECT_EQ(Form_Convert, nullptr);
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_EQ(log.warnings[0], "Can not find required files, please reinstall!");
+}
+
+// The box keeps its one sentence; why the loader refused the folder is in its details.
+TEST(MainWindow, TheLoadersReasonGoesIntoTheWarningsDetails)
+{
+    if (TFFmpegVCL::LibrariesLoaded())
+        GTEST_SKIP() << "the media engine is already loaded in this process";
+    TempProgramFolder folder(/*withLibAV=*/false, /*withFormatDat=*/true);
+    QDir().mkpath(QString::fromStdString(folder.Dir() + "LibAV"));
+    MessageLog log;
+    EXPECT_FALSE(CreateProgramWindows());
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_EQ(log.warnings[0], "Can not find required files, please reinstall!");
+    const std::string reason = MediaLoader::LastError();
+    EXPECT_NE(reason.find(folder.Dir() + "LibAV"), std::string::npos) << reason;
+    EXPECT_EQ(SkinMessage::LastDetails().toStdString(), reason);
+}
+
+// Settings files that cannot be read: one warning names them, the program starts with the
+// defaults. An empty "OutputDir" is the default folder.
+TEST(MainWindow, UnreadableSettingsFilesWarnOnceAndGiveTheDefaults)
+{
+    TempProgramFolder folder(true, true);
+    ztest::writeFile(folder.Dir() + "Setup.ini", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    QDir().mkpath(QString::fromStdString(folder.Dir() + "User.ini"));
+    {
+        MessageLog log;
+        ASSERT_TRUE(CreateProgramWindows());
+        ASSERT_EQ(log.warnings.size(), 1u);
+        EXPECT_EQ(log.warnings[0].toStdString(),
+                  "Some settings could not be read; their defaults are used:\n" + folder.Dir() +
+                      "Setup.ini is not a text file; its settings cannot be read\n" + folder.Dir() +
+                      "User.ini is a folder, not a settings file");
+        EXPECT_EQ(Form1->video_name1->text().toStdString(), folder.Dir() + "Output");
+        DestroyProgramWindows();
+    }
+    QDir(QString::fromStdString(folder.Dir() + "User.ini")).removeRecursively();
+    ztest::writeFile(folder.Dir() + "Setup.ini", "[Setup]\nOutputDir=\n");
+    MessageLog log;
+    ASSERT_TRUE(CreateProgramWindows());
+    EXPECT_TRUE(log.warnings.empty());
+    EXPECT_EQ(Form1->video_name1->text().toStdString(), folder.Dir() + "Output");
+    DestroyProgramWindows();
 }
 
 TEST(MainWindow, MissingFormatDatWarnsOnceAndMakesNoMainWindow)

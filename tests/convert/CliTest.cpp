@@ -1,11 +1,14 @@
 #include "CliFixture.h"
 #include "convert/CliOptions.h"
+#include "convert/JobText.h"
+#include "settings/IniFile.h"
 #include "support/Fixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -244,6 +247,136 @@ TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
     EXPECT_EQ(p.exitCode(), 130);
     EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
     EXPECT_TRUE(outputEmpty());
+}
+
+// Everything a dry run would need made is left unmade: the default output folder, a settings
+// folder named but missing; a settings "folder" that is a file is refused.
+TEST_F(Cli, ADryRunCreatesNothing)
+{
+    const std::string root = dir.path().toStdString();
+    const std::string file = root + "/afile";
+    ztest::writeFile(file, "x");
+    struct Case {
+        QStringList args;
+        int status;
+        std::string err;  // a part of the error output
+        std::string output;  // the output name shown, or "" when refused
+    } cases[] = {
+        {{q(clip)}, 0, "", root + "/Output/clip_(new).mp4"},
+        {{"--settings", q(root + "/new/settings"), q(clip)}, 0, "", root + "/new/settings/Output/clip_(new).mp4"},
+        {{"--settings", q(file), q(clip)}, 2, "zandoval-cli: the settings folder " + file + " is not a folder\n", ""},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(QStringList{"--dry-run", "--profile", "MP4 Video (MPEG-4)"} + c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (!c.output.empty()) {
+            EXPECT_NE(r.out.find("output.FileName=" + c.output + "\n"), std::string::npos) << r.out;
+        }
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"afile", "clip.mp4", "out"}));
+}
+
+// An empty "OutputDir" means the default folder, and a settings file that cannot be read is
+// named once and passed over.
+TEST_F(Cli, SettingsFilesThatSayNothingOrCannotBeReadGiveTheDefaults)
+{
+    const std::string root = dir.path().toStdString();
+    ztest::writeFile(root + "/Setup.ini", "[Setup]\nOutputDir=\n");
+    Result r = run({"--dry-run", "--profile", "MP4 Video (MPEG-4)", q(clip)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("output.FileName=" + root + "/Output/clip_(new).mp4\n"), std::string::npos) << r.out;
+
+    ztest::writeFile(root + "/Setup.ini", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 14));
+    fs::create_directory(root + "/User.ini");
+    r = run({"--dry-run", "--profile", "MP4 Video (MPEG-4)", q(clip)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "zandoval-cli: warning: " + root + "/Setup.ini is not a text file; its settings cannot be read\n"
+                     "zandoval-cli: warning: " + root + "/User.ini is a folder, not a settings file\n");
+    EXPECT_NE(r.out.find("output.FileName=" + root + "/Output/clip_(new).mp4\n"), std::string::npos) << r.out;
+}
+
+// The job line names its file as the option lines do: a line break in a name stays visible.
+TEST_F(Cli, TheJobHeaderEscapesThePath)
+{
+    const std::string odd = dir.path().toStdString() + "/two\nlines\\clip.mp4";
+    fs::copy_file(clip, odd);
+    const Result r = run({"--dry-run", "--profile", "MP4 Video (MPEG-4)", "--output", q(outDir), q(odd)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.outLines().at(0), "[job 1] " + EscapeJobText(odd));
+    EXPECT_EQ(r.outLines().at(1), "input.FileName=" + EscapeJobText(odd));
+}
+
+// Each refused task says why in words, never with empty brackets.
+TEST_F(Cli, EveryRefusedTaskSaysWhy)
+{
+    const std::string silent = dir.path().toStdString() + "/silent.mp4";
+    ztest::ClipSpec shape;
+    shape.audio = false;
+    shape.seconds = 0.4;
+    ASSERT_TRUE(ztest::makeClip(silent, shape));
+    const std::string duration = ztest::probeValue(clip, "", "format=duration");  // seconds, 6 places
+    ASSERT_FALSE(duration.empty());
+    const std::string later = std::to_string(std::stod(duration) + 0.5);
+    struct Case {
+        QStringList args;
+        std::string err;
+    } cases[] = {
+        {{"--profile", "MP3 Audio (*.mp3)", q(silent)},
+         "zandoval-cli: " + silent + ": has no audio stream for the audio profile \"MP3 Audio (*.mp3)\"\n"},
+        {{"--profile", "MP4 Video (MPEG-4)", "--clip", q(duration), q(later), q(clip)},
+         "zandoval-cli: " + clip + ": the clip starts at the end of the file\n"},
+        {{"--profile", "MP4 Video (MPEG-4)", "--clip", q(later), "100", q(clip)},
+         "zandoval-cli: " + clip + ": the clip starts after the end of the file\n"},
+        {{"--profile", "MP4 Video (MPEG-4)", "--size", "16384x16384", q(clip)}, ""},
+    };
+    for (const bool dry : {true, false}) {
+        for (const Case& c : cases) {
+            const Result r = run(QStringList{"--output", q(outDir)} + (dry ? QStringList{"--dry-run"} : QStringList{}) + c.args);
+            if (c.err.empty() && r.status == 0)
+                continue;  // the component took it after all
+            EXPECT_EQ(r.status, 1) << r.err;
+            if (!c.err.empty()) {
+                EXPECT_EQ(r.err, c.err);
+            }
+            EXPECT_EQ(r.err.find("()"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(": "), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(outputEmpty());
+}
+
+// A rate the encoder cannot take is changed; the dry run shows the rate used and both runs say so.
+TEST_F(Cli, AnAdaptedSampleRateIsShownAndLogged)
+{
+    const std::string root = dir.path().toStdString();
+    IniFile user(root + "/User.ini");
+    // A user profile from the AC-3 profile at 22050 Hz, which AC-3 cannot carry.
+    const Result list = run({"--list-profiles"});
+    std::string index;
+    for (const std::string& line : list.outLines())
+        if (line.find("\tAC3 Audio (*.ac3)") != std::string::npos)
+            index = line.substr(0, line.find('\t'));
+    ASSERT_FALSE(index.empty()) << list.out;
+    ASSERT_TRUE(user.WriteEntries({{"Save_1", "Index", index}, {"Save_1", "Name", "Low AC3"},
+                                   {"Save_1", "Width", "0"}, {"Save_1", "Height", "0"},
+                                   {"Save_1", "Sample_Rate", "22050"}, {"Save_1", "Channels", "2"},
+                                   {"Save_1", "Audio_Bitrate", "128000"}, {"Save_1", "AudioEncoder", "ac3"}}));
+    const std::string note = "zandoval-cli: warning: " + clip + ": The ac3 encoder takes no 22050 Hz: 32000 Hz used instead\n";
+    const Result dry = run({"--dry-run", "--profile", "Low AC3", "--output", q(outDir), q(clip)});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find("\noutput.AudioSampleRate=32000\n"), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.err, note);
+    EXPECT_TRUE(outputEmpty());
+
+    const Result real = run({"--profile", "Low AC3", "--output", q(outDir), q(clip)});
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(real.err.rfind(note, 0), 0u) << real.err;
+    EXPECT_EQ(ztest::probeValue(out("clip_(new).ac3"), "a:0", "stream=sample_rate"), "32000");
 }
 
 TEST_F(Cli, EffectsChangeThePictureButNotTheBarsAddedAroundIt)

@@ -9,7 +9,10 @@
 #include "support/Fixtures.h"
 #include "tasks/TaskModel.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -43,6 +46,64 @@ std::string copyClip(const RunProgram& p, const std::string& name)
     const std::string path = p.dir + name;
     fs::copy_file(rtest::clip("source.mp4"), path);
     return path;
+}
+
+// A second start of the program, or the end of the run, never leaves what the user must answer
+// (the progress dialog, a box over it) under the main window: it is on top and active.
+TEST(ConversionRun, ModalWindowsStayAboveTheMainWindow)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    TaskRow* row = p.addRow(copyClip(p, "a.mp4"));
+    // The hook holds the run still at its first frame while the windows are checked.
+    row->data.EffectOn = true;
+    std::atomic<bool> held{false};
+    Form1->FFVCL->OnCustomHook = [&](TFFmpegVCL* sender, THookInfo&) {
+        if (!held.exchange(true))
+            sender->PauseTasks();
+    };
+    // The main window comes forward (another program gave it the focus), then a second start.
+    auto buryThenSecondStart = [] {
+        Form1->activateWindow();
+        QTest::qWait(20);
+        Form1->ActivateFromSecondCopy();
+        QTest::qWait(20);
+        return QApplication::activeWindow();
+    };
+    int stage = 0;
+    QWidget* overDialog = nullptr;
+    QWidget* overBox = nullptr;
+    QWidget* box = nullptr;
+    QWidget* atEnd = nullptr;
+    ASSERT_TRUE(p.run([&] {
+        if (stage == 0 && held) {
+            stage = 1;
+            overDialog = buryThenSecondStart();
+            QMessageBox question(QMessageBox::Question, "Zandoval", "Stop?", QMessageBox::Ok, Form_Convert);
+            question.setWindowModality(Qt::ApplicationModal);
+            question.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&question));
+            box = &question;
+            overBox = buryThenSecondStart();
+            EXPECT_EQ(QApplication::activeModalWidget(), &question);
+            question.close();
+            Form1->activateWindow();  // buried again, until the run ends
+            QTest::qWait(20);
+            Form1->FFVCL->ResumeTasks();
+            return false;
+        }
+        if (stage == 1 && Form_Convert->Button_SP->text() == "Finish") {
+            QTest::qWait(20);
+            atEnd = QApplication::activeWindow();
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(overDialog, Form_Convert);
+    EXPECT_EQ(overBox, box);
+    EXPECT_EQ(atEnd, Form_Convert);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -152,6 +153,44 @@ TEST_F(JobAssembly, FailuresLeaveNoTaskNoRowAndNoFile)
 
     EXPECT_EQ(ffvcl.TaskCount(), 0);
     EXPECT_TRUE(book.TaskIDList.empty());
+    EXPECT_TRUE(fs::is_empty(settings.OutputFolder));
+}
+
+// The component forgets its reason when the task is removed; the book keeps it for the message.
+TEST_F(JobAssembly, AFailureKeepsTheComponentsReason)
+{
+    ztest::ClipSpec silent;
+    silent.audio = false;
+    silent.seconds = 0.4;
+    const std::string picture = ztest::sharedClip("silent.mp4", silent);
+    struct Case {
+        const char* name;
+        std::function<void(TTree&)> arrange;
+        TJobResult result;
+        std::string reason;  // a part of book.LastError
+    } cases[] = {
+        {"missing input", [&](TTree& t) { t.FilePath = dir.path().toStdString() + "/missing.mp4"; },
+         TJobResult::InputFailed, "missing.mp4"},
+        {"unknown encoder", [](TTree& t) { t.VideoEncoder = "nosuchencoder"; }, TJobResult::OutputFailed,
+         "Unknown video encoder 'nosuchencoder'"},
+        {"audio profile on a file without sound",
+         [&](TTree& t) {
+             t.FilePath = t.OutputName = picture;
+             t.HasAudio = false;
+             t.Width = t.Height = 0;
+             t.Extension = ".mp3";
+             t.VideoEncoder = t.AudioEncoder = "";
+         },
+         TJobResult::OutputFailed, "neither video nor audio"},
+    };
+    for (const Case& c : cases) {
+        TTree task = fileRow(g_sources->narrow, 1);
+        c.arrange(task);
+        book.LastError.clear();
+        EXPECT_EQ(AddTaskJob(ffvcl, book, settings, task), c.result) << c.name;
+        EXPECT_NE(book.LastError.find(c.reason), std::string::npos) << c.name << ": " << book.LastError;
+    }
+    EXPECT_EQ(ffvcl.TaskCount(), 0);
     EXPECT_TRUE(fs::is_empty(settings.OutputFolder));
 }
 

@@ -1,4 +1,7 @@
 #include "convert/JobBuilder.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileStore.h"
+#include "settings/IniFile.h"
 #include "support/Fixtures.h"
 
 #include <QTemporaryDir>
@@ -162,11 +165,12 @@ const OutputCase kOutputCases[] = {
          o.FileName = f + "clip_(new).mp4";
          o.FileExt = ".mp4";
          o.FileFormat = "psp";
+         o.VideoCodec = "mpeg4";  // named: the muxer's own default would be H.264
      }},
     {"PspProfileNameWinsOverTheLaterMp4Rows",
      [](TTree& t, TJobSettings&, TJobFlags&) {
          t.Extension = ".mp4";
-         t.ProfileName = "Sony PSP Video";
+         t.BuiltInProfileName = "Sony PSP Video";
          t.VideoEncoder = "h264";
      },
      [](TOutputOptions& o, const std::string& f) {
@@ -179,7 +183,33 @@ const OutputCase kOutputCases[] = {
     {"ProfileNameTestIsCaseSensitive",
      [](TTree& t, TJobSettings&, TJobFlags&) {
          t.Extension = ".mp4";
-         t.ProfileName = "psp video";
+         t.BuiltInProfileName = "psp video";
+         t.VideoEncoder = "mpeg4";
+     },
+     [](TOutputOptions& o, const std::string& f) {
+         o.FileName = f + "clip_(new).mp4";
+         o.FileExt = ".mp4";
+         o.VideoCodec = "mpeg4";
+         o.AudioCodec = "libfaac";
+     }},
+    {"AUserProfileFromAPspProfileIsWrittenAsPspWhateverItsName",
+     [](TTree& t, TJobSettings&, TJobFlags&) {
+         t.Extension = ".mp4";
+         t.ProfileName = "Holiday";
+         t.BuiltInProfileName = "PSP Video (MPEG-4)";
+         t.VideoEncoder = "mpeg4";
+     },
+     [](TOutputOptions& o, const std::string& f) {
+         o.FileName = f + "clip_(new).mp4";
+         o.FileExt = ".mp4";
+         o.FileFormat = "psp";
+         o.VideoCodec = "mpeg4";
+     }},
+    {"AUserNameWithPspDoesNotMakeAnMp4ProfilePsp",
+     [](TTree& t, TJobSettings&, TJobFlags&) {
+         t.Extension = ".mp4";
+         t.ProfileName = "My PSP copy";
+         t.BuiltInProfileName = "MP4 Video (MPEG-4)";
          t.VideoEncoder = "mpeg4";
      },
      [](TOutputOptions& o, const std::string& f) {
@@ -218,7 +248,7 @@ const OutputCase kOutputCases[] = {
      [](TTree& t, TJobSettings&, TJobFlags&) {
          t.Extension = ".swf";
          t.Sample_Rate = 11025;
-         t.ProfileName = "PSP Flash";
+         t.BuiltInProfileName = "PSP Flash";
      },
      [](TOutputOptions& o, const std::string& f) {
          o.FileName = f + "clip_(new).swf";
@@ -228,7 +258,7 @@ const OutputCase kOutputCases[] = {
     {"OggStopsTheRulesBeforeThePspRow",
      [](TTree& t, TJobSettings&, TJobFlags&) {
          t.Extension = ".ogg";
-         t.ProfileName = "PS3 Ogg";
+         t.BuiltInProfileName = "PS3 Ogg";
          t.VideoEncoder = "libtheora";
          t.AudioEncoder = "libvorbis";
      },
@@ -635,6 +665,45 @@ TEST_P(OutputCases, BuildsExactlyTheseFields)
 INSTANTIATE_TEST_SUITE_P(JobBuilder, OutputCases, ::testing::ValuesIn(kOutputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// User profiles saved from the shipped ones: the container follows the profile each was saved
+// from, whatever the user called it.
+TEST(JobBuilder, AUserProfileTakesTheContainerOfTheProfileItWasSavedFrom)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string formatDat = ztest::programDir() + "/format.dat";
+    ProfileStore builtIn({formatDat, folder + "none.ini", folder + "none.ini"});
+    ASSERT_TRUE(builtIn.LoadProfiles());
+    auto indexOf = [&](const std::string& name) {
+        for (size_t i = 0; i < builtIn.Formats.size(); ++i)
+            if (builtIn.Formats[i].Name == name)
+                return static_cast<int32_t>(i);
+        ADD_FAILURE() << name;
+        return -1;
+    };
+    IniFile user(folder + "User.ini");
+    ASSERT_TRUE(user.WriteEntries({{"Save_1", "Index", std::to_string(indexOf("PSP Video (MPEG-4)"))},
+                                   {"Save_1", "Name", "Holiday"},
+                                   {"Save_1", "VideoEncoder", "mpeg4"},
+                                   {"Save_2", "Index", std::to_string(indexOf("MP4 Video (MPEG-4)"))},
+                                   {"Save_2", "Name", "My PSP copy"},
+                                   {"Save_2", "VideoEncoder", "mpeg4"}}));
+    ProfileStore store({formatDat, folder + "User.ini", folder + "Setup.ini"});
+    ASSERT_TRUE(store.LoadProfiles());
+    const struct {
+        int section;
+        const char* format;
+    } cases[] = {{1, "psp"}, {2, ""}};
+    for (const auto& c : cases) {
+        const int32_t p = store.UserSections().at(static_cast<size_t>(c.section - 1)).profile;
+        TTree task = baseTask();
+        ASSERT_TRUE(OutputSettings::ApplyProfileToTask(task, p, store.Formats[static_cast<size_t>(p)]));
+        TOutputOptions out;
+        ASSERT_TRUE(BuildOutputOptions(task, {folder, folder, true}, {}, out));
+        EXPECT_EQ(out.FileFormat, c.format) << task.ProfileName;
+    }
+}
+
 TEST(JobBuilder, NormalisesTheTaskEncodersInPlace)
 {
     TTree task = baseTask();
@@ -774,6 +843,46 @@ TEST_F(NamingTest, OnlyTheFileNameOfOutputNameCounts)
     TTree task = baseTask();
     task.OutputName = "../../etc/passwd";
     EXPECT_EQ(OutputNamingFor(task, settings(), ".avi").Candidate(0), folder() + "passwd_(new).avi");
+}
+
+TEST(OutputNaming, ALongBaseIsCutToFitTheFileNameLimitOnACharacterBoundary)
+{
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    struct Case {
+        std::string base;
+        size_t tail;
+        std::string want;
+    } cases[] = {
+        {"short", 10, "short"},
+        {std::string(245, 'a'), 10, std::string(245, 'a')},  // exactly 255 bytes: fits
+        {std::string(300, 'a'), 10, std::string(245, 'a')},
+        {std::string(244, 'a') + e + "bbb", 10, std::string(244, 'a')},  // é would be cut in two
+        {std::string(243, 'a') + e + "bbb", 10, std::string(243, 'a') + e},
+        {std::string(300, 'a'), 300, std::string(300, 'a')},  // the tail alone is too long
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitBaseName(c.base, c.tail), c.want) << c.base.size() << " + " << c.tail;
+}
+
+TEST_F(NamingTest, AnOutputForAVeryLongSourceNameCanBeCreated)
+{
+    // 250 bytes of base name (125 two-byte letters): "_(new).avi" pushes it over the limit.
+    std::string base;
+    for (int i = 0; i < 125; ++i)
+        base += "\xC3\xA9";
+    TTree task = baseTask();
+    task.OutputName = "/videos/" + base + ".avi";
+    TOutputOptions out;
+    ASSERT_TRUE(BuildOutputOptions(task, settings(), {}, out));
+    const std::string name = fs::path(out.FileName).filename().string();
+    EXPECT_EQ(name.size(), 254u);  // 244 bytes of whole letters, then "_(new).avi"
+    EXPECT_EQ(name.substr(name.size() - 10), "_(new).avi");
+    touch(out.FileName);
+    ASSERT_TRUE(fs::exists(out.FileName));
+    // The next name of the same source also fits.
+    ASSERT_TRUE(BuildOutputOptions(task, settings(), {}, out));
+    EXPECT_EQ(fs::path(out.FileName).filename().string().substr(242), "_(new_1).avi");
+    EXPECT_LE(fs::path(out.FileName).filename().string().size(), 255u);
 }
 
 TEST_F(NamingTest, RetryAfterALostRaceSkipsTheNameJustTaken)

@@ -102,8 +102,13 @@ std::string VideoCodecOf(const TFormat& f)
     };
     if (f.Extension == ".mkv")
         return "h264";
-    if (f.VideoEncoder.empty() && f.Extension == ".mp4")
+    if (f.VideoEncoder.empty() && f.Extension == ".mp4") {
+        // The PS3 format code alone names MPEG-4, as the psp container had it.
+        const bool pspByName = f.Name.find("PSP") != std::string::npos || f.Name.find("PS3") != std::string::npos;
+        if (!pspByName && f.FormatCode == "PS3 ")
+            return "mpeg4";
         return BrandOf(f) == "MSNV" ? "h264" : "mpeg4";  // the psp and mp4 writers' defaults
+    }
     const auto it = codecs.find(f.VideoEncoder);
     return it == codecs.end() ? "(no expectation for " + f.VideoEncoder + ")" : it->second;
 }

@@ -197,6 +197,7 @@ TEST_F(Shipped, FormatCodeAloneChoosesThePspContainer)
         TOutputOptions o;
         ASSERT_TRUE(BuildOutputOptions(t, TJobSettings{"/tmp/", "/tmp/", true}, TJobFlags{}, o));
         EXPECT_EQ(o.FileFormat, "psp") << f.Name;
+        EXPECT_EQ(o.VideoCodec, "mpeg4") << f.Name;
     }
     EXPECT_GT(found, 0);
 }

@@ -6,6 +6,12 @@
 #include <QDir>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 struct IniFileTest : ::testing::Test {
@@ -88,6 +94,61 @@ TEST_F(IniFileTest, EraseSectionRemovesOnlyThatSection)
     IniFile ini(path());
     ASSERT_TRUE(ini.EraseSection("Save_1"));
     EXPECT_EQ(ztest::readFile(path()), "[Save_2]\nIndex=4\n");
+}
+
+// A settings file kept elsewhere behind a link, and a private one: a write changes the content
+// only. The temporary file lies beside the target, so the rename stays within its folder.
+TEST_F(IniFileTest, AWriteKeepsALinkAndThePermissions)
+{
+    const std::string real = dir.filePath("elsewhere").toStdString();
+    QDir().mkdir(QString::fromStdString(real));
+    const std::string target = real + "/Setup.ini";
+    ztest::writeFile(target, "[Setup]\nSound=1\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("elsewhere/Setup.ini", path());  // relative, as users make them
+    const std::string userIni = dir.filePath("User.ini").toStdString();
+    ztest::writeFile(userIni, "[Save_1]\nIndex=1\n");
+    fs::permissions(userIni, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_TRUE(IniFile(path()).WriteBool("Setup", "Sound", false));
+    ASSERT_TRUE(IniFile(userIni).WriteString("Save_1", "Name", "Mine"));
+
+    EXPECT_TRUE(fs::is_symlink(path()));
+    EXPECT_EQ(ztest::readFile(target), "[Setup]\nSound=0\n");
+    for (const std::string& file : {target, userIni})
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    std::vector<std::string> names;
+    for (const std::string& folder : {dir.path().toStdString(), real})
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Setup.ini", "Setup.ini", "User.ini", "elsewhere"}));
+}
+
+TEST_F(IniFileTest, ProblemNamesAFileThatCannotBeUsed)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::string problem;  // after the path; "" when the file can be used
+    } cases[] = {
+        {"missing", [](const std::string&) {}, ""},
+        {"text", [](const std::string& p) { ztest::writeFile(p, "[Setup]\nOutputDir=/home/\xC3\xA9t\xC3\xA9\n"); }, ""},
+        {"folder", [](const std::string& p) { fs::create_directory(p); }, " is a folder, not a settings file"},
+        {"binary", [](const std::string& p) { ztest::writeFile(p, std::string("\x7f" "ELF\x02\x01\0\0", 8)); },
+         " is not a text file; its settings cannot be read"},
+        {"latin1", [](const std::string& p) { ztest::writeFile(p, "[Setup]\nOutputDir=/home/\xE9t\xE9\n"); },
+         " is not a text file; its settings cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const std::string p = dir.filePath(c.name).toStdString();
+        c.make(p);
+        const IniFile ini(p);
+        EXPECT_EQ(ini.Problem(), c.problem.empty() ? "" : p + c.problem) << c.name;
+        // Whatever is there, reading gives the defaults rather than failing.
+        EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 3) << c.name;
+    }
 }
 
 }  // namespace

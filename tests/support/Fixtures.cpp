@@ -25,10 +25,13 @@ bool makeClip(const std::string& path, const ClipSpec& shape)
 {
     QStringList args{"-nostdin", "-loglevel", "error", "-y"};
     const QString dur = QString::number(shape.seconds);
-    if (shape.video)
+    if (shape.video) {
+        const QString picture = QString("size=%1x%2:rate=%3:duration=%4")
+                                    .arg(shape.width).arg(shape.height).arg(shape.fps).arg(dur);
         args << "-f" << "lavfi" << "-i"
-             << QString("testsrc=size=%1x%2:rate=%3:duration=%4")
-                    .arg(shape.width).arg(shape.height).arg(shape.fps).arg(dur);
+             << (shape.colour.empty() ? "testsrc=" + picture
+                                      : "color=c=" + QString::fromStdString(shape.colour) + ":" + picture);
+    }
     if (shape.audio)
         args << "-f" << "lavfi" << "-i"
              << QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(shape.sampleRate).arg(dur);
@@ -62,6 +65,8 @@ std::string sharedClip(const std::string& name, const ClipSpec& shape)
         key += "-" + QString::fromStdString(shape.videoCodec);
     if (!shape.audioCodec.empty())
         key += "-" + QString::fromStdString(shape.audioCodec);
+    if (!shape.colour.empty())
+        key += "-" + QString::fromStdString(shape.colour);
     const QFileInfo target(QString::fromStdString(artifactsDir() + "/clips-v1/") + key + "/" + QString::fromStdString(name));
     const std::string path = target.filePath().toStdString();
     if (target.exists())

@@ -20,9 +20,10 @@ struct ClipSpec {
     int channels = 2;
     std::string videoCodec;  // empty: the container's default
     std::string audioCodec;  // empty: the container's default
+    std::string colour;      // empty: the test pattern; otherwise the picture is this colour all over
 };
 
-// Writes a tiny generated clip (test pattern and tone) to `path` with the ffmpeg command line,
+// Writes a tiny generated clip (test pattern or one colour, and a tone) to `path` with the ffmpeg command line,
 // which tests use only as an independent tool. The extension picks the container.
 // Returns false (with a gtest failure) if the tool fails.
 bool makeClip(const std::string& path, const ClipSpec& shape = {});

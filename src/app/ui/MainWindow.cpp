@@ -12,11 +12,13 @@
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "media/FFmpegVCL.h"
+#include "media/MediaLoader.h"
 #include "profiles/ProfileStore.h"
 #include "platform/ProgramFolder.h"
 #include "player/ui/PlayerArea.h"
 #include "player/ui/VideoPanel.h"
 #include "settings/IniFile.h"
+#include "settings/SetupIni.h"
 #include "tasks/FileAdding.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
@@ -513,8 +515,12 @@ void TForm1::FormCreate()
 
     qCInfo(lcStartup, "controls made %ld ms after the process started", ProcessAgeMs());
     AVProbe1 = std::make_unique<TAVProbe>();
-    if (!LoadMediaLibraries(ProgramFolder::programDir() + "LibAV")) {
-        SkinMessage::Warning(nullptr, "Can not find required files, please reinstall!");
+    if (const std::string engine = ProgramFolder::programDir() + "LibAV"; !LoadMediaLibraries(engine)) {
+        // The box keeps its one sentence; why the loader refused the folder is in its details
+        // and the log.
+        const QString reason = QString::fromStdString(MediaLoader::LastError());
+        qWarning("Zandoval: the media engine in %s cannot be loaded: %s", engine.c_str(), qUtf8Printable(reason));
+        SkinMessage::Warning(nullptr, "Can not find required files, please reinstall!", reason);
         terminated_ = true;
         return;
     }
@@ -523,10 +529,17 @@ void TForm1::FormCreate()
     // The profile bar's background in its normal look.
     profile_bar->setPicture(profile_bak->pixmap().copy(0, 0, 488, 21));
 
-    const std::string settingsDir = ProgramFolder::settingsDir();
-    IniFile setup(settingsDir + "Setup.ini");
-    video_name1->setText(
-        QString::fromStdString(setup.ReadString("Setup", "OutputDir", settingsDir + "Output")));
+    // Settings files that cannot be read are passed over with their defaults; the user hears
+    // of it once.
+    if (const auto problems = SetupIni::SettingsFileProblems(ProgramFolder::settingsDir()); !problems.empty()) {
+        QString text = "Some settings could not be read; their defaults are used:";
+        for (const std::string& p : problems) {
+            text += "\n" + QString::fromStdString(p);
+            qWarning("Zandoval: %s", p.c_str());
+        }
+        SkinMessage::Warning(nullptr, text);
+    }
+    video_name1->setText(QString::fromStdString(SetupIni::OutputDir()));
     // A conversion killed part-way (a crash, a power cut) leaves nothing that looks finished.
     TFFmpegVCL::RemoveLeftovers(video_name1->text().toStdString());
     TFFmpegVCL::RemoveLeftovers(DefaultMergeFolder());
@@ -606,6 +619,8 @@ void TForm1::ActivateFromSecondCopy()
     show();
     raise();
     activateWindow();
+    // A modal window that was open stays above the main window and keeps the input.
+    RaiseModalWindows();
 }
 
 void TForm1::applyCommandStates(const CommandStates& states)

@@ -4,6 +4,7 @@
 #include "controls/ui/SorbImage.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileMenu.h"
+#include "tasks/TaskRecord.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -70,6 +71,9 @@ public:
 
     // A second start of the program asks this copy to come to the front.
     void ActivateFromSecondCopy();
+    // Puts the window that takes input now on top and makes it active: the progress dialog
+    // while it shows, and above it whatever modal box is open (a question, a message).
+    void RaiseModalWindows();
 
     TaskModel* Tasks() const;
 
@@ -359,6 +363,8 @@ public:
     void StopConversionRun();
     // The progress dialog closed: run flag 0, merge pieces deleted, lists emptied.
     void ConversionDialogClosed();
+    // The end of a run in the progress dialog: gauges full, "Finish", run flag 0, tray at 100 %.
+    void ShowRunFinished();
     // The tray icon's progress picture (0..10) and hint.
     void SetTrayProgress(int image, const QString& hint);
 
@@ -370,8 +376,14 @@ public:
 
     // ---- Merge (convert/ui/MainWindowMerge.cpp) ----
     void button_mergeClick();
-    // A run ended with merge pieces waiting: the join step takes over.
+    // A run ended with merge pieces waiting: the join step takes over on Timer_merge.
     void StartMergeStep();
+    void Timer_mergeTimer();
+    QTimer* Timer_merge = nullptr;  // the join step, every 500 ms until the component is free
+    // Copies of the merge rows' records taken when the Merge command fills the dialog, and
+    // their IDs, in group order.
+    std::vector<TTree> SavedGroupRecords;
+    std::vector<int32_t> SavedGroupIDs;
 
     // ---- Edit dialogs (editors/ui/MainWindowEditors.cpp) ----
     void button_effectClick();

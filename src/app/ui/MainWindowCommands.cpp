@@ -241,10 +241,10 @@ void TForm1::OpenWindow1Click()
 {
     RestoreFromTray();
     if (ConvertShowing()) {
-        Form_Convert->raise();
         QCoreApplication::processEvents();
         Form_Convert->show();
     }
+    RaiseModalWindows();
 }
 
 void TForm1::Timer_closeTimer()

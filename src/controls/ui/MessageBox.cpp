@@ -20,16 +20,29 @@ Hook setHook(Hook h)
     return old;
 }
 
-void Warning(QWidget* parent, const QString& text)
+QString& lastDetails()
 {
+    static QString d;
+    return d;
+}
+
+void Warning(QWidget* parent, const QString& text) { Warning(parent, text, QString()); }
+
+void Warning(QWidget* parent, const QString& text, const QString& details)
+{
+    lastDetails() = details;
     if (hook()) {
         hook()(Kind::Warning, text);
         return;
     }
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
 }
+
+QString LastDetails() { return lastDetails(); }
 
 bool Question(QWidget* parent, const QString& text)
 {

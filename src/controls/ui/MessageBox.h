@@ -12,6 +12,10 @@ namespace SkinMessage {
 enum class Kind { Warning, Question };
 
 void Warning(QWidget* parent, const QString& text);
+// A warning whose box also offers `details` (the exact technical reason) behind a button.
+void Warning(QWidget* parent, const QString& text, const QString& details);
+// The details of the last warning shown (empty when it had none), hooked or not.
+QString LastDetails();
 // True when the user pressed OK.
 bool Question(QWidget* parent, const QString& text);
 

@@ -3,6 +3,7 @@
 #include "app/MediaStartup.h"
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
+#include "convert/MergeGroups.h"
 #include "convert/CliOptions.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
@@ -19,9 +20,11 @@
 
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -149,6 +152,10 @@ bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, 
         error = task.FilePath + ": has no video stream for the video profile \"" + f.Name + "\"";
         return false;
     }
+    if (f.Width == 0 && !task.HasAudio) {
+        error = task.FilePath + ": has no audio stream for the audio profile \"" + f.Name + "\"";
+        return false;
+    }
     if (o.size) {
         task.Width = (*o.size)[0];
         task.Height = (*o.size)[1];
@@ -159,7 +166,9 @@ bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, 
         task.Audio_Bitrate = *o.audioBitrate;
     if (o.clip) {
         if (task.Duration > 0 && (*o.clip)[0] >= task.Duration) {
-            error = task.FilePath + ": the clip starts after the end of the file";
+            error = task.FilePath + ((*o.clip)[0] == task.Duration
+                                         ? ": the clip starts at the end of the file"
+                                         : ": the clip starts after the end of the file");
             return false;
         }
         task.ClipOn = true;
@@ -261,6 +270,44 @@ void reserveDryRunName(const TTree& task, const TJobSettings& settings, TOutputO
     taken.insert(out.FileName);
 }
 
+void sayJobFailure(TJobResult result, const std::string& input, const std::string& profile,
+                   const std::string& reason)
+{
+    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
+    if (result == TJobResult::InputFailed)
+        say(input + ": cannot be opened for conversion" + why);
+    else
+        say(input + ": the output cannot be made with the profile \"" + profile + "\"" + why);
+}
+
+// Sets up the job in the component as a run would, with its output in a private temporary
+// folder that is removed again, and puts the options the component would really use into `out`
+// (its file name kept). `note` receives the component's reason or its warnings.
+TJobResult checkDryRunJob(TFFmpegVCL& ffvcl, const TInputOptions& in, TOutputOptions& out, std::string& note)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        note = "no temporary folder to check the job in";
+        return TJobResult::OutputFailed;
+    }
+    const int index = ffvcl.AddTask(in.FileName, in);
+    if (index < 0) {
+        note = ffvcl.LastError();
+        return TJobResult::InputFailed;
+    }
+    TOutputOptions trial = out;
+    trial.FileName = scratch.path().toStdString() + "/job" + fs::path(out.FileName).extension().string();
+    const bool ok = ffvcl.SetOutputFile(index, trial.FileName, trial);
+    note = ffvcl.LastError();
+    if (ok) {
+        const std::string name = out.FileName;
+        out = ffvcl.GetOutputOptions(index);
+        out.FileName = name;
+    }
+    ffvcl.RemoveTask(index);
+    return ok ? TJobResult::Added : TJobResult::OutputFailed;
+}
+
 int listProfiles(const ProfileStore& store)
 {
     for (size_t i = 0; i < store.Formats.size(); ++i) {
@@ -269,6 +316,233 @@ int listProfiles(const ProfileStore& store)
                     f.Name.c_str());
     }
     return kCliOk;
+}
+
+// One run of the component's tasks, one after another, until all ended or Ctrl+C stopped them.
+struct Pass {
+    bool started = false;
+    bool interrupted = false;
+    bool allDone = false;                // every task converted to its end
+    std::vector<std::string> finished;   // their outputs, in task order
+};
+
+Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutputs)
+{
+    Pass pass;
+    const int count = ffvcl.TaskCount();
+    std::vector<bool> finished(static_cast<size_t>(count), false);
+    std::vector<int> shown(static_cast<size_t>(count), -1);
+    bool& interrupted = pass.interrupted;
+    QEventLoop loop;
+    ffvcl.OnProgress = [&](TFFmpegVCL* c, const TProgressInfo& info) {
+        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= count || info.Percent < 0)
+            return;
+        int& last = shown[static_cast<size_t>(info.TaskIndex)];
+        if (info.Percent == last)
+            return;
+        last = info.Percent;
+        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, count,
+                     info.Percent, c->GetOutputOptions(info.TaskIndex).FileName.c_str());
+    };
+    ffvcl.OnTerminate = [&](TFFmpegVCL* c, const TTerminateInfo& info) {
+        if (info.TaskIndex < 0) {
+            loop.quit();
+            return;
+        }
+        if (info.TaskIndex >= count)
+            return;
+        const std::string name = c->GetOutputOptions(info.TaskIndex).FileName;
+        if (info.Finished) {
+            finished[static_cast<size_t>(info.TaskIndex)] = true;
+            pass.finished.push_back(name);
+            if (printOutputs) {
+                std::printf("%s\n", name.c_str());
+                if (std::fflush(stdout) != 0 && !interrupted) {
+                    // Nobody reads the names any more: stop as after Ctrl+C.
+                    interrupted = true;
+                    say("the output was closed; stopping");
+                    c->StopTasks();
+                }
+            }
+        } else if (info.Exception) {
+            say(name + ": the conversion failed (" + info.ErrorText + ")");
+        }
+    };
+    // Frames of a task with effects, on the conversion thread; the task records stay unchanged
+    // meanwhile, apart from the region ApplyEffects writes into its own task.
+    ffvcl.OnCustomHook = [&tasks](TFFmpegVCL*, THookInfo& info) {
+        const auto it = tasks.find(info.Tag);
+        if (it != tasks.end() && it->second.EffectOn && info.Bitmap)
+            ApplyEffects(*info.Bitmap, it->second);
+    };
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (g_signalPipe[0] >= 0) {
+        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&] {
+            if (!signalled() || interrupted)
+                return;
+            interrupted = true;
+            say("interrupted; stopping");
+            ffvcl.StopTasks();
+        });
+    }
+    if (!ffvcl.StartTask(1)) {
+        say("the conversion cannot start (" + ffvcl.LastError() + ")");
+        ffvcl.ClearTasks();
+        return pass;
+    }
+    pass.started = true;
+    loop.exec();
+    ffvcl.OnProgress = nullptr;
+    ffvcl.OnTerminate = nullptr;
+    ffvcl.OnCustomHook = nullptr;
+
+    // A stopped task keeps what it wrote; from the command line such a file would look like a
+    // finished one, so it goes, as do the empty files of tasks the run never reached.
+    std::vector<std::string> unfinished;
+    for (int i = 0; i < count; ++i)
+        if (!finished[static_cast<size_t>(i)])
+            unfinished.push_back(ffvcl.GetOutputOptions(i).FileName);
+    ffvcl.ClearTasks();
+    for (const std::string& name : unfinished) {
+        std::error_code ec;
+        fs::remove(name, ec);
+    }
+    pass.allDone = unfinished.empty();
+    return pass;
+}
+
+// A folder of its own for the pieces of a join, removed with everything in it however the
+// run ends.
+struct PieceFolder {
+    std::string dir;  // ends with '/'; empty when it could not be made
+    PieceFolder()
+    {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "zandoval-merge-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            dir = pattern + "/";
+    }
+    ~PieceFolder()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            fs::remove_all(dir, ec);
+    }
+};
+
+void printJob(const std::string& title, const std::vector<TInputOptions>& inputs, const TOutputOptions& out)
+{
+    std::printf("%s\n", title.c_str());
+    for (const TInputOptions& in : inputs)
+        for (const std::string& line : SetFieldLines(in))
+            std::printf("input.%s\n", line.c_str());
+    for (const std::string& line : SetFieldLines(out))
+        std::printf("output.%s\n", line.c_str());
+}
+
+// --merge: every input converted with the profile into a piece of a temporary folder, then the
+// pieces joined into one output, as the program converts a merge row.
+int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSettings settings)
+{
+    PieceFolder pieces;
+    if (pieces.dir.empty()) {
+        say("cannot make a temporary folder for the pieces of the join");
+        return kCliFailed;
+    }
+    settings.MergeFolder = pieces.dir;
+
+    TAVProbe probe;
+    int failures = 0;
+    int32_t id = 0;
+    std::vector<TTree> members;
+    for (const std::string& input : o.inputs) {
+        TTree member;
+        std::string error;
+        if (!probeTask(probe, input, id++, member, error)) {
+            say(error);
+            ++failures;
+            continue;
+        }
+        members.push_back(member);
+    }
+    std::vector<const TTree*> memberPtrs;
+    for (const TTree& m : members)
+        memberPtrs.push_back(&m);
+    TTree row = NewMergeRecord(*o.merge, id++);
+    SumMergeMembers(row, memberPtrs);
+    std::string error;
+    if (members.empty()) {
+        say("none of the files can be read; nothing to join");
+        return kCliFailed;
+    }
+    if (!prepareTask(row, p, profile, o, error)) {
+        say(error);
+        return kCliFailed;
+    }
+
+    if (o.dryRun) {
+        std::set<std::string> taken;
+        std::vector<TInputOptions> joinInputs;
+        int job = 0;
+        for (const TTree& m : members) {
+            row.SourceWidth = m.SourceWidth;
+            row.SourceHeight = m.SourceHeight;
+            TOutputOptions out;
+            BuildOutputOptions(row, settings, {}, out);
+            reserveDryRunName(row, settings, out, taken);
+            printJob("[job " + std::to_string(++job) + "] " + m.FilePath,
+                     {BuildInputOptions(m, settings.ClipAccuracy)}, out);
+            printEffects(row);
+            std::printf("\n");
+            TTree piece;
+            piece.FilePath = out.FileName;
+            joinInputs.push_back(BuildInputOptions(piece, settings.ClipAccuracy));
+        }
+        TTree join = JoinRecord(row, id);
+        TOutputOptions out;
+        BuildOutputOptions(join, settings, {true, true}, out);
+        reserveDryRunName(join, settings, out, taken);
+        printJob("[join] " + *o.merge, joinInputs, out);
+        std::printf("\n");
+        return failures == 0 ? kCliOk : kCliFailed;
+    }
+
+    // The first pass: one piece per input.
+    TFFmpegVCL ffvcl;
+    TJobBook book;
+    if (AddMergeJobs(ffvcl, book, settings, row, memberPtrs) == TJobResult::OutputFailed) {
+        say("the pieces cannot be made with the profile \"" + profile.Name + "\" (" + ffvcl.LastError() + ")");
+        ffvcl.ClearTasks();
+        return kCliFailed;
+    }
+    failures += static_cast<int>(members.size()) - ffvcl.TaskCount();
+    std::map<int32_t, TTree> tasks{{row.ID, row}};
+    if (row.EffectOn && row.OldFilm != 0)
+        ResetOldFilmLines(row.OldFilm, members.front().SourceWidth);
+    const Pass first = ffvcl.TaskCount() > 0 ? runPass(ffvcl, tasks, false) : Pass{};
+    if (first.interrupted)
+        return kCliInterrupted;
+    if (!first.allDone)
+        ++failures;
+
+    // The join.
+    std::vector<std::string> unjoined;
+    const bool ok = AddJoinJobs(ffvcl, book, settings, [&row](int rid) { return rid == row.ID ? &row : nullptr; },
+                                id, &unjoined);
+    if (!unjoined.empty() || ffvcl.TaskCount() == 0) {
+        say("none of the files could be converted; nothing was joined");
+        return kCliFailed;
+    }
+    if (!ok) {
+        say("the joined output cannot be made with the profile \"" + profile.Name + "\" (" + ffvcl.LastError() +
+            ")");
+        return kCliFailed;
+    }
+    const Pass join = runPass(ffvcl, tasks, true);
+    if (join.interrupted)
+        return kCliInterrupted;
+    return failures == 0 && join.allDone ? kCliOk : kCliFailed;
 }
 
 }  // namespace
@@ -287,6 +561,17 @@ int RunCli(const std::vector<std::string>& args)
     catchSignals();
 
     const std::string settingsDir = withSlash(o.settings ? *o.settings : ProgramFolder::settingsDir());
+    if (o.settings) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(*o.settings, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            say("the settings folder " + *o.settings + " is not a folder");
+            return kCliUsage;
+        }
+    }
+    // Settings files that cannot be read count as missing: their defaults are used.
+    for (const std::string& problem : SetupIni::SettingsFileProblems(settingsDir))
+        say("warning: " + problem);
     const std::string formatDat = ProgramFolder::programDir() + "format.dat";
     ProfileStore store({formatDat, settingsDir + "User.ini", settingsDir + "Setup.ini"});
     if (!store.LoadProfiles()) {
@@ -321,17 +606,19 @@ int RunCli(const std::vector<std::string>& args)
     const IniFile setup(settingsDir + "Setup.ini");
     TJobSettings settings;
     const bool defaultOutput = !o.output.has_value();
-    settings.OutputFolder = o.output ? *o.output
-                                     : setup.ReadString(SetupIni::kSetup, "OutputDir", settingsDir + "Output");
-    settings.MergeFolder = DefaultMergeFolder();
+    settings.OutputFolder = o.output ? *o.output : SetupIni::OutputDirOf(setup, settingsDir + "Output");
+    // The command line makes no merge groups; the dry run creates nothing.
+    if (!o.dryRun)
+        settings.MergeFolder = DefaultMergeFolder();
     settings.ClipAccuracy = o.clipAccuracy ? *o.clipAccuracy
                                            : setup.ReadBool(SetupIni::kSetup, "ClipMode",
                                                             SetupIni::kDefaultClipMode);
-    if (defaultOutput) {
-        std::error_code ec;
+    std::error_code ec;
+    // The default folder is made by the first run that writes into it.
+    const bool madeLater = defaultOutput && o.dryRun && !fs::exists(fs::symlink_status(settings.OutputFolder, ec));
+    if (defaultOutput && !o.dryRun)
         fs::create_directories(settings.OutputFolder, ec);
-    }
-    if (const std::string e = outputFolderProblem(settings.OutputFolder); !e.empty()) {
+    if (const std::string e = madeLater ? std::string() : outputFolderProblem(settings.OutputFolder); !e.empty()) {
         say(e);
         return kCliUsage;
     }
@@ -351,6 +638,9 @@ int RunCli(const std::vector<std::string>& args)
         }
         texture.open = true;
     }
+
+    if (o.merge)
+        return runMerge(o, p, profile, settings);
 
     TAVProbe probe;
     TFFmpegVCL ffvcl;
@@ -377,7 +667,18 @@ int RunCli(const std::vector<std::string>& args)
             const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
             BuildOutputOptions(task, settings, book.Flags(), out);
             reserveDryRunName(task, settings, out, dryRunNames);
-            std::printf("[job %d] %s\n", task.ID + 1, input.c_str());
+            // The component checks the job as a run would, on a file in a private folder that
+            // goes at once; it shows the values it would really use.
+            std::string warning;
+            const TJobResult checked = checkDryRunJob(ffvcl, in, out, warning);
+            if (checked != TJobResult::Added) {
+                sayJobFailure(checked, input, profile.Name, warning);
+                ++failures;
+                continue;
+            }
+            if (!warning.empty())
+                say("warning: " + input + ": " + warning);
+            std::printf("[job %d] %s\n", task.ID + 1, EscapeJobText(input).c_str());
             for (const std::string& line : SetFieldLines(in))
                 std::printf("input.%s\n", line.c_str());
             for (const std::string& line : SetFieldLines(out))
@@ -386,103 +687,27 @@ int RunCli(const std::vector<std::string>& args)
             std::printf("\n");
             continue;
         }
-        switch (AddTaskJob(ffvcl, book, settings, task)) {
-        case TJobResult::Added:
-            if (o.effects && o.effects->OldFilm != 0 && tasks.empty())
-                ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);  // as the dialog's slider does
-            tasks.emplace(task.ID, task);
-            break;
-        case TJobResult::InputFailed:
-            say(input + ": cannot be opened for conversion (" + ffvcl.LastError() + ")");
+        const TJobResult result = AddTaskJob(ffvcl, book, settings, task);
+        if (result != TJobResult::Added) {
+            sayJobFailure(result, input, profile.Name, book.LastError);
             ++failures;
-            break;
-        case TJobResult::OutputFailed:
-        case TJobResult::NotConverted:
-            say(input + ": the output cannot be made with the profile \"" + profile.Name + "\" (" +
-                ffvcl.LastError() + ")");
-            ++failures;
-            break;
+            continue;
         }
+        // Settings the encoders cannot take were changed: the log says to what.
+        if (const std::string warning = ffvcl.LastError(); !warning.empty())
+            say("warning: " + input + ": " + warning);
+        if (o.effects && o.effects->OldFilm != 0 && tasks.empty())
+            ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);  // as the dialog's slider does
+        tasks.emplace(task.ID, task);
     }
     std::fflush(stdout);
     if (o.dryRun || ffvcl.TaskCount() == 0)
         return failures == 0 ? kCliOk : kCliFailed;
 
-    // Convert, one task after another.
-    const int count = ffvcl.TaskCount();
-    std::vector<bool> finished(static_cast<size_t>(count), false);
-    std::vector<int> shown(static_cast<size_t>(count), -1);
-    bool interrupted = false;
-    QEventLoop loop;
-    ffvcl.OnProgress = [&](TFFmpegVCL* c, const TProgressInfo& info) {
-        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= count || info.Percent < 0)
-            return;
-        int& last = shown[static_cast<size_t>(info.TaskIndex)];
-        if (info.Percent == last)
-            return;
-        last = info.Percent;
-        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, count,
-                     info.Percent, c->GetOutputOptions(info.TaskIndex).FileName.c_str());
-    };
-    ffvcl.OnTerminate = [&](TFFmpegVCL* c, const TTerminateInfo& info) {
-        if (info.TaskIndex < 0) {
-            loop.quit();
-            return;
-        }
-        if (info.TaskIndex >= count)
-            return;
-        const std::string name = c->GetOutputOptions(info.TaskIndex).FileName;
-        if (info.Finished) {
-            finished[static_cast<size_t>(info.TaskIndex)] = true;
-            std::printf("%s\n", name.c_str());
-            if (std::fflush(stdout) != 0 && !interrupted) {
-                // Nobody reads the names any more: stop as after Ctrl+C.
-                interrupted = true;
-                say("the output was closed; stopping");
-                c->StopTasks();
-            }
-        } else if (info.Exception) {
-            say(name + ": the conversion failed (" + info.ErrorText + ")");
-        }
-    };
-    // Frames of a task with effects, on the conversion thread; the task records stay unchanged
-    // meanwhile, apart from the region ApplyEffects writes into its own task.
-    ffvcl.OnCustomHook = [&tasks](TFFmpegVCL*, THookInfo& info) {
-        const auto it = tasks.find(info.Tag);
-        if (it != tasks.end() && it->second.EffectOn && info.Bitmap)
-            ApplyEffects(*info.Bitmap, it->second);
-    };
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (g_signalPipe[0] >= 0) {
-        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, [&] {
-            if (!signalled() || interrupted)
-                return;
-            interrupted = true;
-            say("interrupted; stopping");
-            ffvcl.StopTasks();
-        });
-    }
-    if (!ffvcl.StartTask(1)) {
-        say("the conversion cannot start (" + ffvcl.LastError() + ")");
-        ffvcl.ClearTasks();
+    const Pass pass = runPass(ffvcl, tasks, true);
+    if (!pass.started)
         return kCliFailed;
-    }
-    loop.exec();
-
-    // A stopped task keeps what it wrote; from the command line such a file would look like a
-    // finished one, so it goes, as do the empty files of tasks the run never reached.
-    std::vector<std::string> unfinished;
-    for (int i = 0; i < count; ++i)
-        if (!finished[static_cast<size_t>(i)])
-            unfinished.push_back(ffvcl.GetOutputOptions(i).FileName);
-    ffvcl.ClearTasks();
-    for (const std::string& name : unfinished) {
-        std::error_code ec;
-        fs::remove(name, ec);
-    }
-    if (interrupted)
+    if (pass.interrupted)
         return kCliInterrupted;
-    const int done = static_cast<int>(std::count(finished.begin(), finished.end(), true));
-    return failures == 0 && done == count ? kCliOk : kCliFailed;
+    return failures == 0 && pass.allDone ? kCliOk : kCliFailed;
 }

@@ -92,6 +92,8 @@ void TForm1::StopConversionForClose()
 {
     if (!FFVCL)
         return;
+    if (Timer_merge)
+        Timer_merge->stop();
     if (HookRows)
         HookRows->SetActive(false);
     // Detaching waits for a hook call in progress, so nothing of this window runs afterwards.
@@ -109,6 +111,19 @@ void TForm1::StopConversionForClose()
 bool TForm1::ConvertShowing() const
 {
     return Form_Convert && (Form_Convert->isVisible() || Form_Convert->InModalShow());
+}
+
+void TForm1::RaiseModalWindows()
+{
+    if (ConvertShowing()) {
+        Form_Convert->raise();
+        Form_Convert->activateWindow();
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void TForm1::SetTrayProgress(int image, const QString& hint)
@@ -144,6 +159,8 @@ void TForm1::SorbButton_RUNClick()
     // The default output folder of a new installation may not exist yet.
     if (!settings.OutputFolder.empty())
         QDir().mkpath(QString::fromStdString(settings.OutputFolder));
+    // The pieces of merge groups need their folder; a missing one is made, not a failed start.
+    QDir().mkpath(QString::fromStdString(settings.MergeFolder));
 
     // A start that cannot add all its jobs ends here, and takes back the (still empty) outputs
     // it already created.
@@ -172,9 +189,13 @@ void TForm1::SorbButton_RUNClick()
         } else {
             result = AddTaskJob(*FFVCL, *JobBook, settings, row->data);
             if (result == TJobResult::InputFailed || result == TJobResult::OutputFailed) {
+                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), JobBook->LastError.c_str());
                 abortStart();
                 return;
             }
+            // Settings the encoders cannot take were changed: the log says to what.
+            if (const std::string note = FFVCL->LastError(); result == TJobResult::Added && !note.empty())
+                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), note.c_str());
         }
         model->RowChanged(row);
     }
@@ -222,6 +243,9 @@ void TForm1::StopConversionRun()
 
 void TForm1::ConversionDialogClosed()
 {
+    // No join may start after the dialog has gone.
+    if (Timer_merge)
+        Timer_merge->stop();
     FFVCL->Tag = 0;
     HookRows->SetActive(false);
     // A run stopped early leaves the outputs of the tasks it never reached empty.
@@ -284,21 +308,9 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
     } else if (!JobBook->MergeTemp.empty() && !JobBook->FinalPass) {
         StartMergeStep();
     } else {
-        dialog->SetGauge(dialog->Gauge, dialog->Gauge->maximum(), "100 %");
-        dialog->SetGauge(dialog->Main_Gauge, dialog->Main_Gauge->maximum(), "100 %");
-        dialog->Gauge->repaint();
-        dialog->Main_Gauge->repaint();
-        dialog->Image_preview->PaintBlack();
-        dialog->Button_SP->setText("Finish");
-        dialog->Button_cancel->setEnabled(false);
-        dialog->Timer1->stop();
-        dialog->Label7->setText("00:00:00");
-        FFVCL->Tag = 0;
-        HookRows->SetActive(false);
-        SetTrayProgress(10, "100 % Processed");
-        Pause1->setEnabled(false);
-        dialog->Button2->setEnabled(false);
-        Tree1->viewport()->update();
+        ShowRunFinished();
+        // The dialog's "Finish" (or a box open over it) is what the user answers next.
+        RaiseModalWindows();
         // A run the user stopped is no finished batch: no exit, folder or shutdown follows.
         if (!RunStopped)
             RunAfterDoneAction();
@@ -306,6 +318,26 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
     // The main window takes no input during a run: the dialog owns the box, even from the tray.
     if (info.Exception)
         SkinMessage::Warning(dialog, kTaskFailed);
+}
+
+void TForm1::ShowRunFinished()
+{
+    TForm_Convert* dialog = Form_Convert;
+    dialog->SetGauge(dialog->Gauge, dialog->Gauge->maximum(), "100 %");
+    dialog->SetGauge(dialog->Main_Gauge, dialog->Main_Gauge->maximum(), "100 %");
+    dialog->Gauge->repaint();
+    dialog->Main_Gauge->repaint();
+    dialog->Image_preview->PaintBlack();
+    dialog->Button_SP->setText("Finish");
+    dialog->Button_cancel->setEnabled(false);
+    dialog->Timer1->stop();
+    dialog->Label7->setText("00:00:00");
+    FFVCL->Tag = 0;
+    HookRows->SetActive(false);
+    SetTrayProgress(10, "100 % Processed");
+    Pause1->setEnabled(false);
+    dialog->Button2->setEnabled(false);
+    Tree1->viewport()->update();
 }
 
 void TForm1::FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info)

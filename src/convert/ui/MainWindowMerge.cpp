@@ -1,6 +1,226 @@
 // The main window's merge command and the join step of merge groups.
 #include "app/ui/MainWindow.h"
 
-void TForm1::button_mergeClick() {}
+#include "app/ui/Forms.h"
+#include "controls/ui/MessageBox.h"
+#include "convert/JobBook.h"
+#include "convert/MergeGroups.h"
+#include "convert/ui/Form_Convert.h"
+#include "convert/ui/Form_Merge.h"
+#include "media/AVProbe.h"
+#include "media/FFmpegVCL.h"
+#include "profiles/ProfileStore.h"
+#include "settings/ui/Form_Preferences.h"
+#include "tasks/FileAdding.h"
+#include "tasks/TaskModel.h"
+#include "tasks/TaskRules.h"
+#include "tasks/ui/TaskTree.h"
 
-void TForm1::StartMergeStep() {}
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace {
+
+const QString kMergeError = QString(10, ' ') + "Merge Error!" + QString(10, ' ');
+
+int32_t idOf(const std::string& text)
+{
+    int32_t id = -1;
+    std::from_chars(text.data(), text.data() + text.size(), id);
+    return id;
+}
+
+}  // namespace
+
+// A file row's record as adding files makes it, read through the preview's probe.
+static TTree probedRecord(TForm1& w, const std::string& path, int32_t id)
+{
+    FileAdding::ProbeFacts facts;
+    if (w.AVProbe1 && w.AVProbe1->OpenMedia(path)) {
+        facts.infoText = w.AVProbe1->InfoText();
+        TFileStreamInfo file;
+        if (w.AVProbe1->GetFileInfo(file))
+            facts.duration = file.Duration;
+        facts.hasAudio = w.AVProbe1->AudioStreamCount() > 0;
+        facts.hasVideo = w.AVProbe1->VideoStreamCount() > 0;
+        TVideoStreamInfo video;
+        if (facts.hasVideo && w.AVProbe1->GetVideoInfo(video)) {
+            facts.width = video.Width;
+            facts.height = video.Height;
+        }
+        w.AVProbe1->CloseMedia();
+    }
+    TTree t = FileAdding::NewFileRecord(path, id, facts);
+    w.Label7->setText(QString::fromStdString(DurationFromInfo(facts.infoText, 12)));
+    return t;
+}
+
+void TForm1::button_mergeClick()
+{
+    if (!Form_Merge || ConvertShowing())
+        return;
+    TaskModel* model = Tasks();
+    TMergeGroups& groups = Form_Merge->Groups;
+
+    // Before: the dialog's lists from the task list.
+    Tree1->ClearSelection();
+    groups.Clear();
+    SavedGroupRecords.clear();
+    SavedGroupIDs.clear();
+    for (int i = 0; i < model->TopLevelCount(); ++i) {
+        const TaskRow* row = model->TopLevel(i);
+        if (!row->data.IsMerge) {
+            groups.AddAvailable(row->data.FilePath, row->data.ID);
+            continue;
+        }
+        std::vector<TMergeGroups::Item> members;
+        for (int c = 0; c < row->ChildCount(); ++c) {
+            const TTree& m = row->Child(c)->data;
+            if (m.FileName == "Effect")
+                break;
+            members.push_back({m.FilePath, std::to_string(m.ID)});
+        }
+        groups.AddGroup(row->data.FilePath, row->data.ID, members);
+        SavedGroupIDs.push_back(row->data.ID);
+        SavedGroupRecords.push_back(row->data);
+    }
+    Form_Merge->SetIcons(Tree1->ImageList1().at(0), Tree1->ImageList1().at(1));
+    Form_Merge->NextTaskID = &NextTaskID;
+    if (Form_Merge->exec() != QDialog::Accepted)
+        return;
+
+    // After OK: rows that went into groups and all merge rows go; the rest keep their place.
+    std::set<int32_t> available;
+    for (const TMergeGroups::Item& item : groups.Available())
+        available.insert(idOf(item.id));
+    for (int i = model->TopLevelCount() - 1; i >= 0; --i)
+        if (!available.count(model->TopLevel(i)->data.ID))
+            model->RemoveRow(model->TopLevel(i));
+    std::set<int32_t> present;
+    for (int i = 0; i < model->TopLevelCount(); ++i)
+        present.insert(model->TopLevel(i)->data.ID);
+
+    const int32_t current = Profiles ? Profiles->CurrentProfile : -1;
+    ProfileUpdating = true;
+    // Built first, applied in order, so that only the last row refreshes the list and the
+    // quick settings.
+    struct Built {
+        TaskRow* row;
+        bool applyProfile;
+    };
+    std::vector<Built> built;
+
+    // Members taken out of their groups come back as plain rows with the IDs they had.
+    for (const TMergeGroups::Item& item : groups.Available()) {
+        const int32_t id = idOf(item.id);
+        if (present.count(id))
+            continue;
+        TaskRow* row = model->AddChild(nullptr, probedRecord(*this, item.text, id), true, true);
+        built.push_back({row, true});
+    }
+
+    // Every group becomes a merge row at the end of the list.
+    for (size_t g = 0; g < groups.Groups().size(); ++g) {
+        const TMergeGroups::Item& group = groups.Groups()[g];
+        const int32_t groupId = idOf(group.id);
+        const auto saved = std::find(SavedGroupIDs.begin(), SavedGroupIDs.end(), groupId);
+        TTree record;
+        bool isNew = saved == SavedGroupIDs.end();
+        if (!isNew) {
+            record = SavedGroupRecords[static_cast<size_t>(saved - SavedGroupIDs.begin())];
+            record.FilePath = record.FileName = group.text;
+            record.State = "Ready";
+        } else {
+            record = NewMergeRecord(group.text, groupId);
+        }
+        std::vector<TTree> members;
+        for (const TMergeGroups::Item& m : groups.GroupMembers()[g])
+            members.push_back(probedRecord(*this, m.text, NextTaskID++));
+        std::vector<const TTree*> memberPtrs;
+        for (const TTree& m : members)
+            memberPtrs.push_back(&m);
+        SumMergeMembers(record, memberPtrs);
+        if (record.ProfileIndex != -1)
+            record.EstimatedSize = OutputSettings::EstimateSize(record.Duration, record);
+        TaskRow* row = model->AddChild(nullptr, record, true, true);
+        for (const TTree& m : members)
+            model->AddChild(row, m, false);
+        if (record.EffectOn) {
+            TaskRow* effect = ReplaceEditRow(*model, row, EditKind::Effect);
+            (void)effect;
+        }
+        built.push_back({row, isNew});
+    }
+
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (i + 1 == built.size())
+            ProfileUpdating = false;
+        if (!built[i].applyProfile)
+            continue;
+        Tree1->SelectOnly(built[i].row);
+        ApplyProfile(current);
+    }
+    ProfileUpdating = false;
+    Tree1->viewport()->update();
+}
+
+// ---- The join step ----
+
+void TForm1::StartMergeStep()
+{
+    if (!Timer_merge) {
+        Timer_merge = new QTimer(this);
+        Timer_merge->setInterval(500);
+        connect(Timer_merge, &QTimer::timeout, this, [this] { Timer_mergeTimer(); });
+    }
+    Timer_merge->start();
+}
+
+void TForm1::Timer_mergeTimer()
+{
+    // The component may still be winding down the first pass: try again at the next tick.
+    if (!FFVCL->ClearTasks())
+        return;
+    Timer_merge->stop();
+    // A run stopped or closed meanwhile joins nothing.
+    if (FFVCL->Tag != 1 || JobBook->FinalPass || !ConvertShowing())
+        return;
+
+    TJobSettings settings;
+    settings.OutputFolder = video_name1->text().toStdString();
+    settings.MergeFolder = DefaultMergeFolder();
+    settings.ClipAccuracy = !Form_Preferences || Form_Preferences->AccuracyMode();
+    const auto findRow = [this](int id) -> const TTree* {
+        const TaskRow* row = Tasks()->FindByID(id);
+        return row ? &row->data : nullptr;
+    };
+    std::vector<std::string> unjoined;
+    const bool ok = AddJoinJobs(*FFVCL, *JobBook, settings, findRow, NextTaskID, &unjoined);
+
+    // A group none of whose files converted has nothing to join: its row says so and the other
+    // groups go on.
+    for (const std::string& id : unjoined) {
+        if (const TaskRow* row = Tasks()->FindByID(idOf(id)))
+            SkinMessage::Warning(Form_Convert, QString::fromStdString(row->data.FileName) +
+                                                   ": none of its files could be converted, so "
+                                                   "nothing was joined.");
+    }
+    if (!ok) {
+        SkinMessage::Warning(Form_Convert, kMergeError);
+        ShowRunFinished();
+        JobBook->Merge_ID_LIST.clear();
+        Form_Convert->close();
+        return;
+    }
+    FFVCL->SetPreviewBitmap(false);
+    Form_Convert->PREVIEW_CHECK->setEnabled(false);
+    if (FFVCL->TaskCount() == 0 || !FFVCL->StartTask(1))
+        ShowRunFinished();
+}

@@ -373,6 +373,12 @@ std::string PlanAudio(const InputFacts& in, const TOutputOptions& o, OutputPlan&
             plan.sampleFormat = enc->sample_fmts[0];
     }
 
+    // A rate or channel count the encoder cannot take is changed: the options kept with the plan
+    // and its warnings say what is used instead.
+    const auto note = [&plan, enc](const std::string& wanted, const std::string& used) {
+        plan.warnings += (plan.warnings.empty() ? "" : "; ") + std::string("The ") + enc->name +
+                         " encoder takes no " + wanted + ": " + used + " used instead";
+    };
     int rate = o.AudioSampleRate > 0 ? o.AudioSampleRate : par->sample_rate;
     if (rate <= 0)
         rate = 44100;
@@ -381,6 +387,11 @@ std::string PlanAudio(const InputFacts& in, const TOutputOptions& o, OutputPlan&
         for (const int* r = enc->supported_samplerates; *r; ++r)
             if (std::abs(*r - rate) < std::abs(best - rate))
                 best = *r;
+        if (best != rate) {
+            note(std::to_string(rate) + " Hz", std::to_string(best) + " Hz");
+            if (o.AudioSampleRate > 0)
+                plan.options.AudioSampleRate = best;
+        }
         rate = best;
     }
     plan.sampleRate = rate;
@@ -404,6 +415,12 @@ std::string PlanAudio(const InputFacts& in, const TOutputOptions& o, OutputPlan&
                 best = l;
         }
         if (best && av_channel_layout_compare(best, &plan.channelLayout)) {
+            if (best->nb_channels != plan.channelLayout.nb_channels) {
+                const auto channelsText = [](int n) { return std::to_string(n) + (n == 1 ? " channel" : " channels"); };
+                note(channelsText(plan.channelLayout.nb_channels), channelsText(best->nb_channels));
+                if (o.AudioChannels > 0)
+                    plan.options.AudioChannels = best->nb_channels;
+            }
             av_channel_layout_uninit(&plan.channelLayout);
             av_channel_layout_copy(&plan.channelLayout, best);
         }

@@ -145,6 +145,7 @@ struct OutStream {
     std::atomic<int64_t> written{0};  // end of what was written, microseconds of output time
     std::atomic<int64_t> frames{0};   // frames (video) or samples (audio) given to the encoder
     int64_t lastDts = AV_NOPTS_VALUE;  // of the last packet written, to keep them rising
+    int64_t soundEnd = AV_NOPTS_VALUE;  // copied sound of joined inputs: where the next packet goes
     std::atomic<bool> done{false};    // the output's length is reached
     int64_t picturesEnd = 0;          // where the pictures of the last filter graph ended, microseconds
     ~OutStream() { avcodec_free_context(&enc); }
@@ -710,6 +711,8 @@ private:
         if (pkt->dts != AV_NOPTS_VALUE)
             pkt->dts += shift;
         av_packet_rescale_ts(pkt, in.st->time_base, out.st->time_base);
+        if (out.type == AVMEDIA_TYPE_AUDIO && plan_.join && inputs_.size() > 1 && !spliceSound(out, pkt))
+            return;
         pkt->pos = -1;
         if (out.type == AVMEDIA_TYPE_VIDEO)
             ++out.frames;
@@ -718,6 +721,28 @@ private:
         item.packet = NewPacket();
         av_packet_move_ref(item.packet.get(), pkt);
         send(std::move(item));
+    }
+
+    // Copied sound of joined inputs. Each input's sound rarely lasts exactly as long as its
+    // pictures (encoder priming and padding, whole frames), and players play sound as one run of
+    // samples whatever the time stamps say: the small differences would add up input after
+    // input. So a packet goes right after the one before when its own time is within half a
+    // packet of there, and a packet that would mostly overlap what is written is dropped. Each
+    // input's sound then starts within half a packet of its pictures, however many came before.
+    // A real gap (an input whose sound ends early) keeps its time. False: drop the packet.
+    static bool spliceSound(OutStream& out, AVPacket* pkt)
+    {
+        if (pkt->pts == AV_NOPTS_VALUE || pkt->duration <= 0)
+            return true;
+        if (out.soundEnd != AV_NOPTS_VALUE) {
+            const int64_t half = pkt->duration / 2;
+            if (pkt->pts + half < out.soundEnd)
+                return false;
+            if (pkt->pts - half <= out.soundEnd)
+                pkt->pts = pkt->dts = out.soundEnd;
+        }
+        out.soundEnd = pkt->pts + pkt->duration;
+        return true;
     }
 
     void decode(InStream& in, AVPacket* pkt)
