@@ -1,5 +1,7 @@
+#include "app/CommandLine.h"
 #include "app/ProcessAge.h"
 #include "app/ui/Application.h"
+#include "app/ui/FileHandOver.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/SingleInstance.h"
@@ -8,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
@@ -69,9 +72,11 @@ int main(int argc, char** argv)
         QIcon(QString::fromStdString(ProgramFolder::programDir() + "zandoval.png")));
     qCInfo(lcStartup, "toolkit ready %ld ms after the process started", ProcessAgeMs());
 
+    // Files and folders to add ("Open with" of a file manager).
+    const QStringList files = CommandLine::Paths(QCoreApplication::arguments().mid(1), QDir::currentPath());
     SingleInstance instance("Brunk_Crelvin");
     if (instance.Start() == SingleInstance::Role::Secondary) {
-        instance.ActivateRunning();
+        instance.HandOver(files);
         return 0;
     }
 
@@ -79,6 +84,10 @@ int main(int argc, char** argv)
         return 1;
     QObject::connect(&instance, &SingleInstance::activationRequested, Form1,
                      &TForm1::ActivateFromSecondCopy);
+    auto* handOver = new TFileHandOver(Form1, Form1);
+    QObject::connect(&instance, &SingleInstance::filesRequested, handOver, &TFileHandOver::Add);
+    if (!files.isEmpty())
+        handOver->Add(files);
     // Tests that start the real program skip the splash's deliberate delay.
     RunSplash(!qEnvironmentVariableIsSet("ZANDOVAL_TEST_NO_SPLASH"));
     Form1->show();

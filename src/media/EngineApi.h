@@ -9,6 +9,7 @@
 #include "media/ConvertInfo.h"
 #include "media/MediaInfo.h"
 #include "media/MediaOptions.h"
+#include "media/PlayerInfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 3;
+constexpr int kApiVersion = 4;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {
@@ -85,6 +86,51 @@ public:
     virtual bool Paused() const = 0;
 };
 
+// What the player's threads tell its owner. Called on the player's threads (never on the
+// caller's), in the order things happened.
+class IPlayerEvents {
+public:
+    virtual void Position(int64_t pts) = 0;
+    virtual void State(TPlayState state) = 0;
+    virtual void Picture(TPlayerPicture&& picture) = 0;
+
+protected:
+    ~IPlayerEvents() = default;
+};
+
+// The preview player of one file: a demux thread, video and audio decode threads, a picture
+// thread and the sound device; the sound is the clock the pictures follow. Control calls come
+// from one thread. The events object must outlive the player (its destructor stops every
+// thread and closes the sound device before it returns).
+class IPlayer {
+public:
+    virtual ~IPlayer() = default;
+    // Opens the file and its best video and audio streams; no thread runs yet. Pictures are
+    // scaled to fit `width` x `height`. False with LastError when it cannot be played.
+    virtual bool Open(const std::string& path, IPlayerEvents* events, int width, int height) = 0;
+    virtual std::string LastError() const = 0;
+    virtual int64_t Duration() const = 0;  // microseconds; 0 when unknown
+    // Starts the threads; `paused`: show the first picture and wait.
+    virtual void Start(bool paused) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual bool Paused() const = 0;
+    // Goes to `positionUs` (limited to 0..duration); the first picture at or after it is shown.
+    virtual void Seek(int64_t positionUs) = 0;
+    virtual int AudioStream() const = 0;  // index of the open stream or -1
+    virtual int VideoStream() const = 0;
+    // Position of the picture shown last (of the sound when there is no video), microseconds.
+    virtual int64_t Position() const = 0;
+    // The picture shown last at the stream's own size; false when none has been shown.
+    virtual bool CurrentFrame(TFastDIB& bitmap) const = 0;
+    virtual void SetVolume(int volume) = 0;  // 0..128
+    virtual void SetMute(bool mute) = 0;
+    virtual void SetDisplaySize(int width, int height) = 0;
+    // Whether a sound device could be opened for the file's sound (false: it plays silently
+    // against the system clock).
+    virtual bool SoundDeviceOpen() const = 0;
+};
+
 class IEngine {
 public:
     virtual int ApiVersion() const = 0;
@@ -95,6 +141,11 @@ public:
     virtual std::string SdlVersion() const = 0;
     virtual std::unique_ptr<IProbe> CreateProbe() = 0;
     virtual std::unique_ptr<IConverter> CreateConverter() = 0;
+    virtual std::unique_ptr<IPlayer> CreatePlayer() = 0;
+    // Writes a picture as an image file of `format` with the FFmpeg image encoders; an existing
+    // file is never replaced. Empty on success, otherwise the reason.
+    virtual std::string WritePicture(const TFastDIB& picture, const std::string& path,
+                                     TPictureFormat format) = 0;
     // Removes what conversions killed part-way left in `folder` (their partial outputs and empty
     // name placeholders); those of conversions still running elsewhere stay.
     virtual void RemoveLeftovers(const std::string& folder) = 0;

@@ -1,5 +1,6 @@
 #include "app/ui/Application.h"
 
+#include "app/ui/AccessibleNames.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/Splash.h"
@@ -40,6 +41,7 @@ bool CreateProgramWindows()
     Form_About = new TForm_About(Form1);
     Form_crop = new TForm_crop(Form1);
     Form_Update = new TForm_Update(Form1);
+    NameProgramControls();
     return true;
 }
 

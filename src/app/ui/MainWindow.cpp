@@ -16,6 +16,8 @@
 #include "media/MediaLoader.h"
 #include "profiles/ProfileStore.h"
 #include "platform/ProgramFolder.h"
+#include "player/ui/PlayerArea.h"
+#include "player/ui/VideoPanel.h"
 #include "settings/IniFile.h"
 #include "settings/SetupIni.h"
 #include "tasks/FileAdding.h"
@@ -170,14 +172,9 @@ void TForm1::createControls()
     const int h = kClientHeight - menuHeight;  // height of the area below the menu bar
 
     // ---- Preview player, upper left ----
-    Panel1 = new QWidget(client);
+    Panel1 = new TVideoPanel(client);
     Panel1->setObjectName("Panel1");
     Panel1->setGeometry(8, 6, 280, 209);
-    Panel1->setAutoFillBackground(true);
-    QPalette black = Panel1->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    Panel1->setPalette(black);
-    Panel1->setAttribute(Qt::WA_NativeWindow);  // the player draws into its own window
     mmoLog = new QPlainTextEdit(Panel1);
     mmoLog->setObjectName("mmoLog");
     mmoLog->setReadOnly(true);
@@ -459,6 +456,7 @@ void TForm1::connectHandlers()
             });
 
     // Player.
+    PlayerArea = std::make_unique<TPlayerArea>(*this);
     onClick(SorbButton_play, &TForm1::SorbButton_playClick);
     onClick(SorbButton_pause, &TForm1::SorbButton_pauseClick);
     onClick(SorbButton_stop, &TForm1::SorbButton_stopClick);

@@ -38,6 +38,7 @@ class ProfileStore;
 class TAVProbe;
 class TFFmpegVCL;
 class TFFPlayer;
+class TPlayerArea;
 class TTaskTree;
 
 // The picture buttons of the main window (add, remove, start, player buttons, browse).
@@ -190,6 +191,8 @@ public:
     std::unique_ptr<TFFmpegVCL> FFVCL;  // conversion component
     std::unique_ptr<TFFPlayer> FFPlayer;  // preview player
     std::unique_ptr<TAVProbe> AVProbe1;  // media probe of the preview
+    // The player area's state and the player's event handlers (player/ui/PlayerArea.h).
+    std::unique_ptr<TPlayerArea> PlayerArea;
     // The conversion component's Tag is the run flag: 1 while a run is active, 0 when none is,
     // -1 before the first run and after the main window closed.
 

@@ -1,5 +1,7 @@
 #include "app/ui/SingleInstance.h"
 
+#include "app/CommandLine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr char kActivate[] = "activate\n";
 constexpr char kDone[] = "ok\n";
 constexpr int kConnectMs = 1000;
 
@@ -66,13 +67,16 @@ SingleInstance::Role SingleInstance::Start()
     return Role::Primary;
 }
 
-bool SingleInstance::ActivateRunning(int timeoutMs)
+bool SingleInstance::ActivateRunning(int timeoutMs) { return HandOver({}, timeoutMs); }
+
+bool SingleInstance::HandOver(const QStringList& paths, int timeoutMs)
 {
     if (!peer_ || peer_->state() != QLocalSocket::ConnectedState)
         return false;
-    peer_->write(kActivate);
-    if (!peer_->waitForBytesWritten(timeoutMs))
-        return false;
+    peer_->write(CommandLine::EncodeRequest(paths));
+    while (peer_->bytesToWrite() > 0)
+        if (!peer_->waitForBytesWritten(timeoutMs))
+            return false;
     QByteArray answer;
     while (!answer.contains('\n') && peer_->waitForReadyRead(timeoutMs))
         answer += peer_->read(64);
@@ -85,16 +89,19 @@ void SingleInstance::onNewConnection()
     while (QLocalSocket* client = server_->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, this, [this, client] {
-            // Only one short request is known; anything else is dropped.
-            const QByteArray request = client->property("request").toByteArray() +
-                                       client->read(64);
-            if (!request.contains('\n') && request.size() < 64) {
-                client->setProperty("request", request);
+            // One request per connection: "activate", or "open" with the paths to add.
+            const QByteArray received = client->property("request").toByteArray() + client->readAll();
+            bool bad = false;
+            const auto request = CommandLine::DecodeRequest(received, &bad);
+            if (!request && !bad) {
+                client->setProperty("request", received);
                 return;
             }
-            if (request == kActivate) {
+            if (request) {
                 client->write(kDone);
                 client->flush();
+                if (!request->paths.isEmpty())
+                    emit filesRequested(request->paths);
                 emit activationRequested();
             }
             client->disconnectFromServer();

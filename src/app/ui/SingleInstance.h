@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QLocalServer;
@@ -33,10 +34,15 @@ public:
     // For a Secondary: asks the running copy to restore and raise its main window. True when
     // it confirmed within `timeoutMs`.
     bool ActivateRunning(int timeoutMs = 3000);
+    // For a Secondary: as ActivateRunning, and hands over files and folders to add (absolute
+    // paths; see app/CommandLine.h).
+    bool HandOver(const QStringList& paths, int timeoutMs = 3000);
 
     bool Listening() const;
 
 signals:
+    // A later copy handed over files and folders to add (before activationRequested).
+    void filesRequested(const QStringList& paths);
     // A later copy asked this one to come to the front.
     void activationRequested();
 

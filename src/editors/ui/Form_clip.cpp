@@ -1,7 +1,616 @@
 #include "editors/ui/Form_clip.h"
 
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "controls/ui/ButtonArt.h"
+#include "controls/ui/SorbButton.h"
+#include "editors/ClipMarkers.h"
+#include "editors/EditorState.h"
+#include "media/FFPlayer.h"
+#include "player/Snapshot.h"
+#include "player/ui/VideoPanel.h"
+#include "tasks/TaskModel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace ClipMarkers;
+
+namespace {
+
+constexpr int kMarkerTop = 364;
+
+QString Text(int64_t us) { return QString::fromStdString(TimeText(us)); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint at)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+TSorbButton* MakeSorb(QWidget* parent, const char* name, const char* art, QPoint at, const QString& function,
+                      bool enabled)
+{
+    auto* b = new TSorbButton(parent);
+    b->setObjectName(name);
+    b->setPicture(ButtonArt::Strip(art));
+    b->move(at);
+    b->setToolTip(function);
+    b->setAccessibleName(function);
+    b->setEnabled(enabled);
+    return b;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QPoint at, QSize size)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(QRect(at, size));
+    return b;
+}
+
+}  // namespace
+
 TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Form_clip");
     setWindowTitle("Clip");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(440, 567);
+    buildControls();
+}
+
+TForm_clip::~TForm_clip() = default;
+
+void TForm_clip::buildControls()
+{
+    display = new TVideoPanel(this);
+    display->setObjectName("display");
+    display->setGeometry(20, 6, 400, 300);
+    display->setAccessibleName("Video");
+
+    Label8 = MakeLabel(this, "Label8", "00:00:00.000", {31, 314});
+    Label9 = MakeLabel(this, "Label9", "/", {97, 314});
+    Label7 = MakeLabel(this, "Label7", "00:00:00.000", {105, 314});
+
+    QStyle* st = style();
+    SOUND_ON = new QToolButton(this);
+    SOUND_ON->setObjectName("SOUND_ON");
+    SOUND_ON->setGeometry(273, 312, 20, 20);
+    SOUND_ON->setIcon(st->standardIcon(QStyle::SP_MediaVolume));
+    SOUND_ON->setAutoRaise(true);
+    SOUND_ON->setAccessibleName("Mute");
+    SOUND_OFF = new QToolButton(this);
+    SOUND_OFF->setObjectName("SOUND_OFF");
+    SOUND_OFF->setGeometry(273, 312, 20, 20);
+    SOUND_OFF->setIcon(st->standardIcon(QStyle::SP_MediaVolumeMuted));
+    SOUND_OFF->setAutoRaise(true);
+    SOUND_OFF->setAccessibleName("Unmute");
+    SOUND_OFF->hide();
+    SOUND_VOL = new QSlider(Qt::Horizontal, this);
+    SOUND_VOL->setObjectName("SOUND_VOL");
+    SOUND_VOL->setGeometry(294, 315, 69, 17);
+    SOUND_VOL->setRange(0, 128);
+    SOUND_VOL->setValue(128);
+    SOUND_VOL->setEnabled(false);
+    SOUND_VOL->setAccessibleName("Volume");
+
+    bsSkinSlider2 = new QSlider(Qt::Horizontal, this);
+    bsSkinSlider2->setObjectName("bsSkinSlider2");
+    bsSkinSlider2->setGeometry(22, 334, 407, 21);
+    bsSkinSlider2->setRange(0, kSliderMax);
+    bsSkinSlider2->setEnabled(false);
+    bsSkinSlider2->setAccessibleName("Position");
+    PLAY_BAR = new QLabel(bsSkinSlider2);
+    PLAY_BAR->setObjectName("PLAY_BAR");
+    PLAY_BAR->setGeometry(6, 9, 1, 5);
+    PLAY_BAR->setAutoFillBackground(true);
+    QPalette bar = PLAY_BAR->palette();
+    bar.setColor(QPalette::Window, QColor(40, 118, 212));
+    PLAY_BAR->setPalette(bar);
+    PLAY_BAR->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Image_clip = new QLabel(this);
+    Image_clip->setObjectName("Image_clip");
+    Image_clip->setGeometry(kBarLeft, 358, kBarWidth, 5);
+    Image_clip->setAutoFillBackground(true);
+    QPalette sel = Image_clip->palette();
+    sel.setColor(QPalette::Window, QColor(230, 140, 30));
+    Image_clip->setPalette(sel);
+    Image_clip->setAccessibleName("Selection");
+
+    SorbButton_start = MakeSorb(this, "SorbButton_start", "marker_start", {kStartLeft, kMarkerTop}, "Start Marker", true);
+    SorbButoon_end = MakeSorb(this, "SorbButoon_end", "marker_end", {kEndLeft, kMarkerTop}, "End Marker", true);
+
+    auto* startLabel = MakeLabel(this, "Label1", "Start:", {48, 393});
+    Edit1 = new QLineEdit("00:00:00.000", this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(88, 390, 75, 21);
+    Edit1->setAccessibleName("Start Time");
+    startLabel->setBuddy(Edit1);
+    bsSkinButton1 = MakeButton(this, "bsSkinButton1", "OK", {165, 388}, {40, 24});
+    bsSkinButton1->setAccessibleName("Apply Start Time");
+    auto* endLabel = MakeLabel(this, "Label2", "End:", {270, 393});
+    Edit2 = new QLineEdit("00:00:00.000", this);
+    Edit2->setObjectName("Edit2");
+    Edit2->setGeometry(304, 390, 75, 21);
+    Edit2->setAccessibleName("End Time");
+    endLabel->setBuddy(Edit2);
+    bsSkinButton2 = MakeButton(this, "bsSkinButton2", "OK", {381, 388}, {40, 24});
+    bsSkinButton2->setAccessibleName("Apply End Time");
+    MakeLabel(this, "Label4", "Selection:", {240, 431});
+    Label3 = MakeLabel(this, "Label3", "00:00:00.000", {306, 431});
+    bsSkinButton3 = MakeButton(this, "bsSkinButton3", "Reset", {376, 425}, {56, 24});
+
+    SorbButton_play = MakeSorb(this, "SorbButton_play", "play", {28, 475}, "Play", false);
+    SorbButton_pause = MakeSorb(this, "SorbButton_pause", "pause", {68, 475}, "Pause", false);
+    SorbButton_stop = MakeSorb(this, "SorbButton_stop", "stop", {108, 475}, "Stop", false);
+    SorbButton_play1 = MakeSorb(this, "SorbButton_play1", "play_selection", {148, 475}, "Play Selection", false);
+    SorbButton1 = MakeSorb(this, "SorbButton1", "set_start", {188, 475}, "Set Start", false);
+    SorbButton2 = MakeSorb(this, "SorbButton2", "set_end", {228, 475}, "Set End", false);
+
+    Button_OK = MakeButton(this, "Button_OK", "OK", {277, 525}, {72, 26});
+    button_cancel = MakeButton(this, "button_cancel", "Cancel", {353, 525}, {72, 26});
+
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm_clip::Edit1Change);
+    connect(Edit2, &QLineEdit::textChanged, this, &TForm_clip::Edit2Change);
+    for (TSorbButton* marker : {SorbButton_start, SorbButoon_end}) {
+        connect(marker, &TSorbButton::mouseDown, this, [this, marker](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+            MarkerMouseDown(marker->mapToGlobal(pos).x());
+        });
+        connect(marker, &TSorbButton::mouseUp, this, [this] { MarkerMouseUp(); });
+    }
+    connect(SorbButton_start, &TSorbButton::mouseMove, this, [this](Qt::KeyboardModifiers, QPoint pos) {
+        SorbButton_startMouseMove(SorbButton_start->mapToGlobal(pos).x());
+    });
+    connect(SorbButoon_end, &TSorbButton::mouseMove, this, [this](Qt::KeyboardModifiers, QPoint pos) {
+        SorbButoon_endMouseMove(SorbButoon_end->mapToGlobal(pos).x());
+    });
+    connect(bsSkinButton1, &QPushButton::clicked, this, &TForm_clip::bsSkinButton1Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &TForm_clip::bsSkinButton2Click);
+    connect(bsSkinButton3, &QPushButton::clicked, this, &TForm_clip::bsSkinButton3Click);
+    connect(SorbButton1, &TSorbButton::clicked, this, &TForm_clip::SorbButton1Click);
+    connect(SorbButton2, &TSorbButton::clicked, this, &TForm_clip::SorbButton2Click);
+    connect(SorbButton_play, &TSorbButton::clicked, this, &TForm_clip::SorbButton_playClick);
+    connect(SorbButton_pause, &TSorbButton::clicked, this, &TForm_clip::SorbButton_pauseClick);
+    connect(SorbButton_stop, &TSorbButton::clicked, this, &TForm_clip::SorbButton_stopClick);
+    connect(SorbButton_play1, &TSorbButton::clicked, this, &TForm_clip::SorbButton_play1Click);
+    connect(SOUND_ON, &QToolButton::clicked, this, &TForm_clip::SOUND_ONClick);
+    connect(SOUND_OFF, &QToolButton::clicked, this, &TForm_clip::SOUND_OFFClick);
+    connect(SOUND_VOL, &QSlider::valueChanged, this, &TForm_clip::SOUND_VOLChange);
+    connect(bsSkinSlider2, &QSlider::valueChanged, this, &TForm_clip::bsSkinSlider2Change);
+    connect(bsSkinSlider2, &QSlider::sliderReleased, this, &TForm_clip::bsSkinSlider2MouseUp);
+    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(button_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFFPlayer* TForm_clip::player() const { return Form1 ? Form1->FFPlayer.get() : nullptr; }
+
+void TForm_clip::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || activationPending_)
+        return;
+    // What the task had: the edits write through from now on, and Cancel puts these back.
+    savedStart_ = CurrentTask ? CurrentTask->data.ClipStart : 0;
+    savedEnd_ = CurrentTask ? CurrentTask->data.ClipEnd : 0;
+    activeShowing_ = true;
+    activationPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (activationPending_)
+            FormActivate();
+    });
+}
+
+void TForm_clip::FormActivate()
+{
+    activationPending_ = false;
+    QApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClipDuration = 0;
+    bool opened = false;
+    if (TFFPlayer* p = player()) {
+        p->StopPlay(true);
+        p->ScreenWidth = 0;
+        p->ScreenHeight = 0;
+        opened = p->PlayMedia(ClipFile, display, true);
+    }
+    QApplication::restoreOverrideCursor();
+
+    if (CurrentTask && CurrentTask->data.ClipOn) {
+        SelStart = savedStart_;
+        SelEnd = savedEnd_;
+        setStartText(SelStart);
+        setEndText(SelEnd);
+        const int startLeft = TimeToMarker(SelStart, ClipDuration, kStartLeft, Marker::Start);
+        int endLeft = TimeToMarker(SelEnd, ClipDuration, kStartLeft, Marker::End);
+        if (endLeft < startLeft + 6)
+            endLeft = TimeToMarker(SelEnd, ClipDuration, kEndOffset, Marker::End);
+        SorbButton_start->move(startLeft, kMarkerTop);
+        SorbButoon_end->move(endLeft, kMarkerTop);
+        placeBar();
+        showLength();
+    } else {
+        wholeFile();
+    }
+    SorbButton1->setEnabled(false);
+    SorbButton2->setEnabled(false);
+    if (!opened) {
+        SyncGuard = false;
+        reject();
+    }
+    emit activated();
+}
+
+void TForm_clip::done(int result)
+{
+    activationPending_ = false;
+    if (activeShowing_) {
+        activeShowing_ = false;
+        if (result != QDialog::Accepted && CurrentTask) {
+            CurrentTask->data.ClipStart = savedStart_;
+            CurrentTask->data.ClipEnd = savedEnd_;
+        }
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void TForm_clip::FormClose()
+{
+    if (TFFPlayer* p = player())
+        p->StopPlay(true);
+    PlayingSelection = false;
+    SeekDragging = false;
+    ResumeAfterSeek = false;
+}
+
+// ---- Selection ----
+
+void TForm_clip::placeBar()
+{
+    const Bar b = BarFor(SorbButton_start->x(), SorbButoon_end->x());
+    Image_clip->setGeometry(b.left, Image_clip->y(), std::max(0, b.width), Image_clip->height());
+}
+
+void TForm_clip::showLength() { Label3->setText(Text(SelEnd - SelStart)); }
+
+void TForm_clip::setStartText(int64_t t) { Edit1->setText(Text(t)); }
+void TForm_clip::setEndText(int64_t t) { Edit2->setText(Text(t)); }
+
+void TForm_clip::wholeFile()
+{
+    SorbButton_start->move(kStartLeft, kMarkerTop);
+    SorbButoon_end->move(kEndLeft, kMarkerTop);
+    Image_clip->setGeometry(kBarLeft, Image_clip->y(), kBarWidth, Image_clip->height());
+    SelStart = MarkerToTime(kStartLeft, ClipDuration);
+    SelEnd = MarkerToTime(kEndLeft, ClipDuration);
+    setStartText(SelStart);
+    setEndText(SelEnd);
+    showLength();
+}
+
+void TForm_clip::Edit1Change()
+{
+    if (CurrentTask)
+        CurrentTask->data.ClipStart = SelStart;
+}
+
+void TForm_clip::Edit2Change()
+{
+    if (CurrentTask)
+        CurrentTask->data.ClipEnd = SelEnd;
+}
+
+void TForm_clip::updatePlaySelection()
+{
+    const int s = SorbButton_start->x(), e = SorbButoon_end->x();
+    if (s == kStartLeft && e == kEndLeft)
+        SorbButton_play1->setEnabled(false);
+    else if (s > kStartLeft || e <= kEndLeft - 1)
+        SorbButton_play1->setEnabled(true);
+}
+
+void TForm_clip::MarkerMouseDown(int x)
+{
+    Dragging = true;
+    LastCursorX = x;
+}
+
+void TForm_clip::MarkerMouseUp() { Dragging = false; }
+
+void TForm_clip::SorbButton_startMouseMove(int x)
+{
+    if (!Dragging)
+        return;
+    const int left = DragStart(SorbButton_start->x(), x - LastCursorX, SorbButoon_end->x());
+    LastCursorX = x;
+    SorbButton_start->move(left, kMarkerTop);
+    placeBar();
+    SelStart = MarkerToTime(left, ClipDuration);
+    setStartText(SelStart);
+    showLength();
+    updatePlaySelection();
+}
+
+void TForm_clip::SorbButoon_endMouseMove(int x)
+{
+    if (!Dragging)
+        return;
+    const int left = DragEnd(SorbButoon_end->x(), x - LastCursorX, SorbButton_start->x());
+    LastCursorX = x;
+    SorbButoon_end->move(left, kMarkerTop);
+    placeBar();
+    SelEnd = MarkerToTime(left, ClipDuration);
+    setEndText(SelEnd);
+    showLength();
+    updatePlaySelection();
+}
+
+void TForm_clip::bsSkinButton1Click()
+{
+    const auto t = ParseTime(Edit1->text().toStdString());
+    if (!t || *t >= SelEnd) {
+        setStartText(SelStart);
+    } else {
+        SelStart = *t;
+        setStartText(SelStart);
+    }
+    SorbButton_start->move(TimeToMarker(SelStart, ClipDuration, kStartLeft, Marker::Start), kMarkerTop);
+    placeBar();
+    showLength();
+    updatePlaySelection();
+}
+
+void TForm_clip::bsSkinButton2Click()
+{
+    const auto t = ParseTime(Edit2->text().toStdString());
+    if (!t || *t <= SelStart) {
+        setEndText(SelEnd);
+    } else {
+        SelEnd = *t;
+        setEndText(SelEnd);
+    }
+    SorbButoon_end->move(TimeToMarker(SelEnd, ClipDuration, kStartLeft, Marker::End), kMarkerTop);
+    placeBar();
+    showLength();
+    updatePlaySelection();
+}
+
+void TForm_clip::SorbButton1Click()
+{
+    TFFPlayer* p = player();
+    if (!p)
+        return;
+    const int64_t pos = p->CurrentPosition();
+    if (pos < SelEnd) {
+        SelStart = pos;
+        setStartText(SelStart);
+        SorbButton_start->move(TimeToMarker(SelStart, ClipDuration, kStartLeft, Marker::Start), kMarkerTop);
+        placeBar();
+        showLength();
+        SorbButton2->setEnabled(false);
+    }
+}
+
+void TForm_clip::SorbButton2Click()
+{
+    TFFPlayer* p = player();
+    if (!p)
+        return;
+    const int64_t pos = p->CurrentPosition();
+    if (SelStart < pos) {
+        SelEnd = pos;
+        setEndText(SelEnd);
+        SorbButoon_end->move(TimeToMarker(SelEnd, ClipDuration, kEndOffset, Marker::End), kMarkerTop);
+        placeBar();
+        showLength();
+        SorbButton1->setEnabled(false);
+    }
+}
+
+void TForm_clip::bsSkinButton3Click()
+{
+    wholeFile();
+    SorbButton_play1->setEnabled(false);
+}
+
+// ---- Playback ----
+
+void TForm_clip::openForPlay()
+{
+    TFFPlayer* p = player();
+    p->ScreenWidth = 0;
+    p->ScreenHeight = 0;
+    if (!p->PlayMedia(p->PlayingFile(), display, false))
+        QApplication::beep();
+}
+
+void TForm_clip::playControls()
+{
+    bsSkinSlider2->setEnabled(true);
+    display->show();
+    SorbButton_play->setEnabled(false);
+    SorbButton_pause->setEnabled(true);
+    SorbButton_stop->setEnabled(true);
+}
+
+void TForm_clip::SorbButton_playClick()
+{
+    TFFPlayer* p = player();
+    if (!p)
+        return;
+    PlayingSelection = false;
+    if (p->AudioStreamOpen() == -1 && p->VideoStreamOpen() == -1)
+        openForPlay();
+    else
+        p->ResumePlay();
+    playControls();
+}
+
+void TForm_clip::SorbButton_pauseClick()
+{
+    if (TFFPlayer* p = player())
+        p->PausePlay();
+}
+
+void TForm_clip::SorbButton_stopClick()
+{
+    if (TFFPlayer* p = player())
+        p->StopPlay(true);
+    SorbButton1->setEnabled(false);
+    SorbButton2->setEnabled(false);
+}
+
+void TForm_clip::SorbButton_play1Click()
+{
+    TFFPlayer* p = player();
+    if (!p)
+        return;
+    if (p->AudioStreamOpen() == -1 && p->VideoStreamOpen() == -1)
+        openForPlay();
+    p->SeekTo(SelStart);
+    SorbButton_playClick();
+    PlayingSelection = true;
+}
+
+void TForm_clip::SOUND_ONClick()
+{
+    SOUND_OFF->show();
+    SOUND_OFF->raise();
+    if (TFFPlayer* p = player())
+        p->SetMute(true);
+}
+
+void TForm_clip::SOUND_OFFClick()
+{
+    SOUND_OFF->hide();
+    if (TFFPlayer* p = player())
+        p->SetMute(false);
+}
+
+void TForm_clip::SOUND_VOLChange()
+{
+    if (TFFPlayer* p = player())
+        p->SetAudioVolume(SOUND_VOL->value());
+}
+
+void TForm_clip::bsSkinSlider2Change()
+{
+    const int v = bsSkinSlider2->value();
+    PLAY_BAR->resize(PreviewSlider::PlayedBarWidth(v, 0.075), PLAY_BAR->height());
+    TFFPlayer* p = player();
+    if (p && bsSkinSlider2->isSliderDown()) {
+        if (!p->IsPaused()) {
+            p->PausePlay();
+            ResumeAfterSeek = true;
+        }
+        SeekDragging = true;
+        p->SeekTo(PreviewSlider::PositionFor(v, ClipDuration, kSliderMax));
+    }
+    bsSkinSlider2->update();
+}
+
+void TForm_clip::bsSkinSlider2MouseUp()
+{
+    TFFPlayer* p = player();
+    if (!SeekDragging || !p)
+        return;
+    const QString before = Label8->text();
+    p->SeekTo(PreviewSlider::PositionFor(bsSkinSlider2->value(), ClipDuration, kSliderMax));
+    for (int i = 0; i < 100 && Label8->text() == before; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    if (ResumeAfterSeek) {
+        p->ResumePlay();
+        SorbButton_play->setEnabled(false);
+        SorbButton_play1->setEnabled(false);
+        SorbButton_pause->setEnabled(true);
+        SorbButton_stop->setEnabled(true);
+        ResumeAfterSeek = false;
+    }
+    SeekDragging = false;
+}
+
+// ---- The player's events ----
+
+void TForm_clip::FFPlayerFileOpen(int64_t duration)
+{
+    Label7->setText(Text(duration));
+    ClipDuration = duration;
+    if (TFFPlayer* p = player())
+        SOUND_VOL->setValue(p->AudioVolume());
+    SOUND_VOL->setEnabled(true);
+    PLAY_BAR->resize(0, PLAY_BAR->height());
+    bsSkinSlider2->setValue(0);
+    bsSkinSlider2->setEnabled(true);
+    SorbButton_play->setEnabled(true);
+    SorbButton_play1->setEnabled(false);
+    SorbButton_pause->setEnabled(false);
+    SorbButton_stop->setEnabled(false);
+    SorbButton2->setEnabled(false);
+}
+
+void TForm_clip::FFPlayerPosition(int64_t pts)
+{
+    if (ClipDuration <= 0)
+        return;
+    Label8->setText(Text(pts));
+    if (!bsSkinSlider2->isSliderDown() && !SeekDragging)
+        bsSkinSlider2->setValue(PreviewSlider::ValueFor(pts, ClipDuration, kSliderMax));
+    if (PlayingSelection && pts >= SelEnd) {
+        if (TFFPlayer* p = player())
+            p->PausePlay();
+    }
+    if (pts > 0) {
+        SorbButton1->setEnabled(true);
+        SorbButton2->setEnabled(true);
+    }
+    SorbButton2->setEnabled(SelStart < pts);
+    SorbButton1->setEnabled(pts < SelEnd);
+}
+
+void TForm_clip::FFPlayerState(TPlayState state)
+{
+    switch (state) {
+    case TPlayState::psPause:
+    case TPlayState::psStep:
+        SorbButton_play->setEnabled(true);
+        SorbButton_play1->setEnabled(true);
+        SorbButton_pause->setEnabled(false);
+        SorbButton_stop->setEnabled(true);
+        break;
+    case TPlayState::psStop:
+        display->update();
+        display->repaint();
+        SorbButton_play->setEnabled(true);
+        SorbButton_pause->setEnabled(false);
+        SorbButton_stop->setEnabled(false);
+        Label8->setText("00:00:00.000");
+        bsSkinSlider2->setEnabled(false);
+        bsSkinSlider2->setValue(0);
+        PLAY_BAR->resize(1, PLAY_BAR->height());
+        break;
+    case TPlayState::psEnd:
+        if (TFFPlayer* p = player()) {
+            p->SeekTo(0);
+            p->PausePlay();
+        }
+        break;
+    case TPlayState::psPlay:
+    case TPlayState::psResume:
+        break;
+    }
 }

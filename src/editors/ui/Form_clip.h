@@ -1,12 +1,128 @@
 #pragma once
 
+#include "media/PlayerInfo.h"
+
 #include <QDialog>
 
-// The clip dialog: trims one task.
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TFFPlayer;
+class TSorbButton;
+class TVideoPanel;
+
+// The clip dialog: trims one task (CurrentTask). It borrows the main window's preview player,
+// which draws into `display` while the dialog shows; the player's events come here then
+// (through the main window's player area). The selection shows on a 399-pixel scale with two
+// draggable markers and the bar between them, and as typed times.
+//
+// The edits write the selection through into the task's ClipStart and ClipEnd as they change;
+// Cancel puts both back as they were when the dialog opened. OK leaves them; the opener then
+// sets ClipOn and the "Clip" rows.
 // Created once at start-up (after the main window) and shown modally when needed.
 class TForm_clip : public QDialog {
     Q_OBJECT
 
 public:
     explicit TForm_clip(QWidget* parent = nullptr);
+    ~TForm_clip() override;
+
+    // ---- Controls (designer names) ----
+    TVideoPanel* display = nullptr;
+    QLabel* Label8 = nullptr;  // position
+    QLabel* Label9 = nullptr;  // "/"
+    QLabel* Label7 = nullptr;  // duration
+    QToolButton* SOUND_ON = nullptr;
+    QToolButton* SOUND_OFF = nullptr;
+    QSlider* SOUND_VOL = nullptr;
+    QSlider* bsSkinSlider2 = nullptr;
+    QLabel* PLAY_BAR = nullptr;
+    QLabel* Image_clip = nullptr;
+    TSorbButton* SorbButton_start = nullptr;
+    TSorbButton* SorbButoon_end = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* bsSkinButton1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr;
+    QLabel* Label3 = nullptr;  // selection length
+    QPushButton* bsSkinButton3 = nullptr;  // "Reset"
+    TSorbButton* SorbButton_play = nullptr;
+    TSorbButton* SorbButton_pause = nullptr;
+    TSorbButton* SorbButton_stop = nullptr;
+    TSorbButton* SorbButton_play1 = nullptr;  // play the selection
+    TSorbButton* SorbButton1 = nullptr;       // set start at the position
+    TSorbButton* SorbButton2 = nullptr;       // set end at the position
+    QPushButton* Button_OK = nullptr;
+    QPushButton* button_cancel = nullptr;
+
+    // ---- State ----
+    std::string ClipFile;
+    int64_t ClipDuration = 0;
+    int64_t SelStart = 0;
+    int64_t SelEnd = 0;
+    bool Dragging = false;
+    int LastCursorX = 0;
+    bool PlayingSelection = false;
+    bool SeekDragging = false;
+    bool ResumeAfterSeek = false;
+
+    // ---- Handlers ----
+    void FormActivate();
+    void FormClose();
+    void Edit1Change();
+    void Edit2Change();
+    // A marker pressed, moved or released with the cursor at screen x `x`.
+    void MarkerMouseDown(int x);
+    void MarkerMouseUp();
+    void SorbButton_startMouseMove(int x);
+    void SorbButoon_endMouseMove(int x);
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+    void SorbButton1Click();
+    void SorbButton2Click();
+    void bsSkinButton3Click();
+    void SorbButton_playClick();
+    void SorbButton_pauseClick();
+    void SorbButton_stopClick();
+    void SorbButton_play1Click();
+    void SOUND_ONClick();
+    void SOUND_OFFClick();
+    void SOUND_VOLChange();
+    void bsSkinSlider2Change();
+    void bsSkinSlider2MouseUp();
+
+    // The player's events while the dialog shows.
+    void FFPlayerFileOpen(int64_t duration);
+    void FFPlayerPosition(int64_t pts);
+    void FFPlayerState(TPlayState state);
+
+signals:
+    // Activation has run to its end (the dialog may have closed itself).
+    void activated();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildControls();
+    TFFPlayer* player() const;
+    void placeBar();
+    void showLength();
+    void updatePlaySelection();
+    void setStartText(int64_t t);
+    void setEndText(int64_t t);
+    void wholeFile();
+    void openForPlay();
+    void playControls();
+
+    int64_t savedStart_ = 0;
+    int64_t savedEnd_ = 0;
+    bool activationPending_ = false;
+    bool activeShowing_ = false;
 };

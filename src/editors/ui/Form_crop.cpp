@@ -1,7 +1,352 @@
 #include "editors/ui/Form_crop.h"
 
+#include "controls/ui/MessageBox.h"
+#include "editors/CropEdit.h"
+#include "editors/EditorState.h"
+#include "editors/ui/ImageView.h"
+#include "media/AVProbe.h"
+#include "platform/ProgramFolder.h"
+#include "tasks/TaskModel.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+// A source that never yields a frame again, not even after a rewind, must not hold the tick.
+constexpr int MaxFruitlessTries = 100;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QSpinBox* MakeEdit(QWidget* parent, const char* name, QLabel* label, QRect geometry)
+{
+    auto* e = new QSpinBox(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(geometry);
+    e->setRange(0, 0);
+    e->setSingleStep(1);
+    if (label) {
+        label->setBuddy(e);
+        QString text = label->text();
+        text.remove(':');
+        e->setAccessibleName(text);
+    }
+    return e;
+}
+
+}  // namespace
+
 TForm_crop::TForm_crop(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Form_crop");
     setWindowTitle("Crop");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(615, 365);
+    setStyleSheet("QPushButton { padding: 2px 6px; min-width: 0px; min-height: 0px; }");
+    buildControls();
+    FormCreate();
+}
+
+TForm_crop::~TForm_crop()
+{
+    Timer1->stop();
+    if (probe_)
+        probe_->CloseMedia();
+}
+
+void TForm_crop::buildControls()
+{
+    Image32 = new TBandView(this);
+    Image32->setObjectName("Image32");
+    Image32->setGeometry(7, 8, 280, 209);
+    Image32->setAccessibleName("Source Picture");
+    Image = new TImageView(this);
+    Image->setObjectName("Image");
+    Image->setGeometry(327, 8, 280, 209);
+    Image->setAccessibleName("Cropped Picture");
+
+    PREVIEW_CHECK = new QCheckBox("Preview", this);
+    PREVIEW_CHECK->setObjectName("PREVIEW_CHECK");
+    PREVIEW_CHECK->setGeometry(210, 223, 90, 22);
+    PREVIEW_CHECK->setChecked(true);
+
+    auto label = [this](const char* name, const char* text, QPoint at) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->move(at);
+        l->adjustSize();
+        return l;
+    };
+    edit1 = MakeEdit(this, "edit1", label("Label2", "Left:", {12, 262}), QRect(48, 259, 80, 22));
+    edit2 = MakeEdit(this, "edit2", label("Label3", "Right:", {12, 290}), QRect(48, 288, 80, 22));
+    edit3 = MakeEdit(this, "edit3", label("Label4", "Top:", {148, 262}), QRect(192, 259, 80, 22));
+    edit4 = MakeEdit(this, "edit4", label("Label1", "Bottom:", {148, 291}), QRect(192, 288, 80, 22));
+    auto* sizeLabel = label("Label5", "Cropped area size:", {337, 276});
+    edit_x = MakeEdit(this, "edit_x", nullptr, QRect(432, 272, 70, 22));
+    label("Label6", "X", {508, 276});
+    edit_y = MakeEdit(this, "edit_y", nullptr, QRect(528, 272, 70, 22));
+    sizeLabel->setBuddy(edit_x);
+    edit_x->setAccessibleName("Cropped Width");
+    edit_y->setAccessibleName("Cropped Height");
+    for (QSpinBox* e : {edit_x, edit_y}) {
+        e->setReadOnly(true);
+        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        e->setRange(-100000, 100000);
+    }
+
+    bsSkinButton14 = MakeButton(this, "bsSkinButton14", "Default", QRect(385, 325, 70, 25));
+    Button_OK = MakeButton(this, "Button_OK", "OK", QRect(461, 325, 70, 25));
+    button_cancel = MakeButton(this, "button_cancel", "Cancel", QRect(537, 325, 70, 25));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(50);
+
+    connect(Image32, &TBandView::bandResizing, this, &TForm_crop::BandResizing);
+    const QSpinBox* edits[] = {edit1, edit2, edit3, edit4};
+    for (int i = 0; i < 4; ++i)
+        connect(edits[i], &QSpinBox::valueChanged, this, [this, i] { EditChange(i + 1); });
+    connect(PREVIEW_CHECK, &QCheckBox::toggled, this, &TForm_crop::PREVIEW_CHECKClick);
+    connect(bsSkinButton14, &QPushButton::clicked, this, &TForm_crop::bsSkinButton14Click);
+    connect(Button_OK, &QPushButton::clicked, this, &TForm_crop::Button_OKClick);
+    connect(button_cancel, &QPushButton::clicked, this, &TForm_crop::button_cancelClick);
+    connect(Timer1, &QTimer::timeout, this, &TForm_crop::Timer1Timer);
+}
+
+void TForm_crop::FormCreate()
+{
+    probe_ = std::make_unique<TAVProbe>();
+    if (!TAVProbe::LibrariesLoaded() && !TAVProbe::LoadLibraries(ProgramFolder::programDir() + "LibAV"))
+        SkinMessage::Warning(nullptr, QStringLiteral("Can not find required files, please reinstall!"));
+}
+
+void TForm_crop::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || activationPending_)
+        return;
+    activationPending_ = true;
+    written_ = false;
+    QTimer::singleShot(0, this, [this] {
+        if (activationPending_)
+            FormActivate();
+    });
+}
+
+void TForm_crop::FormActivate()
+{
+    activationPending_ = false;
+    QCoreApplication::processEvents();
+    TaskRow* task = CurrentTask;
+    frame_ = TFastDIB{};
+    if (!task || !probe_->OpenMedia(task->data.FilePath) || probe_->VideoStreamCount() <= 0) {
+        reject();
+        emit activated();
+        return;
+    }
+    probe_->DecodeNextFrame();
+    probe_->CopyFrameTo(frame_);
+    const bool second = probe_->DecodeNextFrame();
+    if (frame_.Width <= 0 || frame_.Height <= 0) {
+        reject();
+        emit activated();
+        return;
+    }
+    Image32->SetPicture(frame_);
+    Image->SetPicture(frame_);
+    picture_ = Image32->PictureRect();
+    scale_ = ScaleOf(frame_.Width, frame_.Height, picture_);
+
+    SyncGuard = true;
+    edit1->setMaximum(frame_.Width);
+    edit2->setMaximum(frame_.Width);
+    edit3->setMaximum(frame_.Height);
+    edit4->setMaximum(frame_.Height);
+    SyncGuard = false;
+
+    Image32->SetBand(CropEdit::InitialBand(task->data, Image32->width(), Image32->height(), picture_, false));
+    if (PREVIEW_CHECK->isChecked()) {
+        Timer1->start();
+    } else {
+        Timer1->stop();
+    }
+    // The edits and the right view show the band at once, also while the timer runs.
+    UpdateCropPreview();
+    if (!second)
+        reject();
+    emit activated();
+}
+
+void TForm_crop::setEdit(QSpinBox* edit, int value) { edit->setValue(value); }
+
+void TForm_crop::UpdateCropPreview()
+{
+    busy_ = true;
+    QCoreApplication::processEvents();
+    if (frame_.Width > 0 && frame_.Height > 0) {
+        const TIntRect band = RoundRect(Image32->Band());
+        rect_ = CropEdit::CropRect(band, picture_, scale_, frame_.Width, frame_.Height);
+        SyncGuard = true;
+        setEdit(edit1, rect_.Left);
+        setEdit(edit2, rect_.Right);
+        setEdit(edit3, rect_.Top);
+        setEdit(edit4, rect_.Bottom);
+        edit_x->setValue(rect_.Width());
+        edit_y->setValue(rect_.Height());
+        SyncGuard = false;
+
+        // The part inside the rectangle, at least one pixel each way.
+        const int w = std::max(1, rect_.Width()), h = std::max(1, rect_.Height());
+        TFastDIB part;
+        part.SetSize(w, h, frame_.BytesPerPixel);
+        const int bpp = frame_.BytesPerPixel;
+        for (int y = 0; y < h; ++y) {
+            const int fy = std::clamp(rect_.Top + y, 0, frame_.Height - 1);
+            const uint8_t* src = frame_.Row(frame_.Height - 1 - fy);
+            uint8_t* dst = part.Row(h - 1 - y);
+            for (int x = 0; x < w; ++x) {
+                const int fx = std::clamp(rect_.Left + x, 0, frame_.Width - 1);
+                std::copy_n(src + static_cast<ptrdiff_t>(fx) * bpp, bpp, dst + static_cast<ptrdiff_t>(x) * bpp);
+            }
+        }
+        Image->SetPicture(part);
+    }
+    busy_ = false;
+}
+
+void TForm_crop::BandResizing()
+{
+    QCoreApplication::processEvents();
+    if (!Timer1->isActive())
+        UpdateCropPreview();
+}
+
+void TForm_crop::EditChange(int edit)
+{
+    if (SyncGuard)
+        return;
+    using CropEdit::Edge;
+    switch (edit) {
+    case 1: {
+        const int fixed = CropEdit::FixTypedEdge(Edge::Left, edit1->value(), edit2->value());
+        if (fixed != edit1->value()) {
+            edit1->setValue(fixed);  // runs this handler again
+            return;
+        }
+        break;
+    }
+    case 2: {
+        const int fixed = CropEdit::FixTypedEdge(Edge::Right, edit2->value(), edit1->value());
+        if (fixed != edit2->value()) {
+            edit2->setValue(fixed);
+            return;
+        }
+        break;
+    }
+    case 3: {
+        const int fixed = CropEdit::FixTypedEdge(Edge::Top, edit3->value(), edit4->value());
+        if (fixed != edit3->value()) {
+            edit3->setValue(fixed);
+            return;
+        }
+        break;
+    }
+    case 4: {
+        const int fixed = CropEdit::FixTypedEdge(Edge::Bottom, edit4->value(), edit3->value());
+        if (fixed != edit4->value()) {
+            edit4->setValue(fixed);
+            return;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    const TIntRect r{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
+    Image32->SetBand(CropEdit::BandForRect(r, picture_, scale_));
+    if (!Timer1->isActive())
+        UpdateCropPreview();
+}
+
+void TForm_crop::Timer1Timer()
+{
+    if (busy_ || frame_.Width <= 0)
+        return;
+    next_.SetSize(frame_.Width, frame_.Height, frame_.BytesPerPixel);
+    probe_->DecodeNextFrame();
+    probe_->CopyFrameTo(next_);
+    if (probe_->DecodeNextFrame()) {
+        std::swap(frame_, next_);
+        Image32->SetPicture(frame_);
+        UpdateCropPreview();
+        return;
+    }
+    bool rewound = false;
+    for (int tries = 0; !probe_->DecodeNextFrame() && tries < MaxFruitlessTries; ++tries) {
+        QCoreApplication::processEvents();
+        if (probe_->AtEnd()) {
+            if (rewound || !probe_->SeekMedia(0))
+                break;
+            rewound = true;
+        }
+        probe_->DecodeNextFrame();
+    }
+    Image32->update();
+}
+
+void TForm_crop::bsSkinButton14Click()
+{
+    TTree none;
+    Image32->SetBand(CropEdit::InitialBand(none, Image32->width(), Image32->height(), picture_, true));
+}
+
+void TForm_crop::PREVIEW_CHECKClick()
+{
+    if (PREVIEW_CHECK->isChecked())
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TForm_crop::Button_OKClick()
+{
+    Timer1->stop();
+    written_ = false;
+    if (CurrentTask && frame_.Width > 0 && frame_.Height > 0) {
+        const TIntRect edits{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
+        written_ = CropEdit::WriteCrop(CurrentTask->data, scale_, rect_, edits, RoundRect(Image32->Band()),
+                                       frame_.Width, frame_.Height);
+    }
+    accept();
+}
+
+void TForm_crop::button_cancelClick()
+{
+    Timer1->stop();
+    reject();
+}
+
+void TForm_crop::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TForm_crop::FormClose()
+{
+    Timer1->stop();
+    activationPending_ = false;
+    probe_->CloseMedia();
 }

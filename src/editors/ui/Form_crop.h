@@ -1,12 +1,88 @@
 #pragma once
 
-#include <QDialog>
+#include "editors/EffectEdit.h"
+#include "editors/ViewGeometry.h"
+#include "effects/FastDIB.h"
 
-// The crop dialog of one task.
-// Created once at start-up (after the main window) and shown modally when needed.
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class TAVProbe;
+class TBandView;
+class TImageView;
+
+// The crop dialog of one task (CurrentTask): a frame of the source with a band on the left,
+// the part inside the band on the right, and the band's edges in frame pixels in four edits.
+// Nothing is written into the task before OK; an OK with an empty rectangle writes nothing.
+// Created once at start-up (after the main window) and shown modally when needed; it keeps its
+// own media probe on the source.
 class TForm_crop : public QDialog {
     Q_OBJECT
 
 public:
     explicit TForm_crop(QWidget* parent = nullptr);
+    ~TForm_crop() override;
+
+    // ---- Controls (designer names) ----
+    TBandView* Image32 = nullptr;
+    TImageView* Image = nullptr;
+    QCheckBox* PREVIEW_CHECK = nullptr;
+    QSpinBox* edit1 = nullptr;  // left
+    QSpinBox* edit2 = nullptr;  // right
+    QSpinBox* edit3 = nullptr;  // top
+    QSpinBox* edit4 = nullptr;  // bottom
+    QSpinBox* edit_x = nullptr;  // width, read only
+    QSpinBox* edit_y = nullptr;  // height, read only
+    QPushButton* bsSkinButton14 = nullptr;  // "Default"
+    QPushButton* Button_OK = nullptr;
+    QPushButton* button_cancel = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // ---- Handlers ----
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void UpdateCropPreview();
+    void BandResizing();
+    void EditChange(int edit);  // edit1Change .. edit4Change (1 .. 4)
+    void Timer1Timer();
+    void bsSkinButton14Click();
+    void PREVIEW_CHECKClick();
+    void Button_OKClick();
+    void button_cancelClick();
+
+    // ---- State ----
+    const TFastDIB& FrameBitmap() const { return frame_; }
+    TIntRect Rect() const { return rect_; }  // as UpdateCropPreview last computed it
+    TScale Scale() const { return scale_; }
+    bool CropBusy() const { return busy_; }
+    // Whether OK wrote the task (false when the rectangle was empty).
+    bool Written() const { return written_; }
+
+signals:
+    // Activation has run to its end (the dialog may have closed itself).
+    void activated();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildControls();
+    void setEdit(QSpinBox* edit, int value);
+
+    std::unique_ptr<TAVProbe> probe_;
+    TFastDIB frame_;
+    TFastDIB next_;
+    TIntRect picture_;
+    TScale scale_;
+    TIntRect rect_;
+    bool busy_ = false;
+    bool written_ = false;
+    bool activationPending_ = false;
 };

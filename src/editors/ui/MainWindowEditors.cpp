@@ -4,9 +4,12 @@
 #include "app/ui/Forms.h"
 #include "controls/ui/MessageBox.h"
 #include "editors/EditorState.h"
+#include "editors/ui/Form_clip.h"
+#include "editors/ui/Form_crop.h"
 #include "editors/ui/Form_effect.h"
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
+#include "profiles/OutputSettings.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
 
@@ -26,5 +29,29 @@ void TForm1::button_effectClick()
     ApplyEditRow(task, static_cast<int>(EditKind::Effect));
 }
 
-void TForm1::button_clipClick() {}
-void TForm1::Button_CropClick() {}
+void TForm1::button_clipClick()
+{
+    TaskRow* task = TopRow(Tree1->FirstSelected());
+    if (!task || task->data.IsMerge || !Form_clip)
+        return;
+    CurrentTask = task;
+    Form_clip->ClipFile = task->data.FilePath;
+    SorbButton_stopClick();
+    if (Form_clip->exec() != QDialog::Accepted)
+        return;
+    if (task->data.ClipStart == 0 && task->data.ClipEnd == 0)
+        return;
+    task->data.EstimatedSize = OutputSettings::EstimateSize(task->data.ClipEnd - task->data.ClipStart, task->data);
+    ApplyEditRow(task, static_cast<int>(EditKind::Clip));
+}
+void TForm1::Button_CropClick()
+{
+    TaskRow* task = TopRow(Tree1->FirstSelected());
+    if (!task || task->data.IsMerge || !Form_crop)
+        return;
+    CurrentTask = task;
+    SorbButton_stopClick();
+    if (Form_crop->exec() != QDialog::Accepted || !Form_crop->Written())
+        return;
+    ApplyEditRow(task, static_cast<int>(EditKind::Crop));
+}

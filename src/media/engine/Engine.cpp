@@ -2,6 +2,7 @@
 #include "media/FFmpegVersions.h"
 #include "media/engine/Common.h"
 #include "media/engine/Converter.h"
+#include "media/engine/Player.h"
 #include "media/engine/Probe.h"
 
 extern "C" {
@@ -48,6 +49,11 @@ public:
 
     std::unique_ptr<IProbe> CreateProbe() override { return MakeProbe(); }
     std::unique_ptr<IConverter> CreateConverter() override { return MakeConverter(); }
+    std::unique_ptr<IPlayer> CreatePlayer() override { return MakePlayer(); }
+    std::string WritePicture(const TFastDIB& picture, const std::string& path, TPictureFormat format) override
+    {
+        return WritePictureFile(picture, path, format);
+    }
     void RemoveLeftovers(const std::string& folder) override { zengine::RemoveLeftovers(folder); }
 };
 

@@ -981,9 +981,21 @@ private:
                                            AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!previewSws_)
             return;
-        uint8_t* dst[4] = {dib.Row(dib.Height - 1), nullptr, nullptr, nullptr};
-        int stride[4] = {-dib.RowBytes(), 0, 0, 0};
-        sws_scale(previewSws_, frame->data, frame->linesize, 0, frame->height, dst, stride);
+        // Into padded rows first (the scaler writes past a row's end on some sizes, e.g. cropped
+        // frames), then bottom row first into the bitmap.
+        AVFrame* rgb = av_frame_alloc();
+        if (!rgb)
+            return;
+        rgb->width = frame->width;
+        rgb->height = frame->height;
+        rgb->format = AV_PIX_FMT_BGR24;
+        if (av_frame_get_buffer(rgb, 64) >= 0) {
+            sws_scale(previewSws_, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
+            for (int y = 0; y < dib.Height; ++y)
+                std::memcpy(dib.Row(dib.Height - 1 - y), rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0],
+                            static_cast<size_t>(dib.Width) * 3);
+        }
+        av_frame_free(&rgb);
         ctl_.events->Preview(ctl_.taskIndex, std::move(dib));
     }
 

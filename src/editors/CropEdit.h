@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editors/EffectEdit.h"
+#include "editors/ViewGeometry.h"
+
+#include <QRectF>
+#include <cstdint>
+
+struct TTree;
+
+// The arithmetic of the crop dialog, kept out of the window.
+namespace CropEdit {
+
+enum class Edge { Left, Right, Top, Bottom };
+
+// A typed edge closer than 10 pixels to (or past) its opposite edge is pushed 20 pixels away
+// from it: left becomes right - 20, right becomes left + 20 (top and bottom alike). Returns the
+// edge's value to show (not yet clamped into the edit's range).
+int32_t FixTypedEdge(Edge edge, int32_t value, int32_t opposite);
+
+// Where the band goes for a rectangle of frame pixels (view coordinates, real numbers).
+QRectF BandForRect(const TIntRect& rect, const TIntRect& picture, const TScale& scale);
+
+// Whether the task already has a crop (its last computed rectangle is not empty).
+bool HasCrop(const TTree& task);
+
+// The band at activation and after "Default": the task's band (or the whole view when it has
+// no crop yet, or for "Default"), rounded and clipped to the picture rectangle.
+QRectF InitialBand(const TTree& task, int32_t viewW, int32_t viewH, const TIntRect& picture, bool whole);
+
+// The crop rectangle of a rounded band, in frame pixels, always inside the frame.
+TIntRect CropRect(const TIntRect& band, const TIntRect& picture, const TScale& scale, int32_t frameW,
+                  int32_t frameH);
+
+// What OK writes: the scale, the last computed rectangle, the edges of the four edits (kept
+// inside the frame) and the rounded band. A rectangle without width or height writes nothing
+// (false).
+bool WriteCrop(TTree& task, const TScale& scale, const TIntRect& computed, const TIntRect& edits,
+               const TIntRect& band, int32_t frameW, int32_t frameH);
+
+}  // namespace CropEdit

@@ -1,0 +1,1008 @@
+#include "media/engine/Player.h"
+
+#include "media/engine/Common.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zengine {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kOpenLimit = 20s;
+constexpr size_t kMaxQueuedBytes = 15 * 1024 * 1024;
+constexpr size_t kEnoughPackets = 25;
+constexpr size_t kVideoFrames = 4;   // decoded pictures waiting to be shown
+constexpr size_t kAudioChunks = 12;  // decoded sound waiting for the device
+
+int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// The playback clock: runs in real time unless paused or frozen. After a start or a seek it is
+// frozen at the target until the sound (or, without sound, the first picture) sets it going, so
+// pictures do not run ahead of sound that has not started yet.
+class PlayClock {
+public:
+    void Reset(int64_t pts)
+    {
+        std::lock_guard lock(m_);
+        pts_ = pts;
+        at_ = NowUs();
+        frozen_ = true;
+    }
+    void Set(int64_t pts)
+    {
+        std::lock_guard lock(m_);
+        pts_ = pts;
+        at_ = NowUs();
+        frozen_ = false;
+    }
+    void Unfreeze()
+    {
+        std::lock_guard lock(m_);
+        if (frozen_) {
+            at_ = NowUs();
+            frozen_ = false;
+        }
+    }
+    void SetPaused(bool paused)
+    {
+        std::lock_guard lock(m_);
+        pts_ = getLocked();
+        at_ = NowUs();
+        paused_ = paused;
+    }
+    int64_t Get() const
+    {
+        std::lock_guard lock(m_);
+        return getLocked();
+    }
+    bool Frozen() const
+    {
+        std::lock_guard lock(m_);
+        return frozen_;
+    }
+
+private:
+    int64_t getLocked() const { return (paused_ || frozen_) ? pts_ : pts_ + (NowUs() - at_); }
+    mutable std::mutex m_;
+    int64_t pts_ = 0;
+    int64_t at_ = 0;
+    bool paused_ = false;
+    bool frozen_ = true;
+};
+
+// Packets from the demux thread to one decoder. A flush item starts a new serial (after a
+// seek); an end item tells the decoder to drain.
+struct PacketItem {
+    enum Kind { Data, Flush, End };
+    AVPacket* pkt = nullptr;
+    int serial = 0;
+    Kind kind = Data;
+    int64_t target = 0;
+};
+
+class PacketQueue {
+public:
+    ~PacketQueue() { clearLocked(); }
+    void Put(AVPacket* pkt, int serial)
+    {
+        std::lock_guard lock(m_);
+        bytes_ += static_cast<size_t>(pkt->size);
+        q_.push_back({pkt, serial, PacketItem::Data, 0});
+        cv_.notify_all();
+    }
+    void PutEnd(int serial)
+    {
+        std::lock_guard lock(m_);
+        q_.push_back({nullptr, serial, PacketItem::End, 0});
+        cv_.notify_all();
+    }
+    void Flush(int serial, int64_t target)
+    {
+        std::lock_guard lock(m_);
+        clearLocked();
+        q_.push_back({nullptr, serial, PacketItem::Flush, target});
+        cv_.notify_all();
+    }
+    // Waits for the next item; false once aborted.
+    bool Get(PacketItem& out)
+    {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return abort_ || !q_.empty(); });
+        if (abort_)
+            return false;
+        out = q_.front();
+        q_.pop_front();
+        if (out.pkt)
+            bytes_ -= static_cast<size_t>(out.pkt->size);
+        return true;
+    }
+    void Abort()
+    {
+        std::lock_guard lock(m_);
+        abort_ = true;
+        cv_.notify_all();
+    }
+    size_t Count() const
+    {
+        std::lock_guard lock(m_);
+        return q_.size();
+    }
+    size_t Bytes() const
+    {
+        std::lock_guard lock(m_);
+        return bytes_;
+    }
+
+private:
+    void clearLocked()
+    {
+        for (auto& it : q_)
+            av_packet_free(&it.pkt);
+        q_.clear();
+        bytes_ = 0;
+    }
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<PacketItem> q_;
+    size_t bytes_ = 0;
+    bool abort_ = false;
+};
+
+// Decoded items from a decoder to their consumer, at most `capacity`. Items of an old serial
+// are refused (and a pusher waiting for room gives up once the serial changes).
+template <class Item>
+class FrameQueue {
+public:
+    explicit FrameQueue(size_t capacity) : capacity_(capacity) {}
+    bool Push(Item&& item)
+    {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return abort_ || item.serial != serial_ || q_.size() < capacity_; });
+        if (abort_ || item.serial != serial_)
+            return false;
+        q_.push_back(std::move(item));
+        cv_.notify_all();
+        return true;
+    }
+    void Flush(int serial)
+    {
+        std::lock_guard lock(m_);
+        q_.clear();
+        serial_ = serial;
+        cv_.notify_all();
+    }
+    bool TryPop(Item& out)
+    {
+        std::lock_guard lock(m_);
+        if (q_.empty())
+            return false;
+        out = std::move(q_.front());
+        q_.pop_front();
+        cv_.notify_all();
+        return true;
+    }
+    void Pop()
+    {
+        std::lock_guard lock(m_);
+        if (!q_.empty())
+            q_.pop_front();
+        cv_.notify_all();
+    }
+    // Looks at the first (and second) item without taking them.
+    bool Front(const std::function<void(const Item& first, const Item* second)>& look)
+    {
+        std::lock_guard lock(m_);
+        if (q_.empty())
+            return false;
+        look(q_.front(), q_.size() > 1 ? &q_[1] : nullptr);
+        return true;
+    }
+    void WaitNotEmpty(std::chrono::microseconds limit)
+    {
+        std::unique_lock lock(m_);
+        cv_.wait_for(lock, limit, [&] { return abort_ || !q_.empty(); });
+    }
+    void Abort()
+    {
+        std::lock_guard lock(m_);
+        abort_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Item> q_;
+    size_t capacity_;
+    int serial_ = 0;
+    bool abort_ = false;
+};
+
+struct VideoItem {
+    FramePtr frame;
+    int serial = 0;
+    int64_t pts = 0;
+    int64_t duration = 0;
+    bool end = false;
+};
+
+struct AudioItem {
+    std::vector<uint8_t> data;
+    int serial = 0;
+    int64_t pts = 0;
+    bool end = false;
+};
+
+class Player final : public IPlayer {
+public:
+    Player() : packet_(av_packet_alloc()) {}
+    ~Player() override
+    {
+        shutDown();
+        av_packet_free(&packet_);
+    }
+
+    bool Open(const std::string& path, IPlayerEvents* events, int width, int height) override
+    {
+        if (ic_) {
+            error_ = "The player has a file open already.";
+            return false;
+        }
+        events_ = events;
+        displayW_ = std::max(1, width);
+        displayH_ = std::max(1, height);
+        // Reads stop at once when the player stops.
+        error_ = OpenInputFile(input_, path, nullptr, kOpenLimit, &abort_);
+        if (!error_.empty())
+            return false;
+        ic_ = input_->ic;
+        startUs_ = ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0;
+        durationUs_ = ic_->duration > 0 ? ic_->duration : 0;
+
+        const int v = BestStream(ic_, AVMEDIA_TYPE_VIDEO);  // never a cover picture
+        if (v >= 0)
+            vdec_ = openDecoder(v, true);
+        if (vdec_)
+            vidx_ = v;
+        const int a = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
+        if (a >= 0)
+            adec_ = openDecoder(a, false);
+        if (adec_) {
+            aidx_ = a;
+            if (!openSound()) {
+                // No sound device: the file plays silently against the system clock.
+                avcodec_free_context(&adec_);
+                aidx_ = -1;
+            }
+        }
+        if (vidx_ < 0 && aidx_ < 0) {
+            error_ = path + ": " +
+                     (a >= 0 && !soundError_.empty() ? "the sound device cannot be opened (" + soundError_ + ")"
+                                                    : std::string("no video or audio stream that can be played"));
+            avcodec_free_context(&adec_);
+            closeFile();
+            return false;
+        }
+        for (unsigned i = 0; i < ic_->nb_streams; ++i) {
+            const int idx = static_cast<int>(i);
+            ic_->streams[i]->discard = (idx == vidx_ || idx == aidx_) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+        return true;
+    }
+
+    std::string LastError() const override { return error_; }
+    int64_t Duration() const override { return durationUs_; }
+
+    void Start(bool paused) override
+    {
+        if (!ic_ || started_)
+            return;
+        started_ = true;
+        paused_ = paused;
+        clock_.SetPaused(paused);
+        clock_.Reset(0);
+        stepPending_ = true;  // the first picture is shown at once, also when paused
+        demux_ = std::thread([this] { demuxLoop(); });
+        if (vdec_)
+            videoThread_ = std::thread([this] { videoLoop(); });
+        if (adec_)
+            audioThread_ = std::thread([this] { audioLoop(); });
+        presenter_ = std::thread([this] { presentLoop(); });
+        if (dev_)
+            SDL_PauseAudioDevice(dev_, paused ? 1 : 0);
+        if (!paused)
+            events_->State(TPlayState::psPlay);
+    }
+
+    void Pause() override
+    {
+        if (!started_)
+            return;
+        paused_ = true;
+        clock_.SetPaused(true);
+        if (dev_)
+            SDL_PauseAudioDevice(dev_, 1);
+        events_->State(TPlayState::psPause);
+        wake();
+    }
+
+    void Resume() override
+    {
+        if (!started_)
+            return;
+        paused_ = false;
+        clock_.SetPaused(false);
+        if (dev_)
+            SDL_PauseAudioDevice(dev_, 0);
+        events_->State(TPlayState::psResume);
+        wake();
+    }
+
+    bool Paused() const override { return !started_ || paused_; }
+
+    void Seek(int64_t positionUs) override
+    {
+        if (!started_)
+            return;
+        positionUs = std::max<int64_t>(0, positionUs);
+        if (durationUs_ > 0)
+            positionUs = std::min(positionUs, durationUs_);
+        {
+            std::lock_guard lock(ctlMutex_);
+            seekTarget_ = positionUs;
+            seekRequested_ = true;
+        }
+        ctlCv_.notify_all();
+    }
+
+    int AudioStream() const override { return aidx_; }
+    int VideoStream() const override { return vidx_; }
+    int64_t Position() const override { return position_; }
+    bool SoundDeviceOpen() const override { return dev_ != 0; }
+
+    bool CurrentFrame(TFastDIB& bitmap) const override
+    {
+        std::lock_guard lock(lastMutex_);
+        if (!lastShown_)
+            return false;
+        const AVFrame* f = lastShown_.get();
+        SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                         f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!sws)
+            return false;
+        bitmap.SetSize(f->width, f->height, 3);
+        // Rows aligned and padded: the scaler writes whole blocks of pixels.
+        const int stride = FFALIGN(f->width * 3, 64);
+        std::vector<uint8_t> rows(static_cast<size_t>(stride) * static_cast<size_t>(f->height) + 256);
+        uint8_t* dst[4] = {rows.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {stride, 0, 0, 0};
+        sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+        sws_freeContext(sws);
+        for (int y = 0; y < f->height; ++y)
+            std::memcpy(bitmap.Row(f->height - 1 - y), rows.data() + static_cast<size_t>(y) * stride,
+                        static_cast<size_t>(f->width) * 3);
+        return true;
+    }
+
+    void SetVolume(int volume) override { volume_ = std::clamp(volume, 0, SDL_MIX_MAXVOLUME); }
+    void SetMute(bool mute) override { mute_ = mute; }
+    void SetDisplaySize(int width, int height) override
+    {
+        displayW_ = std::max(1, width);
+        displayH_ = std::max(1, height);
+    }
+
+private:
+    AVCodecContext* openDecoder(int index, bool video)
+    {
+        const AVStream* st = ic_->streams[index];
+        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+        if (!codec)
+            return nullptr;
+        AVCodecContext* dec = avcodec_alloc_context3(codec);
+        if (!dec)
+            return nullptr;
+        if (avcodec_parameters_to_context(dec, st->codecpar) < 0) {
+            avcodec_free_context(&dec);
+            return nullptr;
+        }
+        dec->pkt_timebase = st->time_base;
+        if (video)
+            dec->thread_count = 0;  // as many as the machine has
+        if (avcodec_open2(dec, codec, nullptr) < 0)
+            avcodec_free_context(&dec);
+        return dec;
+    }
+
+    // Opens the sound device for the decoder's rate and up to two channels; 16-bit samples.
+    bool openSound()
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            soundError_ = SDL_GetError();
+            return false;
+        }
+        sdlAudio_ = true;
+        SDL_AudioSpec want{};
+        want.freq = adec_->sample_rate > 0 ? adec_->sample_rate : 44100;
+        want.channels = static_cast<Uint8>(std::clamp(adec_->ch_layout.nb_channels, 1, 2));
+        want.format = AUDIO_S16SYS;
+        int samples = 512;
+        while (samples < want.freq / 30)
+            samples <<= 1;
+        want.samples = static_cast<Uint16>(samples);
+        want.callback = &Player::soundCallback;
+        // The device is closed in shutDown() before any member goes; SDL_CloseAudioDevice
+        // waits for a callback in progress, so the callback never outlives this object.
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (dev_ == 0) {
+            soundError_ = SDL_GetError();
+            return false;
+        }
+        spec_ = have;
+        if (spec_.channels > 2)
+            spec_.channels = 2;
+        bytesPerSec_ = static_cast<int64_t>(spec_.freq) * spec_.channels * 2;
+        hwLatencyUs_ = static_cast<int64_t>(have.size) * 2 * 1000000 / std::max<int64_t>(1, bytesPerSec_);
+        return true;
+    }
+
+    static void soundCallback(void* self, Uint8* stream, int len) { static_cast<Player*>(self)->fillSound(stream, len); }
+
+    // SDL's sound thread: copies decoded sound into the device with the volume, and moves the
+    // clock to the sound being heard.
+    void fillSound(Uint8* stream, int len)
+    {
+        std::memset(stream, 0, static_cast<size_t>(len));
+        const int volume = mute_ ? 0 : volume_.load();
+        const int serial = serial_;
+        int64_t heardEnd = -1;
+        while (len > 0) {
+            if (chunkOffset_ >= chunk_.data.size() || chunk_.serial != serial) {
+                AudioItem next;
+                if (!audioQueue_.TryPop(next))
+                    break;  // underrun: silence
+                if (next.serial != serial)
+                    continue;
+                if (next.end) {
+                    audioEnded_ = true;
+                    clock_.Unfreeze();  // the sound is over: the pictures go on by the system clock
+                    chunk_ = {};
+                    chunkOffset_ = 0;
+                    break;
+                }
+                chunk_ = std::move(next);
+                chunkOffset_ = 0;
+            }
+            const size_t n = std::min(static_cast<size_t>(len), chunk_.data.size() - chunkOffset_);
+            if (volume == SDL_MIX_MAXVOLUME)
+                std::memcpy(stream, chunk_.data.data() + chunkOffset_, n);
+            else if (volume > 0)
+                SDL_MixAudioFormat(stream, chunk_.data.data() + chunkOffset_, AUDIO_S16SYS, static_cast<Uint32>(n),
+                                   volume);
+            chunkOffset_ += n;
+            stream += n;
+            len -= static_cast<int>(n);
+            heardEnd = chunk_.pts + static_cast<int64_t>(chunkOffset_) * 1000000 / bytesPerSec_;
+        }
+        if (heardEnd >= 0 && serial == serial_)
+            clock_.Set(std::max<int64_t>(0, heardEnd - hwLatencyUs_));
+    }
+
+    void wake()
+    {
+        {
+            std::lock_guard lock(ctlMutex_);
+        }
+        ctlCv_.notify_all();
+    }
+
+    // Waits on the control variable for at most `limit` or until woken.
+    void waitControl(std::chrono::microseconds limit)
+    {
+        std::unique_lock lock(ctlMutex_);
+        ctlCv_.wait_for(lock, limit);
+    }
+
+    int64_t toUs(int64_t ts, AVRational tb) const
+    {
+        return av_rescale_q(ts, tb, AV_TIME_BASE_Q) - startUs_;
+    }
+
+    // ---- demux thread ----
+    void demuxLoop()
+    {
+        bool atEnd = false;
+        while (!abort_) {
+            bool seek = false;
+            int64_t target = 0;
+            {
+                std::lock_guard lock(ctlMutex_);
+                if (seekRequested_) {
+                    seek = true;
+                    target = seekTarget_;
+                    seekRequested_ = false;
+                }
+            }
+            if (seek) {
+                const int64_t ts = target + startUs_;
+                avformat_seek_file(ic_, -1, INT64_MIN, ts, ts, 0);
+                const int s = serial_ + 1;
+                serial_ = s;
+                videoPackets_.Flush(s, target);
+                audioPackets_.Flush(s, target);
+                videoQueue_.Flush(s);
+                audioQueue_.Flush(s);
+                clock_.Reset(target);
+                videoEnded_ = false;
+                audioEnded_ = false;
+                endSignalled_ = false;
+                position_ = target;
+                firstShownAt_ = 0;
+                stepPending_ = true;
+                atEnd = false;
+                wake();
+                continue;
+            }
+            const bool videoEnough = vidx_ < 0 || videoPackets_.Count() > kEnoughPackets;
+            const bool audioEnough = aidx_ < 0 || audioPackets_.Count() > kEnoughPackets;
+            if (atEnd || videoPackets_.Bytes() + audioPackets_.Bytes() > kMaxQueuedBytes ||
+                (videoEnough && audioEnough)) {
+                waitControl(10ms);
+                continue;
+            }
+            const int ret = av_read_frame(ic_, packet_);
+            if (ret < 0) {
+                if (abort_)
+                    break;
+                // End of the file, or a part that cannot be read: what came so far plays out.
+                if (vidx_ >= 0)
+                    videoPackets_.PutEnd(serial_);
+                if (aidx_ >= 0)
+                    audioPackets_.PutEnd(serial_);
+                atEnd = true;
+                continue;
+            }
+            if (packet_->stream_index == vidx_ || packet_->stream_index == aidx_) {
+                AVPacket* pkt = av_packet_alloc();
+                if (!pkt) {
+                    av_packet_unref(packet_);
+                    continue;
+                }
+                av_packet_move_ref(pkt, packet_);
+                (pkt->stream_index == vidx_ ? videoPackets_ : audioPackets_).Put(pkt, serial_);
+            } else {
+                av_packet_unref(packet_);
+            }
+        }
+    }
+
+    // ---- video decode thread ----
+    void videoLoop()
+    {
+        const AVStream* st = ic_->streams[vidx_];
+        const AVRational rate = av_guess_frame_rate(ic_, const_cast<AVStream*>(st), nullptr);
+        const int64_t frameUs = (rate.num > 0 && rate.den > 0) ? av_rescale(1000000, rate.den, rate.num) : 40000;
+        FramePtr frame(av_frame_alloc());
+        int serial = 0;
+        int64_t target = 0;
+        int64_t nextPts = 0;
+        PacketItem item;
+        while (videoPackets_.Get(item)) {
+            if (item.kind == PacketItem::Flush) {
+                avcodec_flush_buffers(vdec_);
+                serial = item.serial;
+                target = item.target;
+                nextPts = target;
+                continue;
+            }
+            if (item.serial != serial) {
+                av_packet_free(&item.pkt);
+                continue;
+            }
+            const int sent = avcodec_send_packet(vdec_, item.pkt);
+            av_packet_free(&item.pkt);
+            if (sent < 0 && sent != AVERROR(EAGAIN) && item.kind == PacketItem::Data)
+                continue;  // a damaged packet: skip it
+            for (;;) {
+                const int ret = avcodec_receive_frame(vdec_, frame.get());
+                if (ret < 0)
+                    break;
+                int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                  ? toUs(frame->best_effort_timestamp, st->time_base)
+                                  : nextPts;
+                nextPts = pts + frameUs;
+                if (pts + 1000 < target) {
+                    av_frame_unref(frame.get());
+                    continue;  // before the seek target (a millisecond of rounding allowed)
+                }
+                VideoItem v;
+                v.frame.reset(av_frame_alloc());
+                av_frame_move_ref(v.frame.get(), frame.get());
+                v.serial = serial;
+                v.pts = pts;
+                v.duration = frameUs;
+                videoQueue_.Push(std::move(v));
+            }
+            if (item.kind == PacketItem::End) {
+                VideoItem end;
+                end.serial = serial;
+                end.end = true;
+                videoQueue_.Push(std::move(end));
+                avcodec_flush_buffers(vdec_);
+            }
+        }
+    }
+
+    // ---- audio decode thread ----
+    void audioLoop()
+    {
+        const AVStream* st = ic_->streams[aidx_];
+        FramePtr frame(av_frame_alloc());
+        SwrContext* swr = nullptr;
+        int inRate = 0, inFormat = -1;
+        AVChannelLayout inLayout{};
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, spec_.channels);
+        const int frameBytes = spec_.channels * 2;
+        int serial = 0;
+        int64_t target = 0;
+        int64_t nextPts = 0;
+        PacketItem item;
+        while (audioPackets_.Get(item)) {
+            if (item.kind == PacketItem::Flush) {
+                avcodec_flush_buffers(adec_);
+                serial = item.serial;
+                target = item.target;
+                nextPts = target;
+                if (swr)
+                    swr_init(swr);  // forget the samples held back from before the seek
+                continue;
+            }
+            if (item.serial != serial) {
+                av_packet_free(&item.pkt);
+                continue;
+            }
+            avcodec_send_packet(adec_, item.pkt);
+            av_packet_free(&item.pkt);
+            for (;;) {
+                if (avcodec_receive_frame(adec_, frame.get()) < 0)
+                    break;
+                if (!swr || frame->sample_rate != inRate || frame->format != inFormat ||
+                    av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
+                    swr_free(&swr);
+                    av_channel_layout_uninit(&inLayout);
+                    av_channel_layout_copy(&inLayout, &frame->ch_layout);
+                    inRate = frame->sample_rate;
+                    inFormat = frame->format;
+                    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, spec_.freq, &inLayout,
+                                            static_cast<AVSampleFormat>(inFormat), inRate, 0, nullptr) < 0 ||
+                        swr_init(swr) < 0) {
+                        swr_free(&swr);
+                        av_frame_unref(frame.get());
+                        continue;
+                    }
+                }
+                int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                  ? toUs(frame->best_effort_timestamp, st->time_base)
+                                  : nextPts;
+                const int outMax = swr_get_out_samples(swr, frame->nb_samples) + 32;
+                AudioItem a;
+                a.data.resize(static_cast<size_t>(outMax) * frameBytes);
+                uint8_t* out[1] = {a.data.data()};
+                const int got = swr_convert(swr, out, outMax, const_cast<const uint8_t**>(frame->extended_data),
+                                            frame->nb_samples);
+                av_frame_unref(frame.get());
+                if (got <= 0)
+                    continue;
+                a.data.resize(static_cast<size_t>(got) * frameBytes);
+                const int64_t dur = static_cast<int64_t>(got) * 1000000 / spec_.freq;
+                nextPts = pts + dur;
+                if (pts < target) {
+                    // Sound before the seek target is cut away, to the sample.
+                    if (pts + dur <= target)
+                        continue;
+                    const size_t cut = static_cast<size_t>((target - pts) * spec_.freq / 1000000) * frameBytes;
+                    a.data.erase(a.data.begin(), a.data.begin() + static_cast<std::ptrdiff_t>(std::min(cut, a.data.size())));
+                    pts = target;
+                }
+                a.pts = pts;
+                a.serial = serial;
+                audioQueue_.Push(std::move(a));
+            }
+            if (item.kind == PacketItem::End) {
+                AudioItem end;
+                end.serial = serial;
+                end.end = true;
+                audioQueue_.Push(std::move(end));
+                avcodec_flush_buffers(adec_);
+            }
+        }
+        swr_free(&swr);
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&outLayout);
+    }
+
+    // ---- picture thread ----
+    void presentLoop()
+    {
+        int lastSerial = -1;
+        int64_t lastReported = -1;
+        while (!abort_) {
+            if (checkEnd())
+                continue;
+            if (vidx_ < 0) {
+                presentSoundOnly(lastSerial, lastReported);
+                continue;
+            }
+            bool have = false, end = false, nextDue = false;
+            int serial = 0;
+            int64_t pts = 0, duration = 0, nextPts = 0;
+            have = videoQueue_.Front([&](const VideoItem& first, const VideoItem* second) {
+                serial = first.serial;
+                pts = first.pts;
+                duration = first.duration;
+                end = first.end;
+                if (second && !second->end && second->serial == first.serial) {
+                    nextDue = true;
+                    nextPts = second->pts;
+                }
+            });
+            if (!have) {
+                videoQueue_.WaitNotEmpty(10ms);
+                continue;
+            }
+            if (serial != serial_) {
+                videoQueue_.Pop();
+                continue;
+            }
+            if (end) {
+                videoQueue_.Pop();
+                videoEnded_ = true;
+                continue;
+            }
+            const bool step = stepPending_;
+            if (paused_ && !step) {
+                waitControl(20ms);
+                continue;
+            }
+            if (!step) {
+                if (clock_.Frozen()) {
+                    // Waiting for the sound to start; without sound (or sound that never comes
+                    // for this part) the pictures set the clock going.
+                    if (!adec_ || (firstShownAt_ > 0 && NowUs() - firstShownAt_ > 300000))
+                        clock_.Unfreeze();
+                    else {
+                        waitControl(5ms);
+                        continue;
+                    }
+                }
+                const int64_t now = clock_.Get();
+                const int64_t diff = pts - now;
+                if (diff > 1000) {
+                    waitControl(std::chrono::microseconds(std::min<int64_t>(diff, 20000)));
+                    continue;
+                }
+                if (diff < -duration && nextDue && nextPts <= now) {
+                    videoQueue_.Pop();  // late, and the next one is due already
+                    continue;
+                }
+            }
+            VideoItem item;
+            if (!videoQueue_.TryPop(item))
+                continue;
+            if (item.serial != serial_)
+                continue;
+            show(item, step);
+            lastSerial = item.serial;
+        }
+    }
+
+    // Sound only: positions follow the clock; the panel stays black.
+    void presentSoundOnly(int& lastSerial, int64_t& lastReported)
+    {
+        waitControl(40ms);
+        const int serial = serial_;
+        if (serial != lastSerial || stepPending_) {
+            lastSerial = serial;
+            stepPending_ = false;
+            lastReported = position_;
+            events_->Position(position_);
+            return;
+        }
+        if (paused_)
+            return;
+        // The sound's clock may step back a little when a buffer is taken: positions only rise.
+        const int64_t p = std::max<int64_t>(lastReported, clock_.Get());
+        if (p != lastReported) {
+            position_ = durationUs_ > 0 ? std::min(p, durationUs_) : p;
+            lastReported = p;
+            events_->Position(position_);
+        }
+    }
+
+    bool checkEnd()
+    {
+        if (endSignalled_ || paused_ || !started_)
+            return false;
+        const bool videoDone = vidx_ < 0 || videoEnded_;
+        const bool soundDone = !adec_ || audioEnded_;
+        if (!videoDone || !soundDone)
+            return false;
+        endSignalled_ = true;
+        paused_ = true;
+        clock_.SetPaused(true);
+        if (dev_)
+            SDL_PauseAudioDevice(dev_, 1);
+        events_->State(TPlayState::psEnd);
+        return true;
+    }
+
+    void show(VideoItem& item, bool step)
+    {
+        AVFrame* f = item.frame.get();
+        const int dw = displayW_, dh = displayH_;
+        AVRational sar = f->sample_aspect_ratio;
+        if (sar.num <= 0 || sar.den <= 0)
+            sar = {1, 1};
+        const double aspect = static_cast<double>(f->width) * sar.num / (static_cast<double>(f->height) * sar.den);
+        int w = dw, h = dh;
+        if (static_cast<double>(dw) / dh > aspect)
+            w = std::max(1, static_cast<int>(std::lround(dh * aspect)));
+        else
+            h = std::max(1, static_cast<int>(std::lround(dw / aspect)));
+        const int flags = (w < f->width || h < f->height) ? SWS_AREA : SWS_BILINEAR;
+        sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                    AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+        if (!sws_)
+            return;
+        TPlayerPicture pic;
+        pic.Width = w;
+        pic.Height = h;
+        // Rows aligned and padded: the scaler writes whole blocks of pixels.
+        pic.Stride = FFALIGN(w * 4, 64);
+        pic.Bits.resize(static_cast<size_t>(pic.Stride) * h + 256);
+        uint8_t* dst[4] = {pic.Bits.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {pic.Stride, 0, 0, 0};
+        sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
+        pic.Pts = item.pts;
+        pic.Clock = clock_.Get();
+        {
+            std::lock_guard lock(lastMutex_);
+            lastShown_ = std::move(item.frame);
+        }
+        if (step) {
+            stepPending_ = false;
+            firstShownAt_ = NowUs();
+        }
+        position_ = item.pts;
+        events_->Picture(std::move(pic));
+        events_->Position(item.pts);
+    }
+
+    void shutDown()
+    {
+        abort_ = true;
+        videoPackets_.Abort();
+        audioPackets_.Abort();
+        videoQueue_.Abort();
+        audioQueue_.Abort();
+        wake();
+        if (dev_) {
+            SDL_CloseAudioDevice(dev_);  // waits for a callback in progress
+            dev_ = 0;
+        }
+        for (std::thread* t : {&demux_, &videoThread_, &audioThread_, &presenter_})
+            if (t->joinable())
+                t->join();
+        if (sdlAudio_) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdlAudio_ = false;
+        }
+        closeFile();
+    }
+
+    void closeFile()
+    {
+        if (dev_) {
+            SDL_CloseAudioDevice(dev_);
+            dev_ = 0;
+        }
+        avcodec_free_context(&vdec_);
+        avcodec_free_context(&adec_);
+        sws_freeContext(sws_);
+        sws_ = nullptr;
+        if (input_)
+            CloseInputFile(input_, false);
+        ic_ = nullptr;
+        std::lock_guard lock(lastMutex_);
+        lastShown_.reset();
+    }
+
+    IPlayerEvents* events_ = nullptr;
+    InputPtr input_;
+    AVFormatContext* ic_ = nullptr;  // input_'s context while it is open
+    AVCodecContext* vdec_ = nullptr;
+    AVCodecContext* adec_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* sws_ = nullptr;  // picture thread only
+    std::string error_;
+    std::string soundError_;
+    int vidx_ = -1, aidx_ = -1;
+    int64_t startUs_ = 0;
+    int64_t durationUs_ = 0;
+    bool started_ = false;
+
+    std::atomic<bool> abort_{false};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> stepPending_{false};
+    std::atomic<int> serial_{0};
+    std::atomic<int64_t> position_{0};
+    std::atomic<int64_t> firstShownAt_{0};
+    std::atomic<bool> videoEnded_{false}, audioEnded_{false}, endSignalled_{false};
+    std::atomic<int> displayW_{1}, displayH_{1};
+    std::atomic<int> volume_{SDL_MIX_MAXVOLUME};
+    std::atomic<bool> mute_{false};
+
+    std::mutex ctlMutex_;
+    std::condition_variable ctlCv_;
+    bool seekRequested_ = false;
+    int64_t seekTarget_ = 0;
+
+    PlayClock clock_;
+    PacketQueue videoPackets_, audioPackets_;
+    FrameQueue<VideoItem> videoQueue_{kVideoFrames};
+    FrameQueue<AudioItem> audioQueue_{kAudioChunks};
+
+    mutable std::mutex lastMutex_;
+    FramePtr lastShown_;
+
+    // Sound device; the chunk being played belongs to SDL's sound thread.
+    bool sdlAudio_ = false;
+    SDL_AudioDeviceID dev_ = 0;
+    SDL_AudioSpec spec_{};
+    int64_t bytesPerSec_ = 1;
+    int64_t hwLatencyUs_ = 0;
+    AudioItem chunk_;
+    size_t chunkOffset_ = 0;
+
+    std::thread demux_, videoThread_, audioThread_, presenter_;
+};
+
+}  // namespace
+
+std::unique_ptr<IPlayer> MakePlayer() { return std::make_unique<Player>(); }
+
+}  // namespace zengine

@@ -1,0 +1,67 @@
+#include "player/Snapshot.h"
+
+#include <cmath>
+
+namespace Snapshot {
+namespace {
+
+constexpr const char* kExtensions[] = {".JPG", ".BMP", ".TGA", ".TIFF", ".GIF", ".PNG"};
+constexpr int kCount = 6;
+
+int clampIndex(int i) { return i >= 0 && i < kCount ? i : 0; }
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+}  // namespace
+
+const char* Extension(int formatIndex) { return kExtensions[clampIndex(formatIndex)]; }
+TPictureFormat FormatOf(int formatIndex) { return static_cast<TPictureFormat>(clampIndex(formatIndex)); }
+
+std::string NextPath(const std::string& folder, const std::string& playingFile, int counter, int formatIndex,
+                     const std::function<bool(const std::string&)>& exists, int* number)
+{
+    std::string dir = folder;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    const std::string stem = dir + baseName(playingFile) + "_";
+    int n = counter < 0 ? 1 : counter + 1;
+    std::string path = stem + std::to_string(n) + Extension(formatIndex);
+    while (exists && exists(path)) {
+        ++n;
+        path = stem + std::to_string(n) + Extension(formatIndex);
+    }
+    if (number)
+        *number = n;
+    return path;
+}
+
+}  // namespace Snapshot
+
+namespace PreviewSlider {
+
+int ValueFor(int64_t pts, int64_t duration, int max)
+{
+    if (duration <= 0)
+        return 0;
+    return static_cast<int>(pts * max / duration);
+}
+
+int64_t PositionFor(int value, int64_t duration, int max)
+{
+    return max > 0 ? duration * value / max : 0;
+}
+
+int PlayedBarWidth(int value, double shrink)
+{
+    return static_cast<int>(std::nearbyint(value - value * shrink));
+}
+
+}  // namespace PreviewSlider

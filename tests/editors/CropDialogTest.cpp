@@ -1,0 +1,219 @@
+// The crop dialog through the main window's "Crop" button: typed edges and their 20-pixel rule,
+// the band, "Default", OK and the "Crop" rows, reopening, and what it refuses.
+#include "support/WindowProgram.h"
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "editors/CropEdit.h"
+#include "editors/EditorState.h"
+#include "editors/ui/Form_crop.h"
+#include "editors/ui/ImageView.h"
+#include "EditorFixtures.h"
+#include "tasks/TaskModel.h"
+#include "tasks/ui/TaskTree.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class CropDriver {
+public:
+    explicit CropDriver(std::function<void(TForm_crop&)> act) : act_(std::move(act))
+    {
+        connection_ = QObject::connect(Form_crop, &TForm_crop::activated, [this] {
+            ++shown;
+            if (Form_crop->isVisible())
+                act_(*Form_crop);
+        });
+        watchdog_.setSingleShot(true);
+        watchdog_.setInterval(30000);
+        QObject::connect(&watchdog_, &QTimer::timeout, [] { Form_crop->reject(); });
+        watchdog_.start();
+    }
+    ~CropDriver() { QObject::disconnect(connection_); }
+    int shown = 0;
+
+private:
+    std::function<void(TForm_crop&)> act_;
+    QMetaObject::Connection connection_;
+    QTimer watchdog_;
+};
+
+std::vector<std::string> ChildTexts(const TaskRow* row)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < row->ChildCount(); ++i)
+        out.push_back(row->Child(i)->data.FileName);
+    return out;
+}
+
+class CropDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ztest::ClipSpec shape;
+        shape.width = 640;
+        shape.height = 480;
+        shape.seconds = 0.4;
+        shape.audio = false;
+        clip = ztest::sharedClip("vga.mkv", shape);
+    }
+    void TearDown() override { CurrentTask = nullptr; }
+    TaskRow* AddTask(const std::string& path)
+    {
+        TaskRow* row = Form1->Tasks()->AddChild(nullptr, edtest::FileTask(path), true);
+        Form1->Tree1->SelectOnly(row);
+        return row;
+    }
+    static TIntRect Edits(TForm_crop& d)
+    {
+        return {d.edit1->value(), d.edit3->value(), d.edit2->value(), d.edit4->value()};
+    }
+    std::string clip;
+};
+
+TEST_F(CropDialog, TypedEdgesOkAndReopening)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TaskRow* task = AddTask(clip);
+    QRectF bandAtOk;
+    {
+    CropDriver driver([&](TForm_crop& d) {
+        // The whole picture at first; the maxima are the frame's size.
+        EXPECT_EQ(Edits(d), (TIntRect{0, 0, 640, 480}));
+        EXPECT_EQ(d.edit2->maximum(), 640);
+        EXPECT_EQ(d.edit4->maximum(), 480);
+        EXPECT_GT(d.Scale().X, 1.0) << "a source larger than the view";
+        d.PREVIEW_CHECK->setChecked(false);
+        EXPECT_FALSE(d.Timer1->isActive());
+
+        // Left 630 with the right edge at 640 becomes 620; the band follows the typed edge.
+        d.edit1->setValue(630);
+        EXPECT_NEAR(d.Image32->Band().left(), 620 / d.Scale().X + d.Image32->PictureRect().Left, 1e-9);
+        EXPECT_NEAR(d.edit1->value(), 620, 1) << "whole frame pixels of the band";
+        // Right 5 with the left edge at 0 becomes 20.
+        d.edit1->setValue(0);
+        d.edit2->setValue(5);
+        EXPECT_NEAR(d.edit2->value(), 20, 1);
+        d.edit4->setValue(900);
+        EXPECT_NEAR(d.edit4->value(), 480, 1) << "held to the frame";
+
+        d.edit2->setValue(630);
+        d.edit1->setValue(10);
+        d.edit3->setValue(20);
+        d.edit4->setValue(460);
+        const TIntRect r = Edits(d);
+        EXPECT_NEAR(r.Left, 10, 2);
+        EXPECT_NEAR(r.Right, 630, 2);
+        EXPECT_EQ(d.edit_x->value(), r.Width());
+        EXPECT_EQ(d.edit_y->value(), r.Height());
+        bandAtOk = d.Image32->Band();
+        d.Button_OK->click();
+    });
+    Form1->Button_CropClick();
+    ASSERT_EQ(driver.shown, 1);
+    }
+    ASSERT_TRUE(task->data.CropOn);
+    const TTree& t = task->data;
+    EXPECT_NEAR(t.CropLeft, 10, 2);
+    EXPECT_NEAR(t.CropBottom, 460, 2);
+    EXPECT_EQ(t.CropBandLeft, RoundRect(bandAtOk).Left);
+    EXPECT_GT(t.CropScaleX, 2.0);
+    ASSERT_EQ(ChildTexts(task), std::vector<std::string>{"Crop"});
+    EXPECT_EQ(ChildTexts(task->Child(0)),
+              (std::vector<std::string>{
+                  "Left = " + std::to_string(t.CropLeft), "Right   = " + std::to_string(t.CropRight),
+                  "Top = " + std::to_string(t.CropTop), "Bottom = " + std::to_string(t.CropBottom),
+                  "Cropped area size = " + std::to_string(t.CropRight - t.CropLeft) + " X " +
+                      std::to_string(t.CropBottom - t.CropTop)}));
+
+    // Reopened: the band comes back where it was; "Default" with the preview off moves the band
+    // only; Cancel writes nothing.
+    const TTree before = task->data;
+    CropDriver again([&](TForm_crop& d) {
+        EXPECT_EQ(RoundRect(d.Image32->Band()), RoundRect(bandAtOk));
+        EXPECT_EQ(Edits(d), (TIntRect{before.CropLeft, before.CropTop, before.CropRight, before.CropBottom}));
+        d.PREVIEW_CHECK->setChecked(false);
+        d.bsSkinButton14->click();
+        const TIntRect picture = d.Image32->PictureRect();
+        EXPECT_EQ(RoundRect(d.Image32->Band()), picture);
+        EXPECT_EQ(Edits(d), (TIntRect{before.CropLeft, before.CropTop, before.CropRight, before.CropBottom}));
+        d.BandResizing();
+        EXPECT_EQ(Edits(d), (TIntRect{0, 0, 640, 480}));
+        d.button_cancel->click();
+    });
+    Form1->Button_CropClick();
+    ASSERT_EQ(again.shown, 1);
+    EXPECT_EQ(task->data.CropLeft, before.CropLeft);
+    EXPECT_EQ(task->data.CropBandRight, before.CropBandRight);
+}
+
+TEST_F(CropDialog, AnEmptyRectangleWritesNothing)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TaskRow* task = AddTask(clip);
+    CropDriver driver([&](TForm_crop& d) {
+        d.PREVIEW_CHECK->setChecked(false);
+        d.Image32->SetBand(QRectF(100, 50, 0, 80));
+        d.BandResizing();
+        EXPECT_EQ(d.edit_x->value(), 0);
+        d.Button_OK->click();
+    });
+    Form1->Button_CropClick();
+    ASSERT_EQ(driver.shown, 1);
+    EXPECT_FALSE(Form_crop->Written());
+    EXPECT_FALSE(task->data.CropOn);
+    EXPECT_EQ(task->data.CropScaleX, 0.0);
+    EXPECT_EQ(task->data.CropRight, 0);
+    EXPECT_EQ(task->ChildCount(), 0);
+}
+
+TEST_F(CropDialog, SourceWithoutPictureClosesIt)
+{
+    ztest::ClipSpec shape;
+    shape.video = false;
+    const std::string sound = ztest::sharedClip("sound.wav", shape);
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TaskRow* task = AddTask(sound);
+    CropDriver driver([&](TForm_crop& d) { d.Button_OK->click(); });
+    Form1->Button_CropClick();
+    EXPECT_EQ(driver.shown, 1);
+    EXPECT_FALSE(Form_crop->isVisible());
+    EXPECT_FALSE(task->data.CropOn);
+    EXPECT_EQ(task->ChildCount(), 0);
+}
+
+TEST_F(CropDialog, PreviewPlaysTheSourceInTheLeftView)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    AddTask(clip);
+    int changes = 0;
+    CropDriver driver([&](TForm_crop& d) {
+        EXPECT_TRUE(d.Timer1->isActive());
+        QImage first = d.Image32->Picture();
+        for (int i = 0; i < 40 && changes < 2; ++i) {
+            QTest::qWait(60);
+            if (d.Image32->Picture() != first) {
+                ++changes;
+                first = d.Image32->Picture();
+            }
+        }
+        d.button_cancel->click();
+        EXPECT_FALSE(d.Timer1->isActive());
+    });
+    Form1->Button_CropClick();
+    EXPECT_GE(changes, 2);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The main window's preview player area as a user works it: play, pause, the slider, the end,
+// snapshots, stop, volume and mute, and what Remove and Clear do to it.
+#include "support/WindowProgram.h"
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "controls/ui/SorbButton.h"
+#include "media/AVProbe.h"
+#include "media/FFPlayer.h"
+#include "player/Snapshot.h"
+#include "player/ui/PlayerArea.h"
+#include "player/ui/VideoPanel.h"
+#include "settings/ui/Form_Preferences.h"
+#include "tasks/TaskModel.h"
+#include "tasks/ui/TaskTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Snapshot, NamesNeverReplaceAFile)
+{
+    std::set<std::string> present;
+    auto exists = [&](const std::string& p) { return present.count(p) > 0; };
+    int n = 0;
+    EXPECT_EQ(Snapshot::NextPath("/shots", "/v/Trip.avi", 4, 0, exists, &n), "/shots/Trip_5.JPG");
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(Snapshot::NextPath("/shots/", "Trip.tar.mkv", 0, 3, exists), "/shots/Trip.tar_1.TIFF");
+    EXPECT_EQ(Snapshot::NextPath("/shots", "/v/noext", 0, 5, exists), "/shots/noext_1.PNG");
+    present = {"/s/a_1.GIF", "/s/a_2.GIF"};
+    EXPECT_EQ(Snapshot::NextPath("/s", "/a.mp4", 0, 4, exists, &n), "/s/a_3.GIF");
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(Snapshot::NextPath("/s", "/a.mp4", 0, 1, exists), "/s/a_1.BMP") << "another format, another name";
+    const char* exts[] = {".JPG", ".BMP", ".TGA", ".TIFF", ".GIF", ".PNG"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_STREQ(Snapshot::Extension(i), exts[i]);
+        EXPECT_EQ(static_cast<int>(Snapshot::FormatOf(i)), i);
+    }
+}
+
+TEST(PreviewSlider, Arithmetic)
+{
+    EXPECT_EQ(PreviewSlider::PlayedBarWidth(270, 0.11), 240);
+    EXPECT_EQ(PreviewSlider::PlayedBarWidth(0, 0.11), 0);
+    EXPECT_EQ(PreviewSlider::PlayedBarWidth(50, 0.11), 44);   // 44.5 -> 44
+    EXPECT_EQ(PreviewSlider::PlayedBarWidth(150, 0.11), 134);  // 133.5 -> 134
+    EXPECT_EQ(PreviewSlider::PlayedBarWidth(406, 0.075), 376);  // 375.55
+    EXPECT_EQ(PreviewSlider::ValueFor(500000, 1000000), 135);
+    EXPECT_EQ(PreviewSlider::ValueFor(500000, 0), 0);
+    EXPECT_EQ(PreviewSlider::PositionFor(135, 1000000), 500000);
+    EXPECT_EQ(PreviewSlider::PositionFor(1, 1000000), 3703);
+    // More than 99 hours.
+    EXPECT_EQ(PreviewSlider::ValueFor(400LL * 3600 * 1000000, 800LL * 3600 * 1000000), 135);
+}
+
+class PlayerArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ztest::ClipSpec shape;
+        shape.seconds = 2;
+        clip = ztest::sharedClip("preview.mkv", shape);
+        ASSERT_FALSE(clip.empty());
+    }
+    static bool waitFor(const std::function<bool()>& f, int ms = 5000) { return QTest::qWaitFor(f, ms); }
+    static std::string buttons()
+    {
+        std::string s;
+        for (QWidget* w : {static_cast<QWidget*>(Form1->SorbButton_play), static_cast<QWidget*>(Form1->SorbButton_pause),
+                           static_cast<QWidget*>(Form1->SorbButton_stop), static_cast<QWidget*>(Form1->SorbButton_shot),
+                           static_cast<QWidget*>(Form1->bsSkinSlider2)})
+            s += w->isEnabled() ? '1' : '0';
+        return s;  // play pause stop shot slider
+    }
+    std::string clip;
+};
+
+TEST_F(PlayerArea, AUserPlaysPausesDragsAndWatchesItRewind)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    f->AddFiles({clip});
+    EXPECT_EQ(f->CurrentPreviewFile, clip);
+    EXPECT_EQ(buttons().substr(0, 4), "1000") << "file chosen, not opened";
+
+    f->SorbButton_play->clicked();
+    EXPECT_EQ(buttons(), "01111");
+    EXPECT_TRUE(f->Label7->text().startsWith("00:00:02.0")) << f->Label7->text().toStdString();
+    EXPECT_TRUE(f->SOUND_VOL->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return f->bsSkinSlider2->value() > 20; }));
+    EXPECT_NE(f->Label8->text(), "00:00:00.000");
+    EXPECT_FALSE(static_cast<TVideoPanel*>(f->Panel1)->Picture().isNull());
+
+    // Pause holds; Play resumes the same file.
+    f->SorbButton_pause->clicked();
+    ASSERT_TRUE(waitFor([&] { return buttons() == "10111"; }));
+    const QString held = f->Label8->text();
+    QTest::qWait(200);
+    EXPECT_EQ(f->Label8->text(), held);
+    f->SorbButton_play->clicked();
+    EXPECT_EQ(buttons(), "01111");
+    EXPECT_FALSE(f->FFPlayer->IsPaused());
+
+    // Dragging pauses, seeks while dragging and resumes after the release.
+    QSlider* slider = f->bsSkinSlider2;
+    slider->setSliderDown(true);
+    slider->setValue(200);
+    EXPECT_TRUE(f->PlayerArea->SeekDragging);
+    EXPECT_TRUE(f->PlayerArea->ResumeAfterSeek);
+    EXPECT_TRUE(f->FFPlayer->IsPaused());
+    EXPECT_EQ(f->PLAY_BAR->width(), 178);
+    slider->setSliderDown(false);  // the release
+    EXPECT_FALSE(f->PlayerArea->SeekDragging);
+    EXPECT_FALSE(f->FFPlayer->IsPaused());
+    EXPECT_EQ(buttons(), "01111");
+    EXPECT_GE(f->FFPlayer->CurrentPosition(), 1400000);
+
+    // The end rewinds and waits paused at the start.
+    ASSERT_TRUE(waitFor([&] { return f->FFPlayer->IsPaused() && f->Label8->text().startsWith("00:00:00.0"); }))
+        << f->Label8->text().toStdString() << " paused " << f->FFPlayer->IsPaused() << " at "
+        << f->FFPlayer->CurrentPosition();
+    ASSERT_TRUE(waitFor([&] { return buttons() == "10111"; }));
+    EXPECT_EQ(slider->value(), 0);
+    // Dragging while paused stays paused.
+    slider->setSliderDown(true);
+    slider->setValue(100);
+    slider->setSliderDown(false);
+    EXPECT_TRUE(f->FFPlayer->IsPaused());
+    EXPECT_FALSE(f->Label8->text().startsWith("00:00:00.0"));
+
+    // Play after the end plays again from where it is.
+    f->SorbButton_play->clicked();
+    ASSERT_TRUE(waitFor([&] { return slider->value() > 110; }));
+
+    f->SorbButton_stop->clicked();
+    EXPECT_EQ(buttons(), "10000");
+    EXPECT_EQ(f->Label8->text(), "00:00:00.000");
+    EXPECT_EQ(f->PLAY_BAR->width(), 1);
+    EXPECT_EQ(f->FFPlayer->VideoStreamOpen(), -1);
+    EXPECT_TRUE(static_cast<TVideoPanel*>(f->Panel1)->Picture().isNull());
+    // Play after a stop opens the file again from the start.
+    f->SorbButton_play->clicked();
+    EXPECT_EQ(buttons(), "01111");
+    EXPECT_GE(f->FFPlayer->VideoStreamOpen(), 0);
+
+    // Clear stops it and switches everything off.
+    f->Clear1Click();
+    EXPECT_EQ(f->FFPlayer->VideoStreamOpen(), -1);
+    EXPECT_EQ(buttons(), "00000");
+    EXPECT_FALSE(f->SOUND_VOL->isEnabled());
+}
+
+TEST_F(PlayerArea, VolumeAndMuteAreIndependent)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    f->AddFiles({clip});
+    f->SorbButton_play->clicked();
+    f->SOUND_VOL->setValue(50);
+    EXPECT_EQ(f->FFPlayer->AudioVolume(), 50);
+    f->SOUND_ON->click();
+    EXPECT_TRUE(f->FFPlayer->Mute());
+    EXPECT_FALSE(f->SOUND_OFF->isHidden());
+    EXPECT_FALSE(f->SOUND_VOL->isHidden());
+    EXPECT_EQ(f->FFPlayer->AudioVolume(), 50);
+    f->SOUND_OFF->click();
+    EXPECT_FALSE(f->FFPlayer->Mute());
+    EXPECT_TRUE(f->SOUND_OFF->isHidden());
+    // A newly opened file takes the volume the bar shows.
+    f->SorbButton_stop->clicked();
+    f->SorbButton_play->clicked();
+    EXPECT_EQ(f->SOUND_VOL->value(), 50);
+    // Closing the window silences the player.
+    f->FormClose();
+    EXPECT_EQ(f->FFPlayer->AudioVolume(), 0);
+}
+
+TEST_F(PlayerArea, SnapshotsAreNumberedAndNeverReplaceAFile)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    const std::string shots = program.Dir() + "Shots";
+    fs::create_directory(shots);
+    Form_Preferences->Edit2->setText(QString::fromStdString(shots));
+    Form_Preferences->ComboBox2->setCurrentIndex(5);  // PNG
+    Form_Preferences->Edit4->setValue(0);
+    f->AddFiles({clip});
+    f->SorbButton_shot->clicked();
+    EXPECT_TRUE(fs::is_empty(shots)) << "nothing shown, nothing saved";
+
+    f->SorbButton_play->clicked();
+    f->SorbButton_pause->clicked();
+    ASSERT_TRUE(waitFor([&] { return f->FFPlayer->CurrentFrame().Width > 0; }));
+    f->SorbButton_shot->clicked();
+    f->SorbButton_shot->clicked();
+    EXPECT_TRUE(fs::exists(shots + "/preview_1.PNG"));
+    EXPECT_TRUE(fs::exists(shots + "/preview_2.PNG"));
+    EXPECT_EQ(Form_Preferences->SnapshotCounter(), 2);
+    TAVProbe probe;
+    ASSERT_TRUE(probe.OpenMedia(shots + "/preview_2.PNG"));
+    TVideoStreamInfo info;
+    ASSERT_TRUE(probe.GetVideoInfo(info));
+    EXPECT_EQ(info.Width, 160);
+    EXPECT_EQ(info.Height, 120);
+
+    // With the counter back at 0 the names taken are skipped; the files stay as they were.
+    const auto size1 = fs::file_size(shots + "/preview_1.PNG");
+    std::ofstream(shots + "/preview_3.PNG") << "mine";
+    Form_Preferences->Edit4->setValue(0);
+    f->SorbButton_shot->clicked();
+    EXPECT_TRUE(fs::exists(shots + "/preview_4.PNG"));
+    EXPECT_EQ(fs::file_size(shots + "/preview_1.PNG"), size1);
+    EXPECT_EQ(fs::file_size(shots + "/preview_3.PNG"), 4u);
+    EXPECT_EQ(Form_Preferences->SnapshotCounter(), 4);
+    EXPECT_TRUE(program.warnings.empty());
+
+    // A folder that is not there: the warning, the counter unchanged.
+    Form_Preferences->Edit2->setText(QString::fromStdString(shots + "/missing"));
+    f->SorbButton_shot->clicked();
+    ASSERT_EQ(program.warnings.size(), 1u);
+    EXPECT_EQ(program.warnings[0], "Can not found specified folder, picture has not been saved.");
+    EXPECT_EQ(Form_Preferences->SnapshotCounter(), 4);
+}
+
+TEST_F(PlayerArea, AFileThatCannotBeOpenedStaysChosenNotOpened)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    f->AddFiles({clip});
+    // The file goes bad after it was added.
+    const std::string broken = program.Dir() + "broken.mkv";
+    fs::copy_file(clip, broken);
+    f->CurrentPreviewFile = broken;
+    std::ofstream(broken, std::ios::trunc) << "no media here";
+    f->SorbButton_play->clicked();
+    EXPECT_EQ(buttons().substr(0, 4), "1000");
+    EXPECT_EQ(f->FFPlayer->VideoStreamOpen(), -1);
+    EXPECT_EQ(f->FFPlayer->PlayingFile(), broken);
+}
+
+}  // namespace
