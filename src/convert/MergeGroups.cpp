@@ -267,11 +267,12 @@ TTree NewMergeRecord(const std::string& name, int32_t id)
 void SumMergeMembers(TTree& mergeRow, const std::vector<const TTree*>& members)
 {
     int64_t total = 0;
-    bool video = false;
+    bool video = false, audio = false;
     bool sized = false;
     for (const TTree* m : members) {
         total += std::max<int64_t>(0, m->Duration);
         video = video || m->HasVideo;
+        audio = audio || m->HasAudio;
         if (!sized && m->SourceWidth > 0 && m->SourceHeight > 0) {
             mergeRow.SourceWidth = m->SourceWidth;
             mergeRow.SourceHeight = m->SourceHeight;
@@ -280,6 +281,7 @@ void SumMergeMembers(TTree& mergeRow, const std::vector<const TTree*>& members)
     }
     mergeRow.Duration = total;
     mergeRow.HasVideo = video;
+    mergeRow.HasAudio = audio;  // what the profile checks take the group for
     const int64_t s = total / 1000000;
     char text[32];
     std::snprintf(text, sizeof text, "%.2lld:%.2lld:%.2lld", static_cast<long long>(s / 3600),

@@ -14,13 +14,15 @@ struct TFastDIB {
 
     int32_t RowBytes() const { return (Width * BytesPerPixel + 3) & ~3; }
 
-    // Resizes and zero-fills.
+    // Resizes and zero-fills. The scaler writes whole blocks of pixels, a little past the end of a
+    // row whose width is not a multiple of its block; the bytes after the last row take that.
+    static constexpr size_t kSlack = 64;
     void SetSize(int32_t width, int32_t height, int32_t bytesPerPixel = 3)
     {
         Width = width < 0 ? 0 : width;
         Height = height < 0 ? 0 : height;
         BytesPerPixel = bytesPerPixel;
-        Bits.assign(static_cast<size_t>(RowBytes()) * static_cast<size_t>(Height), 0);
+        Bits.assign(static_cast<size_t>(RowBytes()) * static_cast<size_t>(Height) + kSlack, 0);
     }
 
     // Stored row r: 0 is the bottom row of the picture, Height - 1 the top row.

@@ -4,6 +4,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/Splash.h"
+#include "controls/ui/Accessible.h"
 #include "convert/ui/Form_Convert.h"
 #include "convert/ui/Form_Merge.h"
 #include "editors/ui/Form_clip.h"
@@ -21,6 +22,9 @@
 
 bool CreateProgramWindows()
 {
+    // Before any window exists: an accessible object made for a control (a name set in a
+    // constructor makes one) is kept, so the picture buttons' own kind must be known first.
+    Accessible::InstallFactory();
     Form1 = new TForm1;
     if (Form1->Terminated()) {
         delete Form1;
