@@ -246,7 +246,9 @@ TEST_F(Player, SeekShowsThePictureAtTheTarget)
                 player.PausePlay();
             const int before = sink.pictures;
             player.SeekTo(target);
-            ASSERT_TRUE(waitFor([&] { return sink.pictures > before && std::llabs(sink.last.Pts - target) <= 40000; }));
+            // A guard only: a loaded machine may take a while to decode from the key frame.
+            ASSERT_TRUE(waitFor([&] { return sink.pictures > before && std::llabs(sink.last.Pts - target) <= 40000; },
+                                20000));
             EXPECT_LE(std::llabs(player.CurrentPosition() - target), 40000) << "within one frame";
             if (!paused)
                 player.ResumePlay();
