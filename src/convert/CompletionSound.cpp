@@ -35,27 +35,27 @@ bool TCompletionSound::Play(const std::string& wavPath)
     }
     closeFinished(false);
 
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(wavPath.c_str(), &spec, &buffer, &length))
+    if (!SDL_LoadWAV(wavPath.c_str(), &wav, &buffer, &length))
         return false;
-    spec.callback = nullptr;
-    spec.userdata = nullptr;
+    wav.callback = nullptr;
+    wav.userdata = nullptr;
     // A device still playing a sound of the same form takes the next one after it; some
     // outputs offer a single device only.
     SDL_AudioDeviceID device = 0;
-    if (!devices_.empty() && spec.freq == spec_.freq && spec.format == spec_.format &&
-        spec.channels == spec_.channels) {
+    if (!devices_.empty() && wav.freq == wavFormat_.freq && wav.format == wavFormat_.format &&
+        wav.channels == wavFormat_.channels) {
         device = devices_.back();
     } else {
-        device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+        device = SDL_OpenAudioDevice(nullptr, 0, &wav, nullptr, 0);
         if (device == 0) {
             SDL_FreeWAV(buffer);
             return false;
         }
         devices_.push_back(device);
-        spec_ = {spec.freq, spec.format, spec.channels};
+        wavFormat_ = {wav.freq, wav.format, wav.channels};
     }
     // The device keeps its own copy of the queued samples.
     const int queued = SDL_QueueAudio(device, buffer, length);

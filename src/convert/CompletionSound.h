@@ -30,7 +30,7 @@ private:
         int freq = 0;
         unsigned short format = 0;
         unsigned char channels = 0;
-    } spec_;
+    } wavFormat_;
     std::vector<unsigned> devices_;
     static std::atomic<int> started_;
 };

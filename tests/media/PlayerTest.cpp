@@ -114,7 +114,7 @@ protected:
 struct Shape {
     const char* name;
     const char* file;
-    ztest::ClipSpec spec;
+    ztest::ClipSpec clip;
     QSize picture;  // fitted into 280 x 209; empty: no video
 };
 
@@ -148,7 +148,7 @@ TEST_F(Player, PlaysEachKindOfClipToItsEndAndStopsCleanly)
 {
     for (const Shape& shape : Shapes()) {
         SCOPED_TRACE(shape.name);
-        const std::string path = mtest::clip(shape.file, shape.spec);
+        const std::string path = mtest::clip(shape.file, shape.clip);
         recorder.entries.clear();
         sink.pictures = 0;
         const int threadsBefore = threadCount();
@@ -158,8 +158,8 @@ TEST_F(Player, PlaysEachKindOfClipToItsEndAndStopsCleanly)
         EXPECT_EQ(recorder.entries.front().kind, Recorder::FileOpen) << "the duration comes before PlayMedia returns";
         EXPECT_NEAR(recorder.entries.front().value, 1000000, 100000);
         EXPECT_EQ(player.PlayingFile(), path);
-        EXPECT_EQ(player.VideoStreamOpen() >= 0, shape.spec.video);
-        EXPECT_EQ(player.AudioStreamOpen() >= 0, shape.spec.audio);
+        EXPECT_EQ(player.VideoStreamOpen() >= 0, shape.clip.video);
+        EXPECT_EQ(player.AudioStreamOpen() >= 0, shape.clip.audio);
         EXPECT_FALSE(player.IsPaused());
 
         ASSERT_TRUE(waitFor([&] { return recorder.count(Recorder::State, Recorder::st(TPlayState::psEnd)) > 0; }));
@@ -173,12 +173,12 @@ TEST_F(Player, PlaysEachKindOfClipToItsEndAndStopsCleanly)
         ASSERT_GE(positions.size(), 5u);
         EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
         EXPECT_GT(positions.back(), 800000);
-        if (shape.spec.video) {
+        if (shape.clip.video) {
             EXPECT_GE(sink.pictures, 10);
             EXPECT_EQ(QSize(sink.last.Width, sink.last.Height), shape.picture);
             const TFastDIB frame = player.CurrentFrame();
-            EXPECT_EQ(frame.Width, shape.spec.width);
-            EXPECT_EQ(frame.Height, shape.spec.height);
+            EXPECT_EQ(frame.Width, shape.clip.width);
+            EXPECT_EQ(frame.Height, shape.clip.height);
         } else {
             EXPECT_EQ(sink.pictures, 0) << "sound only: the panel stays black";
             EXPECT_EQ(player.CurrentFrame().Width, 0);
