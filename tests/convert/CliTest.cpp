@@ -291,7 +291,7 @@ TEST_F(Cli, SettingsFilesThatSayNothingOrCannotBeReadGiveTheDefaults)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("output.FileName=" + root + "/Output/clip_(new).mp4\n"), std::string::npos) << r.out;
 
-    ztest::writeFile(root + "/Setup.ini", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 14));
+    ztest::writeFile(root + "/Setup.ini", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 12));
     fs::create_directory(root + "/User.ini");
     r = run({"--dry-run", "--profile", "MP4 Video (MPEG-4)", q(clip)});
     EXPECT_EQ(r.status, 0) << r.err;
