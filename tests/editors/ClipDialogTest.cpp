@@ -27,38 +27,11 @@ namespace {
 
 using namespace ClipMarkers;
 
-// Runs `act` each time the dialog has become active (it must close the dialog); a dialog that
-// never does is closed after a generous while, so a fault fails instead of hanging.
-class ClipDriver {
-public:
-    explicit ClipDriver(std::function<void(TForm_clip&)> act) : act_(std::move(act))
-    {
-        connection_ = QObject::connect(Form_clip, &TForm_clip::activated, [this] {
-            ++shown;
-            if (Form_clip->isVisible())
-                act_(*Form_clip);
-        });
-        watchdog_.setSingleShot(true);
-        watchdog_.setInterval(30000);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] { Form_clip->reject(); });
-        watchdog_.start();
-    }
-    ~ClipDriver() { QObject::disconnect(connection_); }
-    int shown = 0;
-
-private:
-    std::function<void(TForm_clip&)> act_;
-    QMetaObject::Connection connection_;
-    QTimer watchdog_;
+struct ClipDriver : edtest::DialogDriver<TForm_clip> {
+    explicit ClipDriver(std::function<void(TForm_clip&)> act) : DialogDriver(Form_clip, std::move(act)) {}
 };
 
-std::vector<std::string> ChildTexts(const TaskRow* row)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < row->ChildCount(); ++i)
-        out.push_back(row->Child(i)->data.FileName);
-    return out;
-}
+using edtest::ChildTexts;
 
 class ClipDialog : public ::testing::Test {
 protected:

@@ -23,36 +23,11 @@
 
 namespace {
 
-class CropDriver {
-public:
-    explicit CropDriver(std::function<void(TForm_crop&)> act) : act_(std::move(act))
-    {
-        connection_ = QObject::connect(Form_crop, &TForm_crop::activated, [this] {
-            ++shown;
-            if (Form_crop->isVisible())
-                act_(*Form_crop);
-        });
-        watchdog_.setSingleShot(true);
-        watchdog_.setInterval(30000);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] { Form_crop->reject(); });
-        watchdog_.start();
-    }
-    ~CropDriver() { QObject::disconnect(connection_); }
-    int shown = 0;
-
-private:
-    std::function<void(TForm_crop&)> act_;
-    QMetaObject::Connection connection_;
-    QTimer watchdog_;
+struct CropDriver : edtest::DialogDriver<TForm_crop> {
+    explicit CropDriver(std::function<void(TForm_crop&)> act) : DialogDriver(Form_crop, std::move(act)) {}
 };
 
-std::vector<std::string> ChildTexts(const TaskRow* row)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < row->ChildCount(); ++i)
-        out.push_back(row->Child(i)->data.FileName);
-    return out;
-}
+using edtest::ChildTexts;
 
 class CropDialog : public ::testing::Test {
 protected:

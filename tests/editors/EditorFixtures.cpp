@@ -2,6 +2,7 @@
 
 #include "media/AVProbe.h"
 #include "support/Fixtures.h"
+#include "tasks/TaskModel.h"
 #include "tasks/TaskRecord.h"
 
 #include <filesystem>
@@ -46,6 +47,14 @@ std::string EffectFields(const TTree& t)
       << "," << t.Emboss << "," << t.Noise << "," << t.OldFilm << "," << t.Red << "," << t.Green
       << "," << t.Blue;
     return s.str();
+}
+
+std::vector<std::string> ChildTexts(const TaskRow* row)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < row->ChildCount(); ++i)
+        out.push_back(row->Child(i)->data.FileName);
+    return out;
 }
 
 }  // namespace edtest
