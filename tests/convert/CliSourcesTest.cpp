@@ -50,21 +50,6 @@ double MeanOfColumns(const std::vector<uint8_t>& grey, int width, int height, in
     return sum / (height * (end - first));
 }
 
-// Sets the display matrix of an MP4's first track to a quarter turn clockwise (the command line
-// of this FFmpeg writes none of its own).
-void TurnQuarterClockwise(const std::string& path)
-{
-    std::string bytes = ztest::readFile(path);
-    const std::string one("\x00\x01\x00\x00", 4);
-    const std::string identity = one + std::string(12, '\0') + one;
-    const size_t track = bytes.find("tkhd");
-    const size_t matrix = bytes.find(identity, track);
-    ASSERT_NE(matrix, std::string::npos);
-    // a b u / c d v: a = 0, b = 1, c = -1, d = 0 (16.16 fixed point)
-    bytes.replace(matrix, 20, std::string("\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00", 20));
-    ztest::writeFile(path, bytes);
-}
-
 TEST_F(CliSources, PicturesAreFittedAndTurnedAsAViewerSeesThem)
 {
     // 720x576 stored, shown 16:9 (as 1024x576): in a 4:3 frame it gets bars above and below.
@@ -86,7 +71,7 @@ TEST_F(CliSources, PicturesAreFittedAndTurnedAsAViewerSeesThem)
         make("turned.mp4", {"-f", "lavfi", "-i",
                             "color=black:size=160x120:rate=25:duration=0.4,drawbox=x=0:y=0:w=160:h=60:color=white:t=fill",
                             "-c:v", "mpeg4", "-q:v", "2"});
-    TurnQuarterClockwise(turned);
+    ztest::turnQuarterClockwise(turned);
     ASSERT_EQ(ztest::probeValue(turned, "v:0", "stream_side_data=rotation"), "-90");
     const Result t = run({"--profile", "MP4 Video (MPEG-4)", "--size", "120x160", "--output", q(outDir), q(turned)});
     ASSERT_EQ(t.status, 0) << t.err;

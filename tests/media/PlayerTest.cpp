@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -306,6 +308,75 @@ TEST_F(Player, DestroyedWhilePlaying)
     }
     QTest::qWait(50);
     EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// Mean of each colour of each cell of a 4 x 4 grid over a picture; `pixel(x, y)` gives the blue,
+// green and red of a pixel counted from the top left.
+std::vector<double> CellMeans(int width, int height, const std::function<const uint8_t*(int, int)>& pixel)
+{
+    constexpr int kCells = 4;
+    std::vector<double> means;
+    for (int cy = 0; cy < kCells; ++cy)
+        for (int cx = 0; cx < kCells; ++cx)
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0;
+                int n = 0;
+                for (int y = cy * height / kCells; y < (cy + 1) * height / kCells; ++y)
+                    for (int x = cx * width / kCells; x < (cx + 1) * width / kCells; ++x, ++n)
+                        sum += pixel(x, y)[c];
+                means.push_back(sum / n);
+            }
+    return means;
+}
+
+// A clip stored 160x120 whose display matrix turns it a quarter clockwise is shown upright:
+// 120x160 in shape on the panel, in CurrentFrame and in its snapshot, turned the right way.
+TEST_F(Player, ATurnedClipIsShownUpright)
+{
+    const std::string stored = mtest::clip("turn-source.mp4", {});
+    mtest::TempDir dir;
+    const std::string turned = dir.file("turned.mp4");
+    fs::copy_file(stored, turned);
+    ztest::turnQuarterClockwise(turned);
+    ASSERT_EQ(mtest::probeValue(turned, "v:0", "stream_side_data=rotation"), "-90");
+
+    ASSERT_TRUE(player.PlayMedia(stored, &sink, true)) << player.LastError();
+    ASSERT_TRUE(waitFor([&] { return sink.pictures > 0; }));
+    const TFastDIB asStored = player.CurrentFrame();
+    ASSERT_EQ(QSize(asStored.Width, asStored.Height), QSize(160, 120));
+    player.StopPlay(true);
+
+    sink.pictures = 0;
+    ASSERT_TRUE(player.PlayMedia(turned, &sink, true)) << player.LastError();
+    ASSERT_TRUE(waitFor([&] { return sink.pictures > 0; }));
+    const TPlayerPicture panel = sink.last;
+    EXPECT_EQ(QSize(panel.Width, panel.Height), QSize(157, 209)) << "fitted by the upright shape";
+    const TFastDIB upright = player.CurrentFrame();
+    player.StopPlay(true);
+    ASSERT_EQ(QSize(upright.Width, upright.Height), QSize(120, 160));
+
+    // Upright (x, y) from the top left is the stored picture's (y, 119 - x): its left column is
+    // the stored bottom row, read left to right from the top down.
+    int wrong = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const int sx = y, sy = 119 - x;  // bitmaps' rows go bottom-up
+            wrong += std::memcmp(upright.Pixel(x, 159 - y), asStored.Pixel(sx, 119 - sy), 3) != 0;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels not where a clockwise quarter turn puts them";
+
+    // The panel's picture is the same upright picture, scaled.
+    const auto shown = CellMeans(panel.Width, panel.Height, [&](int x, int y) {
+        return panel.Bits.data() + static_cast<size_t>(y) * panel.Stride + static_cast<size_t>(x) * 4;
+    });
+    const auto expected = CellMeans(120, 160, [&](int x, int y) { return upright.Pixel(x, 159 - y); });
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_NEAR(shown[i], expected[i], 12) << "cell " << i / 3 << ", colour " << i % 3;
+
+    // A snapshot of it is written upright.
+    const std::string shot = dir.file("shot.PNG");
+    ASSERT_EQ(TFFPlayer::WritePicture(upright, shot, TPictureFormat::Png), "");
+    EXPECT_EQ(mtest::probeValue(shot, "v:0", "stream=width,height"), "120\n160");
 }
 
 // Pictures written in each snapshot format decode to the picture shown; the lossless ones to

@@ -94,6 +94,20 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
+void turnQuarterClockwise(const std::string& path)
+{
+    std::string bytes = readFile(path);
+    const std::string one("\x00\x01\x00\x00", 4);
+    const std::string identity = one + std::string(12, '\0') + one;
+    const size_t track = bytes.find("tkhd");
+    const size_t matrix = track == std::string::npos ? track : bytes.find(identity, track);
+    ASSERT_NE(matrix, std::string::npos) << path << " has no track matrix to turn";
+    // a b u / c d v: a = 0, b = 1, c = -1, d = 0 (16.16 fixed point)
+    bytes.replace(matrix, 20,
+                  std::string("\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00", 20));
+    writeFile(path, bytes);
+}
+
 namespace {
 
 std::string runProbe(const std::string& path, const std::string& streams, const std::string& entries,

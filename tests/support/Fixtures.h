@@ -34,6 +34,10 @@ bool makeClip(const std::string& path, const ClipSpec& shape = {});
 // none of them sees half a file.
 std::string sharedClip(const std::string& name, const ClipSpec& shape = {});
 
+// Sets the display matrix of an MP4's first track to a quarter turn clockwise, as phones write
+// it (the command line of this FFmpeg writes none of its own). Fails the test if it has none.
+void turnQuarterClockwise(const std::string& path);
+
 // Writes `bytes` to `path` as they are (junk and truncated files).
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

@@ -41,6 +41,29 @@ int64_t NowUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
+// Where pixel (x, y) of the upright picture (from its top left) lies in the stored picture of
+// storedW x storedH that is turned `degrees` clockwise (0, 90, 180, 270) to be upright.
+inline void StoredPixel(int degrees, int x, int y, int storedW, int storedH, int& sx, int& sy)
+{
+    switch (degrees) {
+    case 90:
+        sx = y;
+        sy = storedH - 1 - x;
+        break;
+    case 180:
+        sx = storedW - 1 - x;
+        sy = storedH - 1 - y;
+        break;
+    case 270:
+        sx = storedW - 1 - y;
+        sy = x;
+        break;
+    default:
+        sx = x;
+        sy = y;
+    }
+}
+
 struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
@@ -292,8 +315,10 @@ public:
         const int v = BestStream(ic_, AVMEDIA_TYPE_VIDEO);  // never a cover picture
         if (v >= 0)
             vdec_ = openDecoder(v, true);
-        if (vdec_)
+        if (vdec_) {
             vidx_ = v;
+            rotation_ = StreamRotation(ic_->streams[v]);
+        }
         const int a = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
         if (a >= 0)
             adec_ = openDecoder(a, false);
@@ -400,7 +425,6 @@ public:
                                          f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
         if (!sws)
             return false;
-        bitmap.SetSize(f->width, f->height, 3);
         // Rows aligned and padded: the scaler writes whole blocks of pixels.
         const int stride = FFALIGN(f->width * 3, 64);
         std::vector<uint8_t> rows(static_cast<size_t>(stride) * static_cast<size_t>(f->height) + 256);
@@ -408,9 +432,24 @@ public:
         int dstStride[4] = {stride, 0, 0, 0};
         sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
         sws_freeContext(sws);
-        for (int y = 0; y < f->height; ++y)
-            std::memcpy(bitmap.Row(f->height - 1 - y), rows.data() + static_cast<size_t>(y) * stride,
-                        static_cast<size_t>(f->width) * 3);
+        // Upright, as shown; the bitmap's rows go bottom-up.
+        const bool sideways = rotation_ == 90 || rotation_ == 270;
+        const int w = sideways ? f->height : f->width;
+        const int h = sideways ? f->width : f->height;
+        bitmap.SetSize(w, h, 3);
+        for (int y = 0; y < h; ++y) {
+            uint8_t* row = bitmap.Row(h - 1 - y);
+            if (rotation_ == 0) {
+                std::memcpy(row, rows.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(w) * 3);
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                int sx = 0, sy = 0;
+                StoredPixel(rotation_, x, y, f->width, f->height, sx, sy);
+                std::memcpy(row + static_cast<size_t>(x) * 3,
+                            rows.data() + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 3, 3);
+            }
+        }
         return true;
     }
 
@@ -877,26 +916,46 @@ private:
         AVRational sar = f->sample_aspect_ratio;
         if (sar.num <= 0 || sar.den <= 0)
             sar = {1, 1};
-        const double aspect = static_cast<double>(f->width) * sar.num / (static_cast<double>(f->height) * sar.den);
+        // The shape of the upright picture, its pixels made square.
+        const bool sideways = rotation_ == 90 || rotation_ == 270;
+        double aspect = static_cast<double>(f->width) * sar.num / (static_cast<double>(f->height) * sar.den);
+        if (sideways)
+            aspect = 1.0 / aspect;
         int w = dw, h = dh;
         if (static_cast<double>(dw) / dh > aspect)
             w = std::max(1, static_cast<int>(std::lround(dh * aspect)));
         else
             h = std::max(1, static_cast<int>(std::lround(dw / aspect)));
-        const int flags = (w < f->width || h < f->height) ? SWS_AREA : SWS_BILINEAR;
-        sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+        // Scaled as stored, then turned upright (cheap at the panel's size).
+        const int sw = sideways ? h : w, sh = sideways ? w : h;
+        const int flags = (sw < f->width || sh < f->height) ? SWS_AREA : SWS_BILINEAR;
+        sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), sw, sh,
                                     AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
         if (!sws_)
             return;
         TPlayerPicture pic;
         pic.Width = w;
         pic.Height = h;
-        // Rows aligned and padded: the scaler writes whole blocks of pixels.
         pic.Stride = FFALIGN(w * 4, 64);
-        pic.Bits.resize(static_cast<size_t>(pic.Stride) * h + 256);
-        uint8_t* dst[4] = {pic.Bits.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {pic.Stride, 0, 0, 0};
+        // Rows aligned and padded: the scaler writes whole blocks of pixels.
+        const int scaledStride = FFALIGN(sw * 4, 64);
+        std::vector<uint8_t>& scaled = rotation_ ? turnBuffer_ : pic.Bits;
+        scaled.resize(static_cast<size_t>(scaledStride) * sh + 256);
+        uint8_t* dst[4] = {scaled.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {scaledStride, 0, 0, 0};
         sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
+        if (rotation_) {
+            pic.Bits.resize(static_cast<size_t>(pic.Stride) * h);
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(pic.Bits.data() + static_cast<size_t>(y) * pic.Stride);
+                for (int x = 0; x < w; ++x) {
+                    int sx = 0, sy = 0;
+                    StoredPixel(rotation_, x, y, sw, sh, sx, sy);
+                    std::memcpy(&row[x], scaled.data() + static_cast<size_t>(sy) * scaledStride + static_cast<size_t>(sx) * 4,
+                                4);
+                }
+            }
+        }
         pic.Pts = item.pts;
         pic.Clock = clock_.Get();
         {
@@ -958,6 +1017,8 @@ private:
     AVCodecContext* adec_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;  // picture thread only
+    std::vector<uint8_t> turnBuffer_;  // picture thread only: the scaled picture before it is turned
+    int rotation_ = 0;  // clockwise turn that shows the pictures upright
     std::string error_;
     std::string soundError_;
     int vidx_ = -1, aidx_ = -1;
