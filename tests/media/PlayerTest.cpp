@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +34,15 @@ public:
         if (e->type() != TPictureEvent::Type())
             return QObject::event(e);
         auto* p = static_cast<TPictureEvent*>(e);
-        if (p->Picture.Width > 0)
+        if (p->Picture.Width > 0) {
             ++pictures;
+            times.push_back(p->Picture.Pts);
+        }
         last = p->Picture;
         return true;
     }
     int pictures = 0;
+    std::vector<int64_t> times;  // of the pictures, in the order they came
     TPlayerPicture last;
 };
 
@@ -153,6 +157,7 @@ TEST_F(Player, PlaysEachKindOfClipToItsEndAndStopsCleanly)
         const std::string path = mtest::clip(shape.file, shape.clip);
         recorder.entries.clear();
         sink.pictures = 0;
+        sink.times.clear();
         const int threadsBefore = threadCount();
 
         ASSERT_TRUE(player.PlayMedia(path, &sink, false)) << player.LastError();
@@ -177,6 +182,11 @@ TEST_F(Player, PlaysEachKindOfClipToItsEndAndStopsCleanly)
         EXPECT_GT(positions.back(), 800000);
         if (shape.clip.video) {
             EXPECT_GE(sink.pictures, 10);
+            ASSERT_FALSE(sink.times.empty());
+            EXPECT_LT(sink.times.front(), 40000) << "the first picture first";
+            EXPECT_TRUE(std::adjacent_find(sink.times.begin(), sink.times.end(), std::greater_equal<>()) ==
+                        sink.times.end())
+                << "each picture once, in order";
             EXPECT_EQ(QSize(sink.last.Width, sink.last.Height), shape.picture);
             const TFastDIB frame = player.CurrentFrame();
             EXPECT_EQ(frame.Width, shape.clip.width);

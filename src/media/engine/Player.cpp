@@ -313,22 +313,33 @@ public:
         durationUs_ = ic_->duration > 0 ? ic_->duration : 0;
 
         const int v = BestStream(ic_, AVMEDIA_TYPE_VIDEO);  // never a cover picture
+        const int a = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
+        // The sound device opens while the decoders do (it takes as long as they).
+        bool soundOpen = false;
+        std::thread soundOpener;
+        if (a >= 0)
+            soundOpener = std::thread([this, a, &soundOpen] { soundOpen = openSound(ic_->streams[a]->codecpar); });
         if (v >= 0)
-            vdec_ = openDecoder(v, true);
+            vdec_ = openDecoder(v, Threads::Any);
         if (vdec_) {
             vidx_ = v;
             rotation_ = StreamRotation(ic_->streams[v]);
         }
-        const int a = BestStream(ic_, AVMEDIA_TYPE_AUDIO);
         if (a >= 0)
-            adec_ = openDecoder(a, false);
+            adec_ = openDecoder(a, Threads::None);
+        if (soundOpener.joinable())
+            soundOpener.join();
         if (adec_) {
             aidx_ = a;
-            if (!openSound()) {
+            if (!soundOpen) {
                 // No sound device: the file plays silently against the system clock.
                 avcodec_free_context(&adec_);
                 aidx_ = -1;
             }
+        }
+        if (dev_ && !adec_) {
+            SDL_CloseAudioDevice(dev_);
+            dev_ = 0;
         }
         if (vidx_ < 0 && aidx_ < 0) {
             error_ = path + ": " +
@@ -462,7 +473,10 @@ public:
     }
 
 private:
-    AVCodecContext* openDecoder(int index, bool video)
+    // `threads`: frame and slice threads as many as the machine has, slice threads only (a
+    // picture comes out for every packet), or none.
+    enum class Threads { Any, Slice, None };
+    AVCodecContext* openDecoder(int index, Threads threads)
     {
         const AVStream* st = ic_->streams[index];
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -476,15 +490,17 @@ private:
             return nullptr;
         }
         dec->pkt_timebase = st->time_base;
-        if (video)
+        if (threads != Threads::None)
             dec->thread_count = 0;  // as many as the machine has
+        if (threads == Threads::Slice)
+            dec->thread_type = FF_THREAD_SLICE;
         if (avcodec_open2(dec, codec, nullptr) < 0)
             avcodec_free_context(&dec);
         return dec;
     }
 
-    // Opens the sound device for the decoder's rate and up to two channels; 16-bit samples.
-    bool openSound()
+    // Opens the sound device for the stream's rate and up to two channels; 16-bit samples.
+    bool openSound(const AVCodecParameters* par)
     {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             soundError_ = SDL_GetError();
@@ -492,8 +508,8 @@ private:
         }
         sdlAudio_ = true;
         SDL_AudioSpec want{};
-        want.freq = adec_->sample_rate > 0 ? adec_->sample_rate : 44100;
-        want.channels = static_cast<Uint8>(std::clamp(adec_->ch_layout.nb_channels, 1, 2));
+        want.freq = par->sample_rate > 0 ? par->sample_rate : 44100;
+        want.channels = static_cast<Uint8>(std::clamp(par->ch_layout.nb_channels, 1, 2));
         want.format = AUDIO_S16SYS;
         int samples = 512;
         while (samples < want.freq / 30)
@@ -649,6 +665,47 @@ private:
     }
 
     // ---- video decode thread ----
+
+    // The first picture after a start or a seek takes the decoder several pictures (its
+    // reordering delay, and one picture per frame thread) to come out. When the first packet is
+    // a key frame that is itself the picture to show (at the start, or at the target), a second,
+    // single-picture decoder decodes just that packet and drains it at once, so it is shown
+    // while the main decoder fills up. Returns its time, or INT64_MIN when it gave nothing.
+    int64_t quickFirstPicture(const AVPacket* pkt, int serial, int64_t target, int64_t frameUs)
+    {
+        const AVStream* st = ic_->streams[vidx_];
+        if (!(pkt->flags & AV_PKT_FLAG_KEY) || pkt->pts == AV_NOPTS_VALUE)
+            return INT64_MIN;
+        const int64_t at = toUs(pkt->pts, st->time_base);
+        // At the start any first picture is the one; at a seek, only one at the target.
+        if (at + 1000 < target || (target > 0 && at > target + 1000))
+            return INT64_MIN;
+        if (!firstDec_) {
+            firstDec_ = openDecoder(vidx_, Threads::Slice);
+            if (!firstDec_)
+                return INT64_MIN;
+        }
+        int64_t shown = INT64_MIN;
+        FramePtr frame(av_frame_alloc());
+        if (frame && avcodec_send_packet(firstDec_, pkt) >= 0 && avcodec_send_packet(firstDec_, nullptr) >= 0 &&
+            avcodec_receive_frame(firstDec_, frame.get()) >= 0) {
+            const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                    ? toUs(frame->best_effort_timestamp, st->time_base)
+                                    : at;
+            if (pts + 1000 >= target && (target == 0 || pts <= target + 1000)) {
+                VideoItem v;
+                v.frame = std::move(frame);
+                v.serial = serial;
+                v.pts = pts;
+                v.duration = frameUs;
+                if (videoQueue_.Push(std::move(v)))
+                    shown = pts;
+            }
+        }
+        avcodec_flush_buffers(firstDec_);
+        return shown;
+    }
+
     void videoLoop()
     {
         const AVStream* st = ic_->streams[vidx_];
@@ -658,6 +715,8 @@ private:
         int serial = 0;
         int64_t target = 0;
         int64_t nextPts = 0;
+        bool first = true;             // the next packet is the first of this serial
+        int64_t shownEarly = INT64_MIN;  // time of the picture quickFirstPicture put up
         PacketItem item;
         while (videoPackets_.Get(item)) {
             if (item.kind == PacketItem::Flush) {
@@ -665,11 +724,17 @@ private:
                 serial = item.serial;
                 target = item.target;
                 nextPts = target;
+                first = true;
+                shownEarly = INT64_MIN;
                 continue;
             }
             if (item.serial != serial) {
                 av_packet_free(&item.pkt);
                 continue;
+            }
+            if (first && item.pkt) {
+                first = false;
+                shownEarly = quickFirstPicture(item.pkt, serial, target, frameUs);
             }
             const int sent = avcodec_send_packet(vdec_, item.pkt);
             av_packet_free(&item.pkt);
@@ -683,9 +748,9 @@ private:
                                   ? toUs(frame->best_effort_timestamp, st->time_base)
                                   : nextPts;
                 nextPts = pts + frameUs;
-                if (pts + 1000 < target) {
+                if (pts + 1000 < target || pts <= shownEarly) {
                     av_frame_unref(frame.get());
-                    continue;  // before the seek target (a millisecond of rounding allowed)
+                    continue;  // before the seek target (a millisecond of rounding allowed), or up already
                 }
                 VideoItem v;
                 v.frame.reset(av_frame_alloc());
@@ -1000,6 +1065,7 @@ private:
             dev_ = 0;
         }
         avcodec_free_context(&vdec_);
+        avcodec_free_context(&firstDec_);
         avcodec_free_context(&adec_);
         sws_freeContext(sws_);
         sws_ = nullptr;
@@ -1015,6 +1081,7 @@ private:
     AVFormatContext* ic_ = nullptr;  // input_'s context while it is open
     AVCodecContext* vdec_ = nullptr;
     AVCodecContext* adec_ = nullptr;
+    AVCodecContext* firstDec_ = nullptr;  // video thread only: see quickFirstPicture
     AVPacket* packet_ = nullptr;
     SwsContext* sws_ = nullptr;  // picture thread only
     std::vector<uint8_t> turnBuffer_;  // picture thread only: the scaled picture before it is turned
