@@ -252,7 +252,9 @@ TEST_F(Player, SeekShowsThePictureAtTheTarget)
         SCOPED_TRACE(paused ? "paused" : "playing");
         ASSERT_TRUE(player.PlayMedia(path, &sink, paused));
         ASSERT_TRUE(waitFor([&] { return sink.pictures > 0; }));
-        for (int64_t target : {2200000LL, 600000LL, 1480000LL}) {
+        // 480000: the picture there (0.483 s) is one that no other picture refers to (a B frame
+        // of this clip), which a seek must not pass over on its way to the target.
+        for (int64_t target : {2200000LL, 600000LL, 1480000LL, 480000LL}) {
             SCOPED_TRACE(target);
             if (!paused)
                 player.PausePlay();

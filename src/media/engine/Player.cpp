@@ -736,6 +736,11 @@ private:
                 first = false;
                 shownEarly = quickFirstPicture(item.pkt, serial, target, frameUs);
             }
+            // Up to a seek's target nothing is shown, so pictures that no other picture refers
+            // to need not be decoded at all; from the target on every picture is.
+            const bool beforeTarget = item.pkt && item.pkt->pts != AV_NOPTS_VALUE &&
+                                      toUs(item.pkt->pts, st->time_base) + 1000 < target;
+            vdec_->skip_frame = beforeTarget ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             const int sent = avcodec_send_packet(vdec_, item.pkt);
             av_packet_free(&item.pkt);
             if (sent < 0 && sent != AVERROR(EAGAIN) && item.kind == PacketItem::Data)
