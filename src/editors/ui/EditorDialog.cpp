@@ -4,7 +4,6 @@
 #include "media/AVProbe.h"
 #include "platform/ProgramFolder.h"
 
-#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -34,13 +33,4 @@ std::unique_ptr<TAVProbe> CreateSourceProbe()
     if (!TAVProbe::LibrariesLoaded() && !TAVProbe::LoadLibraries(ProgramFolder::programDir() + "LibAV"))
         SkinMessage::Warning(nullptr, QStringLiteral("Can not find required files, please reinstall!"));
     return probe;
-}
-
-QPushButton* MakeDialogButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setGeometry(geometry);
-    return b;
 }

@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <memory>
 
-class QPushButton;
-class QRect;
 class TAVProbe;
 
 // A dialog that edits the current task. It sets itself up from the task once it is on screen
@@ -40,5 +38,3 @@ private:
 // The dialog's own probe on the task's source; warns when the media libraries cannot be loaded.
 std::unique_ptr<TAVProbe> CreateSourceProbe();
 
-// A push button of the dialogs' button row, placed at a fixed spot.
-QPushButton* MakeDialogButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry);

@@ -1,5 +1,6 @@
 #include "editors/ui/Form_crop.h"
 
+#include "controls/ui/DialogButton.h"
 #include "editors/CropEdit.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"

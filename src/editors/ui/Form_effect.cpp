@@ -1,5 +1,6 @@
 #include "editors/ui/Form_effect.h"
 
+#include "controls/ui/DialogButton.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
 #include "effects/OldFilm.h"
