@@ -318,7 +318,10 @@ public:
         bool soundOpen = false;
         std::thread soundOpener;
         if (a >= 0)
-            soundOpener = std::thread([this, a, &soundOpen] { soundOpen = openSound(ic_->streams[a]->codecpar); });
+            soundOpener = std::thread([this, a, &soundOpen] {
+                soundOpen = openSound(ic_->streams[a]->codecpar);
+                SDL_TLSCleanup();  // SDL's data for this thread (its error text), which it made itself
+            });
         if (v >= 0)
             vdec_ = openDecoder(v, Threads::Any);
         if (vdec_) {
