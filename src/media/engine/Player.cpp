@@ -371,6 +371,7 @@ public:
         clock_.SetPaused(paused);
         clock_.Reset(0);
         stepPending_ = true;  // the first picture is shown at once, also when paused
+        soundHeldFor_ = vdec_ ? 0 : -1;
         demux_ = std::thread([this] { demuxLoop(); });
         if (vdec_)
             videoThread_ = std::thread([this] { videoLoop(); });
@@ -546,6 +547,8 @@ private:
         std::memset(stream, 0, static_cast<size_t>(len));
         const int volume = mute_ ? 0 : volume_.load();
         const int serial = serial_;
+        if (soundHeldFor_ == serial)
+            return;  // silence until the pictures can keep up
         int64_t heardEnd = -1;
         while (len > 0) {
             if (chunkOffset_ >= chunk_.data.size() || chunk_.serial != serial) {
@@ -618,6 +621,7 @@ private:
                 const int64_t ts = target + startUs_;
                 avformat_seek_file(ic_, -1, INT64_MIN, ts, ts, 0);
                 const int s = serial_ + 1;
+                soundHeldFor_ = vidx_ >= 0 ? s : -1;
                 serial_ = s;
                 videoPackets_.Flush(s, target);
                 audioPackets_.Flush(s, target);
@@ -709,6 +713,15 @@ private:
         return shown;
     }
 
+    // After a start or a seek the sound waits (and with it the clock) until the main decoder
+    // has a picture of this serial ready, so that the pictures start in time with the sound
+    // rather than late behind it while the decoder fills up.
+    void releaseSound(int serial)
+    {
+        int held = serial;
+        soundHeldFor_.compare_exchange_strong(held, -1);
+    }
+
     void videoLoop()
     {
         const AVStream* st = ic_->streams[vidx_];
@@ -767,12 +780,14 @@ private:
                 v.pts = pts;
                 v.duration = frameUs;
                 videoQueue_.Push(std::move(v));
+                releaseSound(serial);
             }
             if (item.kind == PacketItem::End) {
                 VideoItem end;
                 end.serial = serial;
                 end.end = true;
                 videoQueue_.Push(std::move(end));
+                releaseSound(serial);
                 avcodec_flush_buffers(vdec_);
             }
         }
@@ -1105,6 +1120,7 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<bool> stepPending_{false};
     std::atomic<int> serial_{0};
+    std::atomic<int> soundHeldFor_{-1};  // the serial whose sound waits for its pictures (-1: none)
     std::atomic<int64_t> position_{0};
     std::atomic<int64_t> firstShownAt_{0};
     std::atomic<bool> videoEnded_{false}, audioEnded_{false}, endSignalled_{false};
