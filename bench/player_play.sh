@@ -52,6 +52,6 @@ done
 z=$(median <"$work/z"); f=$(median <"$work/f")
 echo "load $(cut -d' ' -f1-3 /proc/loadavg), runs $runs"
 echo "processor seconds: zandoval $z, ffplay $f, ratio $(awk -v a="$z" -v b="$f" 'BEGIN { printf "%.2f", a / b }')"
-echo "first picture ms (median of runs): $(median <"$work/first")"
-echo "largest clock - picture difference ms (median of runs): $(median <"$work/av")"
+echo "first picture ms (median of runs): $(median <"$work/first") (runs: $(tr '\n' ' ' <"$work/first"))"
+echo "largest clock - picture difference ms (median of runs): $(median <"$work/av") (runs: $(tr '\n' ' ' <"$work/av"))"
 echo "seek to painted picture ms: $(awk '{ printf "%s ", $2 }' "$work/seek")"
