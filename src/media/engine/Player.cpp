@@ -35,6 +35,9 @@ constexpr size_t kMaxQueuedBytes = 15 * 1024 * 1024;
 constexpr size_t kEnoughPackets = 25;
 constexpr size_t kVideoFrames = 4;   // decoded pictures waiting to be shown
 constexpr size_t kAudioChunks = 12;  // decoded sound waiting for the device
+// The sound waits for the first pictures of a start or a seek at most this long (a video
+// stream that yields no pictures must not keep the sound from playing).
+constexpr int64_t kSoundHoldLimitUs = 2000000;
 
 int64_t NowUs()
 {
@@ -371,6 +374,7 @@ public:
         clock_.SetPaused(paused);
         clock_.Reset(0);
         stepPending_ = true;  // the first picture is shown at once, also when paused
+        soundHeldSince_ = NowUs();
         soundHeldFor_ = vdec_ ? 0 : -1;
         demux_ = std::thread([this] { demuxLoop(); });
         if (vdec_)
@@ -621,6 +625,7 @@ private:
                 const int64_t ts = target + startUs_;
                 avformat_seek_file(ic_, -1, INT64_MIN, ts, ts, 0);
                 const int s = serial_ + 1;
+                soundHeldSince_ = NowUs();
                 soundHeldFor_ = vidx_ >= 0 ? s : -1;
                 serial_ = s;
                 videoPackets_.Flush(s, target);
@@ -888,6 +893,8 @@ private:
         int lastSerial = -1;
         int64_t lastReported = -1;
         while (!abort_) {
+            if (const int serial = serial_; soundHeldFor_ == serial && NowUs() - soundHeldSince_ > kSoundHoldLimitUs)
+                releaseSound(serial);
             if (checkEnd())
                 continue;
             if (vidx_ < 0) {
@@ -1121,6 +1128,7 @@ private:
     std::atomic<bool> stepPending_{false};
     std::atomic<int> serial_{0};
     std::atomic<int> soundHeldFor_{-1};  // the serial whose sound waits for its pictures (-1: none)
+    std::atomic<int64_t> soundHeldSince_{0};
     std::atomic<int64_t> position_{0};
     std::atomic<int64_t> firstShownAt_{0};
     std::atomic<bool> videoEnded_{false}, audioEnded_{false}, endSignalled_{false};
