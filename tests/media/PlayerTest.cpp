@@ -271,6 +271,24 @@ TEST_F(Player, SeekShowsThePictureAtTheTarget)
     }
 }
 
+// A file whose pictures are all damaged still plays its sound to the end: the sound does not
+// wait for pictures that never come.
+TEST_F(Player, SoundPlaysOnWhenNoPictureCanBeDecoded)
+{
+    ztest::ClipSpec shape;
+    shape.seconds = 3;
+    const std::string source = mtest::clip("av3.mkv", shape);
+    mtest::TempDir dir;
+    const std::string damaged = dir.file("damaged.mkv");
+    bool made = false;
+    mtest::runFfmpeg({"-i", source, "-c", "copy", "-bsf:v", "noise=amount=1", damaged}, &made);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(player.PlayMedia(damaged, &sink, false)) << player.LastError();
+    ASSERT_TRUE(waitFor([&] { return recorder.count(Recorder::State, Recorder::st(TPlayState::psEnd)) > 0; }, 20000));
+    EXPECT_EQ(sink.pictures, 0);
+    player.StopPlay(true);
+}
+
 TEST_F(Player, AFileThatCannotBePlayedLeavesNothingRunning)
 {
     mtest::TempDir dir;
