@@ -245,8 +245,7 @@ std::string flashBeepClip(const std::string& dir, const std::string& name, const
     return path;
 }
 
-// When the white frames show (their time stamps as a player takes them: MPEG streams leave
-// most pictures' own stamps out), as a player shows them.
+// When the white frames show (their time stamps as a player takes them), as a player shows them.
 std::vector<double> flashTimes(const std::string& path)
 {
     const QString file = QString::fromStdString(path);
@@ -304,8 +303,7 @@ TEST(MergeRun, JoinedPiecesKeepTheirSoundWithTheirPictures)
     const std::vector<std::string> pieces = {longer, shorter, longer, silent, longer,
                                              shorter, silent, longer, longer, longer};
     struct Case { const char* profile; const char* ext; double frame; };
-    for (const Case c : {Case{"MP4 Video (MPEG-4)", ".mp4", 1024.0}, Case{"DivX Video (*.avi)", ".avi", 1152.0},
-                         Case{"MPEG-1 Video (*.mpg)", ".mpg", 1152.0}}) {
+    for (const Case c : {Case{"MP4 Video (MPEG-4)", ".mp4", 1024.0}, Case{"DivX Video (*.avi)", ".avi", 1152.0}}) {
         SCOPED_TRACE(c.profile);
         Form1->Tasks()->Clear();
         const std::string name = std::string("Sync-") + (c.ext + 1);

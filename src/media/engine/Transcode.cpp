@@ -679,6 +679,12 @@ private:
         rotation_ = vin_ ? StreamRotation(vin_->st) : 0;
         if (audio_)
             ain_ = openBest(AVMEDIA_TYPE_AUDIO, audio_.get());
+        // Joined inputs follow one another picture after picture: an input's time starts with its
+        // pictures, also where its sound starts a little earlier (an encoder's delay, as MPEG
+        // audio has) — that sound overlaps the input before, where the splice fits it in.
+        if (plan_.join && inputs_.size() > 1 && vin_ && vin_->st->start_time != AV_NOPTS_VALUE &&
+            !(facts.options.TimeStart != kNoTime && facts.options.TimeStart > 0))
+            inputZero_ = std::max(inputZero_, av_rescale_q(vin_->st->start_time, vin_->st->time_base, kMicro));
         // Streams the output does not take are not even read (the pictures of a file whose
         // sound alone is wanted, further tracks, subtitles), as the command line does.
         for (unsigned i = 0; i < ic_->nb_streams; ++i)
