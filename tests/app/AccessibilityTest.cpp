@@ -7,7 +7,9 @@
 #include "media/FFPlayer.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -59,18 +61,20 @@ QAccessibleInterface* FindByName(QAccessibleInterface* a, const QString& name, Q
     return nullptr;
 }
 
-TEST(Accessibility, EveryControlOfEveryWindowHasAName)
+TEST(Accessibility, EveryControlOfEveryWindowAndMenuHasAName)
 {
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     QStringList unnamed;
-    // The player area, clip and crop dialogs are checked with their controls disabled too:
-    // they become enabled as files play.
-    Walk(QAccessible::queryAccessibleInterface(Form1), true, "Form1", unnamed);
-    for (QDialog* d : Form1->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-        const bool mine = d->objectName() == "Form_clip" || d->objectName() == "Form_crop";
-        Walk(QAccessible::queryAccessibleInterface(d), mine, d->objectName(), unnamed);
-    }
+    // Disabled controls too: they become enabled as files are added, played or converted.
+    QSet<QWidget*> windows{Form1};
+    for (QDialog* d : Form1->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        windows.insert(d);
+    for (QWidget* w : QApplication::topLevelWidgets())  // dialogs and menus of no parent
+        if (w->isWindow() && !w->inherits("QComboBoxPrivateContainer"))
+            windows.insert(w);
+    for (QWidget* w : windows)
+        Walk(QAccessible::queryAccessibleInterface(w), true, w->objectName(), unnamed);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("\n").toStdString();
 }
 

@@ -44,6 +44,13 @@ protected:
         Form1->Tree1->SelectOnly(row);
         return row;
     }
+    // A 2 s clip with pictures and sound, made once for all tests.
+    static std::string TwoSecondClip()
+    {
+        ztest::ClipSpec shape;
+        shape.seconds = 2;
+        return ztest::sharedClip("clip2.mkv", shape);
+    }
     static int StartLeft(TForm_clip& d) { return d.SorbButton_start->x(); }
     static int EndLeft(TForm_clip& d) { return d.SorbButoon_end->x(); }
     static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 5000); }
@@ -95,9 +102,7 @@ TEST_F(ClipDialog, TenSecondFileUntouchedOkClipsTheWholeFile)
 
 TEST_F(ClipDialog, MarkersTypedTimesAndCancel)
 {
-    ztest::ClipSpec shape;
-    shape.seconds = 2;
-    const std::string clip = ztest::sharedClip("clip2.mkv", shape);
+    const std::string clip = TwoSecondClip();
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TaskRow* task = AddTask(clip);
@@ -169,9 +174,7 @@ TEST_F(ClipDialog, MarkersTypedTimesAndCancel)
 
 TEST_F(ClipDialog, SetStartEndAtThePositionAndPlayTheSelection)
 {
-    ztest::ClipSpec shape;
-    shape.seconds = 2;
-    const std::string clip = ztest::sharedClip("clip2.mkv", shape);
+    const std::string clip = TwoSecondClip();
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TaskRow* task = AddTask(clip);
@@ -232,9 +235,7 @@ TEST_F(ClipDialog, SetStartEndAtThePositionAndPlayTheSelection)
 
 TEST_F(ClipDialog, UnknownDurationKeepsMarkersAtTheirEnds)
 {
-    ztest::ClipSpec shape;
-    shape.seconds = 2;
-    const std::string clip = ztest::sharedClip("clip2.mkv", shape);
+    const std::string clip = TwoSecondClip();
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TaskRow* task = AddTask(clip);

@@ -191,4 +191,21 @@ TEST_F(CropDialog, PreviewPlaysTheSourceInTheLeftView)
     EXPECT_GE(changes, 2);
 }
 
+TEST_F(CropDialog, ClosingBeforeItsSetUpDropsTheSetUp)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    CurrentTask = AddTask(clip);
+    int activations = 0;
+    QObject counting;
+    QObject::connect(Form_crop, &TForm_crop::activated, &counting, [&] { ++activations; });
+    Form_crop->PREVIEW_CHECK->setChecked(true);
+    Form_crop->show();
+    Form_crop->reject();  // before the queued set-up could run
+    QTest::qWait(100);
+    EXPECT_EQ(activations, 0);
+    EXPECT_FALSE(Form_crop->Timer1->isActive());  // no preview ticking behind a closed dialog
+    EXPECT_EQ(Form_crop->FrameBitmap().Width, 0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "controls/ui/DialogButton.h"
 #include "controls/ui/MessageBox.h"
 #include "convert/RunProgress.h"
 #include "effects/FastDIB.h"
@@ -43,15 +44,6 @@ QProgressBar* makeGauge(QWidget* parent, const char* name, QRect geometry)
     g->setAlignment(Qt::AlignCenter);
     g->setFormat(QString());
     return g;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The run's main window and its component; the dialog is never shown without them.
@@ -137,9 +129,9 @@ TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent)
     PREVIEW_CHECK->setObjectName("PREVIEW_CHECK");
     PREVIEW_CHECK->setGeometry(10, 228, 160, 22);
 
-    Button_SP = makeButton(this, "Button_SP", "Start", QRect(x, 222, 104, 30));
-    Button_cancel = makeButton(this, "Button_cancel", "Cancel", QRect(x + 113, 222, 104, 30));
-    Button2 = makeButton(this, "Button2", "Background", QRect(x + 226, 222, 104, 30));
+    Button_SP = MakeDialogButton(this, "Button_SP", "Start", QRect(x, 222, 104, 30));
+    Button_cancel = MakeDialogButton(this, "Button_cancel", "Cancel", QRect(x + 113, 222, 104, 30));
+    Button2 = MakeDialogButton(this, "Button2", "Background", QRect(x + 226, 222, 104, 30));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

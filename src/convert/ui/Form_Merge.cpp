@@ -1,6 +1,7 @@
 #include "convert/ui/Form_Merge.h"
 
 #include "controls/ui/ButtonArt.h"
+#include "controls/ui/DialogButton.h"
 #include "controls/ui/SorbButton.h"
 
 #include <QEvent>
@@ -24,16 +25,6 @@ QListWidget* makeList(QWidget* parent, const char* name, const QString& accessib
     list->setSelectionMode(mode);
     list->setIconSize(QSize(16, 16));
     return list;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 TSorbButton* makeArrow(QWidget* parent, const char* name, const char* art, const QString& accessible,
@@ -85,12 +76,12 @@ TForm_Merge::TForm_Merge(QWidget* parent) : QDialog(parent)
 
     SorbButton_1 = makeArrow(this, "SorbButton_1", "arrow_right", "Move into the group", QPoint(318, 150));
     SorbButton2 = makeArrow(this, "SorbButton2", "arrow_left", "Move out of the group", QPoint(318, 200));
-    button_merge = makeButton(this, "button_merge", "Merge", QRect(360, 164, 90, 26));
-    button_split = makeButton(this, "button_split", "Split", QRect(456, 164, 90, 26));
-    Button_up = makeButton(this, "Button_up", "Move Up", QRect(360, 374, 90, 26));
-    button_down = makeButton(this, "button_down", "Move Down", QRect(456, 374, 90, 26));
-    Button_OK = makeButton(this, "Button_OK", "OK", QRect(508, 404, 80, 26));
-    button_cancel = makeButton(this, "button_cancel", "Cancel", QRect(598, 404, 80, 26));
+    button_merge = MakeDialogButton(this, "button_merge", "Merge", QRect(360, 164, 90, 26));
+    button_split = MakeDialogButton(this, "button_split", "Split", QRect(456, 164, 90, 26));
+    Button_up = MakeDialogButton(this, "Button_up", "Move Up", QRect(360, 374, 90, 26));
+    button_down = MakeDialogButton(this, "button_down", "Move Down", QRect(456, 374, 90, 26));
+    Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(508, 404, 80, 26));
+    button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(598, 404, 80, 26));
 
     connect(button_merge, &QPushButton::clicked, this, [this] { button_mergeClick(); });
     connect(button_split, &QPushButton::clicked, this, [this] { button_splitClick(); });

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QThread>
@@ -62,7 +61,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-TForm_clip::TForm_clip(QWidget* parent) : QDialog(parent)
+TForm_clip::TForm_clip(QWidget* parent) : TEditorDialog(parent)
 {
     setObjectName("Form_clip");
     setWindowTitle("Clip");
@@ -197,25 +196,17 @@ void TForm_clip::buildControls()
 
 TFFPlayer* TForm_clip::player() const { return Form1 ? Form1->FFPlayer.get() : nullptr; }
 
-void TForm_clip::showEvent(QShowEvent* event)
+void TForm_clip::ShowStarting()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous() || activationPending_)
-        return;
     // What the task had: the edits write through from now on, and Cancel puts these back.
     savedStart_ = CurrentTask ? CurrentTask->data.ClipStart : 0;
     savedEnd_ = CurrentTask ? CurrentTask->data.ClipEnd : 0;
     activeShowing_ = true;
-    activationPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (activationPending_)
-            FormActivate();
-    });
 }
 
 void TForm_clip::FormActivate()
 {
-    activationPending_ = false;
+    ActivationStarted();
     QApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ClipDuration = 0;
@@ -253,9 +244,8 @@ void TForm_clip::FormActivate()
     emit activated();
 }
 
-void TForm_clip::done(int result)
+void TForm_clip::Closing(int result)
 {
-    activationPending_ = false;
     if (activeShowing_) {
         activeShowing_ = false;
         if (result != QDialog::Accepted && CurrentTask) {
@@ -264,7 +254,6 @@ void TForm_clip::done(int result)
         }
         FormClose();
     }
-    QDialog::done(result);
 }
 
 void TForm_clip::FormClose()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "editors/ui/EditorDialog.h"
 #include "media/PlayerInfo.h"
 
-#include <QDialog>
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,7 @@ class TVideoPanel;
 // Cancel puts both back as they were when the dialog opened. OK leaves them; the opener then
 // sets ClipOn and the "Clip" rows.
 // Created once at start-up (after the main window) and shown modally when needed.
-class TForm_clip : public QDialog {
+class TForm_clip : public TEditorDialog {
     Q_OBJECT
 
 public:
@@ -72,7 +72,7 @@ public:
     bool ResumeAfterSeek = false;
 
     // ---- Handlers ----
-    void FormActivate();
+    void FormActivate() override;
     void FormClose();
     void Edit1Change();
     void Edit2Change();
@@ -101,13 +101,9 @@ public:
     void FFPlayerPosition(int64_t pts);
     void FFPlayerState(TPlayState state);
 
-signals:
-    // Activation has run to its end (the dialog may have closed itself).
-    void activated();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void ShowStarting() override;
+    void Closing(int result) override;
 
 private:
     void buildControls();
@@ -123,6 +119,5 @@ private:
 
     int64_t savedStart_ = 0;
     int64_t savedEnd_ = 0;
-    bool activationPending_ = false;
     bool activeShowing_ = false;
 };

@@ -1,18 +1,16 @@
 #include "editors/ui/Form_crop.h"
 
-#include "controls/ui/MessageBox.h"
+#include "controls/ui/DialogButton.h"
 #include "editors/CropEdit.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
 #include "media/AVProbe.h"
-#include "platform/ProgramFolder.h"
 #include "tasks/TaskModel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -20,15 +18,6 @@ namespace {
 
 // A source that never yields a frame again, not even after a rewind, must not hold the tick.
 constexpr int MaxFruitlessTries = 100;
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setGeometry(geometry);
-    return b;
-}
 
 QSpinBox* MakeEdit(QWidget* parent, const char* name, QLabel* label, QRect geometry)
 {
@@ -48,7 +37,7 @@ QSpinBox* MakeEdit(QWidget* parent, const char* name, QLabel* label, QRect geome
 
 }  // namespace
 
-TForm_crop::TForm_crop(QWidget* parent) : QDialog(parent)
+TForm_crop::TForm_crop(QWidget* parent) : TEditorDialog(parent)
 {
     setObjectName("Form_crop");
     setWindowTitle("Crop");
@@ -106,9 +95,9 @@ void TForm_crop::buildControls()
         e->setRange(-100000, 100000);
     }
 
-    bsSkinButton14 = MakeButton(this, "bsSkinButton14", "Default", QRect(385, 325, 70, 25));
-    Button_OK = MakeButton(this, "Button_OK", "OK", QRect(461, 325, 70, 25));
-    button_cancel = MakeButton(this, "button_cancel", "Cancel", QRect(537, 325, 70, 25));
+    bsSkinButton14 = MakeDialogButton(this, "bsSkinButton14", "Default", QRect(385, 325, 70, 25));
+    Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(461, 325, 70, 25));
+    button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(537, 325, 70, 25));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -127,27 +116,17 @@ void TForm_crop::buildControls()
 
 void TForm_crop::FormCreate()
 {
-    probe_ = std::make_unique<TAVProbe>();
-    if (!TAVProbe::LibrariesLoaded() && !TAVProbe::LoadLibraries(ProgramFolder::programDir() + "LibAV"))
-        SkinMessage::Warning(nullptr, QStringLiteral("Can not find required files, please reinstall!"));
+    probe_ = CreateSourceProbe();
 }
 
-void TForm_crop::showEvent(QShowEvent* event)
+void TForm_crop::ShowStarting()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous() || activationPending_)
-        return;
-    activationPending_ = true;
     written_ = false;
-    QTimer::singleShot(0, this, [this] {
-        if (activationPending_)
-            FormActivate();
-    });
 }
 
 void TForm_crop::FormActivate()
 {
-    activationPending_ = false;
+    ActivationStarted();
     QCoreApplication::processEvents();
     TaskRow* task = CurrentTask;
     frame_ = TFastDIB{};
@@ -338,15 +317,13 @@ void TForm_crop::button_cancelClick()
     reject();
 }
 
-void TForm_crop::done(int result)
+void TForm_crop::Closing(int /*result*/)
 {
     FormClose();
-    QDialog::done(result);
 }
 
 void TForm_crop::FormClose()
 {
     Timer1->stop();
-    activationPending_ = false;
     probe_->CloseMedia();
 }

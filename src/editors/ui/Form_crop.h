@@ -2,9 +2,9 @@
 
 #include "editors/EffectEdit.h"
 #include "editors/ViewGeometry.h"
+#include "editors/ui/EditorDialog.h"
 #include "effects/FastDIB.h"
 
-#include <QDialog>
 #include <memory>
 
 class QCheckBox;
@@ -21,7 +21,7 @@ class TImageView;
 // Nothing is written into the task before OK; an OK with an empty rectangle writes nothing.
 // Created once at start-up (after the main window) and shown modally when needed; it keeps its
 // own media probe on the source.
-class TForm_crop : public QDialog {
+class TForm_crop : public TEditorDialog {
     Q_OBJECT
 
 public:
@@ -45,7 +45,7 @@ public:
 
     // ---- Handlers ----
     void FormCreate();
-    void FormActivate();
+    void FormActivate() override;
     void FormClose();
     void UpdateCropPreview();
     void BandResizing();
@@ -64,13 +64,9 @@ public:
     // Whether OK wrote the task (false when the rectangle was empty).
     bool Written() const { return written_; }
 
-signals:
-    // Activation has run to its end (the dialog may have closed itself).
-    void activated();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void ShowStarting() override;
+    void Closing(int result) override;
 
 private:
     void buildControls();
@@ -84,5 +80,4 @@ private:
     TIntRect rect_;
     bool busy_ = false;
     bool written_ = false;
-    bool activationPending_ = false;
 };

@@ -1,12 +1,11 @@
 #include "editors/ui/Form_effect.h"
 
-#include "controls/ui/MessageBox.h"
+#include "controls/ui/DialogButton.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
 #include "effects/OldFilm.h"
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
-#include "platform/ProgramFolder.h"
 #include "tasks/TaskModel.h"
 
 #include <QCheckBox>
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -42,15 +40,6 @@ constexpr const char* kRestoreNames[EffectLevelCount] = {
 constexpr const char* kLocalStyle =
     "QPushButton { padding: 2px 6px; min-width: 0px; min-height: 0px; }"
     "QTabBar::tab { padding: 3px 3px; margin-right: 1px; font-size: 11px; }";
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setGeometry(geometry);
-    return b;
-}
 
 // A slider that draws its tick points itself: a styled groove leaves them out.
 class TTickSlider : public QSlider {
@@ -83,7 +72,7 @@ constexpr int MaxFruitlessTries = 100;
 
 }  // namespace
 
-TForm_effect::TForm_effect(QWidget* parent) : QDialog(parent)
+TForm_effect::TForm_effect(QWidget* parent) : TEditorDialog(parent)
 {
     setObjectName(QStringLiteral("Form_effect"));
     setWindowTitle(QStringLiteral("Effect"));
@@ -111,7 +100,7 @@ void TForm_effect::buildControls()
     Image->setObjectName(QStringLiteral("Image"));
     Image->setGeometry(327, 8, 280, 209);
 
-    bsSkinButton6 = makeButton(this, "bsSkinButton6", "Restore", QRect(7, 223, 70, 25));
+    bsSkinButton6 = MakeDialogButton(this, "bsSkinButton6", "Restore", QRect(7, 223, 70, 25));
     PREVIEW_CHECK = new QCheckBox(QStringLiteral("Preview"), this);
     PREVIEW_CHECK->setObjectName(QStringLiteral("PREVIEW_CHECK"));
     PREVIEW_CHECK->setGeometry(87, 225, 90, 22);
@@ -142,7 +131,7 @@ void TForm_effect::buildControls()
         s->setSingleStep(1);
         s->setPageStep(std::max(1, (c.Max - c.Min) / 10));
         Sliders[slider] = s;
-        RestoreButtons[slider] = makeButton(page, kRestoreNames[slider], "Restore", QRect(510, 10, 80, 25));
+        RestoreButtons[slider] = MakeDialogButton(page, kRestoreNames[slider], "Restore", QRect(510, 10, 80, 25));
         bsSkinPageControl1->addTab(page, QString::fromUtf8(c.TabCaption));
 
         connect(s, &QSlider::valueChanged, this, [this, slider] { SliderChange(slider); });
@@ -156,9 +145,9 @@ void TForm_effect::buildControls()
         connect(RestoreButtons[slider], &QPushButton::clicked, this, [this, slider] { RestoreClick(slider); });
     }
 
-    bsSkinButton14 = makeButton(this, "bsSkinButton14", "Default", QRect(385, 333, 70, 25));
-    Button_OK = makeButton(this, "Button_OK", "OK", QRect(461, 333, 70, 25));
-    button_cancel = makeButton(this, "button_cancel", "Cancel", QRect(537, 333, 70, 25));
+    bsSkinButton14 = MakeDialogButton(this, "bsSkinButton14", "Default", QRect(385, 333, 70, 25));
+    Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(461, 333, 70, 25));
+    button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(537, 333, 70, 25));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -175,28 +164,12 @@ void TForm_effect::buildControls()
 
 void TForm_effect::FormCreate()
 {
-    probe_ = std::make_unique<TAVProbe>();
-    if (!TAVProbe::LibrariesLoaded() && !TAVProbe::LoadLibraries(ProgramFolder::programDir() + "LibAV"))
-        SkinMessage::Warning(nullptr, QStringLiteral("Can not find required files, please reinstall!"));
-}
-
-void TForm_effect::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous() || activationPending_)
-        return;
-    // Activation runs once the dialog is up and its modal loop is running, so that it can close
-    // the dialog again.
-    activationPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (activationPending_)
-            FormActivate();
-    });
+    probe_ = CreateSourceProbe();
 }
 
 void TForm_effect::FormActivate()
 {
-    activationPending_ = false;
+    ActivationStarted();
     dialogActive_ = false;
     QCoreApplication::processEvents();
 
@@ -261,16 +234,14 @@ void TForm_effect::setLevelSlider(int slider, int32_t value)
     Sliders[slider]->setValue(value);
 }
 
-void TForm_effect::done(int result)
+void TForm_effect::Closing(int /*result*/)
 {
     FormClose();
-    QDialog::done(result);
 }
 
 void TForm_effect::FormClose()
 {
     Timer1->stop();
-    activationPending_ = false;
     dialogActive_ = false;
     // The texture lives on the main window's probe only while the dialog is open.
     CloseOldFilmTexture();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editors/EffectEdit.h"
+#include "editors/ui/EditorDialog.h"
 #include "effects/FastDIB.h"
 #include "tasks/TaskRecord.h"
 
-#include <QDialog>
 #include <array>
 #include <memory>
 
@@ -26,7 +26,7 @@ class TImageView;
 //
 // The dialog works on a copy of the task: OK writes the levels, the region, the band and
 // whether the region covers the whole frame into CurrentTask; Cancel leaves it as it was.
-class TForm_effect : public QDialog {
+class TForm_effect : public TEditorDialog {
     Q_OBJECT
 
 public:
@@ -54,7 +54,7 @@ public:
     // ---- Handlers ----
     void FormCreate();
     // Every showing: loads the first frame, the band and the levels of CurrentTask.
-    void FormActivate();
+    void FormActivate() override;
     // However the dialog closes.
     void FormClose();
     void UpdatePreview();
@@ -80,13 +80,8 @@ public:
     // The task as the dialog has it (the band and the whole-frame flag follow every preview).
     const TTree& EditedTask() const { return edited_; }
 
-signals:
-    // Activation has run to its end with the dialog still open.
-    void activated();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void Closing(int result) override;
 
 private:
     void buildControls();
@@ -105,5 +100,4 @@ private:
     bool previewBusy_ = false;
     bool previewAgain_ = false;
     bool dialogActive_ = false;
-    bool activationPending_ = false;
 };

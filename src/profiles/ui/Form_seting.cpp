@@ -2,6 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "controls/ui/DialogButton.h"
 #include "controls/ui/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "profiles/ProfileStore.h"
@@ -40,15 +41,6 @@ QComboBox* addRow(QGridLayout* grid, QWidget* parent, const char* name, const QS
     return c;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent)
@@ -81,10 +73,10 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent)
     Audio_Volume = addRow(agrid, audio, "Audio_Volume", "Volume:");
     agrid->setRowStretch(agrid->rowCount(), 1);
 
-    bsSkinButton3 = makeButton(this, "bsSkinButton3", "Save as");
-    bsSkinButton1 = makeButton(this, "bsSkinButton1", "Default");
-    Button_OK = makeButton(this, "Button_OK", "OK");
-    bsSkinButton2 = makeButton(this, "bsSkinButton2", "Cancel");
+    bsSkinButton3 = MakeDialogButton(this, "bsSkinButton3", "Save as");
+    bsSkinButton1 = MakeDialogButton(this, "bsSkinButton1", "Default");
+    Button_OK = MakeDialogButton(this, "Button_OK", "OK");
+    bsSkinButton2 = MakeDialogButton(this, "bsSkinButton2", "Cancel");
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(video);

@@ -1,6 +1,7 @@
 #include "settings/ui/Form_Preferences.h"
 
 #include "controls/ui/ButtonArt.h"
+#include "controls/ui/DialogButton.h"
 #include "controls/ui/MessageBox.h"
 #include "controls/ui/SorbButton.h"
 #include "platform/ProgramFolder.h"
@@ -39,14 +40,6 @@ void selectIndex(QComboBox* box, int index)
 {
     if (index >= 0 && index < box->count())
         box->setCurrentIndex(index);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 TSorbButton* makeBrowseButton(QWidget* parent, const char* name)
@@ -118,7 +111,7 @@ void TForm_Preferences::buildControls()
     Edit2->setReadOnly(true);
     Edit2->setMinimumWidth(280);
     SorbButton1 = makeBrowseButton(shotBox, "SorbButton1");
-    bsSkinButton4 = makeButton(shotBox, "bsSkinButton4", "Open");
+    bsSkinButton4 = MakeDialogButton(shotBox, "bsSkinButton4", "Open");
     auto* folderLabel = new QLabel(QStringLiteral("Snapshot Folder:"), shotBox);
     folderLabel->setBuddy(Edit2);
     shot->addWidget(folderLabel, 0, 0);
@@ -142,7 +135,7 @@ void TForm_Preferences::buildControls()
     Edit4->setButtonSymbols(QAbstractSpinBox::NoButtons);
     Edit4->setRange(INT_MIN, INT_MAX);
     Edit4->setValue(0);
-    bsSkinButton1 = makeButton(shotBox, "bsSkinButton1", "Zero");
+    bsSkinButton1 = MakeDialogButton(shotBox, "bsSkinButton1", "Zero");
     auto* countLabel = new QLabel(QStringLiteral("Statistics:"), shotBox);
     countLabel->setBuddy(Edit4);
     auto* countRow = new QHBoxLayout;
@@ -196,7 +189,7 @@ void TForm_Preferences::buildControls()
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->addItems({"Every Day", "Every Week", "Every Month"});
     ComboBox3->setCurrentIndex(1);
-    Button_now = makeButton(updateBox, "Button_now", "Update Now");
+    Button_now = MakeDialogButton(updateBox, "Button_now", "Update Now");
     update->addWidget(update_check);
     update->addWidget(ComboBox3);
     update->addStretch(1);
@@ -205,10 +198,10 @@ void TForm_Preferences::buildControls()
 
     // Dialog buttons
     auto* buttons = new QHBoxLayout;
-    DefaultButton = makeButton(this, "DefaultButton", "Default");
-    Button_OK = makeButton(this, "Button_OK", "OK");
+    DefaultButton = MakeDialogButton(this, "DefaultButton", "Default");
+    Button_OK = MakeDialogButton(this, "Button_OK", "OK");
     Button_OK->setDefault(true);
-    button_cancel = makeButton(this, "button_cancel", "Cancel");
+    button_cancel = MakeDialogButton(this, "button_cancel", "Cancel");
     buttons->addWidget(DefaultButton);
     buttons->addStretch(1);
     buttons->addWidget(Button_OK);

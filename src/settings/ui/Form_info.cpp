@@ -2,6 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "controls/ui/DialogButton.h"
 #include "media/AVProbe.h"
 #include "platform/ui/DesktopOpen.h"
 #include "settings/MediaInfoText.h"
@@ -31,15 +32,6 @@ QLineEdit* addBox(QGridLayout* grid, QWidget* parent, const char* name, const QS
     return e;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 TForm_info::TForm_info(QWidget* parent) : QDialog(parent)
@@ -51,7 +43,7 @@ TForm_info::TForm_info(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     Edit1 = addBox(grid, this, "Edit1", "File Name:");
     edit4 = addBox(grid, this, "edit4", "Folder:");
-    bsSkinButton1 = makeButton(this, "bsSkinButton1", "Open");
+    bsSkinButton1 = MakeDialogButton(this, "bsSkinButton1", "Open");
     bsSkinButton1->setAccessibleName("Open Folder");
     grid->addWidget(bsSkinButton1, grid->rowCount() - 1, 2);
     Edit2 = addBox(grid, this, "Edit2", "Duration:");
@@ -66,9 +58,9 @@ TForm_info::TForm_info(QWidget* parent) : QDialog(parent)
     edit12 = addBox(grid, this, "edit12", "Sample Rate:");
     edit13 = addBox(grid, this, "edit13", "Channels:");
 
-    Button_OK = makeButton(this, "Button_OK", "OK");
+    Button_OK = MakeDialogButton(this, "Button_OK", "OK");
     Button_OK->setDefault(true);
-    button_cancel = makeButton(this, "button_cancel", "Cancel");
+    button_cancel = MakeDialogButton(this, "button_cancel", "Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Button_OK);
