@@ -16,6 +16,7 @@ extern "C" {
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1263,6 +1264,10 @@ private:
 
 RunResult RunTask(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
 {
+    // Setting the tasks up probed their inputs (a join each of its pieces), on another thread:
+    // the buffers those probes' decoders freed go back to the system now rather than stay under
+    // what this task allocates.
+    malloc_trim(0);
     try {
         Transcoder t(inputs, plan, control);
         return t.run();
