@@ -31,6 +31,9 @@ int main(int argc, char** argv)
     row.ProfileName = "bench";
     row.State = "Ready";
     row.Extension = argv[2];
+    // A frame size, as every merge row with pictures has: without one the join drops the video.
+    row.Width = 1280;
+    row.Height = 720;
     TJobBook book;
     for (int i = 3; i < argc; ++i)
         book.MergeTemp.push_back(argv[i]);

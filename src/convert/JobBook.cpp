@@ -78,6 +78,11 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
         return TJobResult::NotConverted;
     book.Merge_ID_LIST.push_back(std::to_string(mergeRow.ID));
     TJobResult result = TJobResult::Added;
+    // When any member has sound, every piece has sound as long as its pictures (silence for
+    // a member without any), so the joined sound never runs ahead of its pictures.
+    bool sound = false;
+    for (const TTree* member : children)
+        sound = sound || (member->FileName != "Effect" && member->HasAudio);
     for (const TTree* member : children) {
         if (member->FileName == "Effect")
             continue;
@@ -92,6 +97,7 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
             continue;
         TOutputOptions output;
         BuildOutputOptions(mergeRow, settings, book.Flags(), output);  // the row was checked above
+        output.FillSound = sound;
         if (!AddJobOutput(ffvcl, book, settings, index, output, mergeRow)) {
             result = TJobResult::OutputFailed;
             break;

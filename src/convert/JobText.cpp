@@ -94,6 +94,7 @@ std::vector<std::string> SetFieldLines(const TOutputOptions& o)
     l.text("ExtOptions", o.ExtOptions);
     l.flag("CustomHook", o.CustomHook);
     l.flag("Join", o.Join);
+    l.flag("FillSound", o.FillSound);
     l.number("Tag", o.Tag, -1);
     return l.take();
 }

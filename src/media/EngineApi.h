@@ -18,7 +18,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 4;
+constexpr int kApiVersion = 5;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {

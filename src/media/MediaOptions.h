@@ -42,5 +42,9 @@ struct TOutputOptions {
     std::string ExtOptions;         // name=value lines (crop values travel here)
     bool CustomHook = false;        // call the frame hook for every decoded video frame
     bool Join = false;              // concatenate all inputs into this output
+    // Pieces made to be joined: the sound lasts as long as the pictures (silence where the
+    // input's sound stops early or where it has none), so each piece's sound starts with its
+    // pictures however many pieces come before it.
+    bool FillSound = false;
     int32_t Tag = -1;               // caller's number (the task's ID)
 };

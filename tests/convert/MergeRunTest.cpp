@@ -230,24 +230,31 @@ QByteArray tool(const QString& program, const QStringList& args)
 }
 
 // A one-second clip, black but for one white frame at 0.4 s, silent but for a 1 kHz beep from
-// 0.4 s; its sound runs 30 ms longer than its pictures, as an encoder's padding would make it.
-std::string flashBeepClip(const std::string& dir)
+// 0.4 s. Its sound lasts `sound` seconds (0: no sound at all): longer than the pictures as an
+// encoder's padding would make it, or ending early.
+std::string flashBeepClip(const std::string& dir, const std::string& name, const char* sound)
 {
-    const std::string path = dir + "flashbeep.mp4";
-    tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "color=c=black:s=160x120:r=25:d=1,drawbox=c=white:t=fill:enable='between(t,0.39,0.41)'",
-                    "-f", "lavfi", "-i", "aevalsrc='0.8*sin(2*PI*1000*t)*between(t,0.4,0.44)':s=44100:d=1.03",
-                    "-pix_fmt", "yuv420p", "-ac", "1", QString::fromStdString(path)});
+    const std::string path = dir + name + ".mp4";
+    QStringList args = {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "color=c=black:s=160x120:r=25:d=1,drawbox=c=white:t=fill:enable='between(t,0.39,0.41)'"};
+    if (std::string(sound) != "0")
+        args << "-f" << "lavfi" << "-i"
+             << QString("aevalsrc='0.8*sin(2*PI*1000*t)*between(t,0.4,0.44)':s=44100:d=") + sound << "-ac" << "1";
+    args << "-pix_fmt" << "yuv420p" << QString::fromStdString(path);
+    tool("ffmpeg", args);
     return path;
 }
 
-// When the white frames show (their time stamps), as a player shows them.
+// When the white frames show (their time stamps as a player takes them), as a player shows them.
 std::vector<double> flashTimes(const std::string& path)
 {
     const QString file = QString::fromStdString(path);
-    const QList<QByteArray> times =
-        tool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of",
-                         "csv=p=0", file}).split('\n');
+    QList<QByteArray> times;
+    for (const QByteArray& line :
+         tool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=best_effort_timestamp_time",
+                          "-of", "csv=p=0", file}).split('\n'))
+        if (!line.trimmed().isEmpty())
+            times.push_back(line.split(',').front());
     const QByteArray levels = tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", file, "-an", "-fps_mode",
                                               "passthrough", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt",
                                               "gray", "-"});
@@ -283,19 +290,24 @@ std::vector<double> beepTimes(const std::string& path, int rate)
 
 }  // namespace
 
-// Ten pieces whose sound is longer than their pictures, joined: every beep within one audio
-// frame of its flash, however many pieces came before (measured by decoding the output).
+// Ten pieces joined: most with sound longer than their pictures, two whose sound ends 0.4 s
+// early and two without sound. Every beep within one audio frame of its flash, however many
+// pieces came before (measured by decoding the output).
 TEST(MergeRun, JoinedPiecesKeepTheirSoundWithTheirPictures)
 {
     RunProgram p;
     ASSERT_TRUE(p.created);
-    const std::string clip = flashBeepClip(p.dir);
+    const std::string longer = flashBeepClip(p.dir, "longer", "1.03");
+    const std::string shorter = flashBeepClip(p.dir, "shorter", "0.6");
+    const std::string silent = flashBeepClip(p.dir, "silent", "0");
+    const std::vector<std::string> pieces = {longer, shorter, longer, silent, longer,
+                                             shorter, silent, longer, longer, longer};
     struct Case { const char* profile; const char* ext; double frame; };
     for (const Case c : {Case{"MP4 Video (MPEG-4)", ".mp4", 1024.0}, Case{"DivX Video (*.avi)", ".avi", 1152.0}}) {
         SCOPED_TRACE(c.profile);
         Form1->Tasks()->Clear();
         const std::string name = std::string("Sync-") + (c.ext + 1);
-        TaskRow* row = addMergeRow(name, std::vector<std::string>(10, clip), c.profile);
+        TaskRow* row = addMergeRow(name, pieces, c.profile);
         row->data.Sample_Rate = 44100;
         row->data.Channels = 1;
         ASSERT_TRUE(p.run());
@@ -303,9 +315,12 @@ TEST(MergeRun, JoinedPiecesKeepTheirSoundWithTheirPictures)
         const std::string out = p.outputDir + "/" + name + "_(new)" + c.ext;
         const std::vector<double> flashes = flashTimes(out);
         const std::vector<double> beeps = beepTimes(out, 44100);
-        ASSERT_EQ(flashes.size(), 10u);
-        ASSERT_EQ(beeps.size(), 10u);
-        for (size_t k = 0; k < 10; ++k)
-            EXPECT_NEAR(beeps[k], flashes[k], c.frame / 44100.0) << "piece " << k + 1;
+        ASSERT_EQ(flashes.size(), pieces.size());
+        ASSERT_EQ(beeps.size(), pieces.size() - 2);
+        for (size_t k = 0, b = 0; k < pieces.size(); ++k) {
+            if (pieces[k] == silent)
+                continue;
+            EXPECT_NEAR(beeps[b++], flashes[k], c.frame / 44100.0) << "piece " << k + 1;
+        }
     }
 }

@@ -341,7 +341,13 @@ std::string PlanVideo(const InputFacts& in, const TOutputOptions& o, const ExtVa
 
 std::string PlanAudio(const InputFacts& in, const TOutputOptions& o, OutputPlan& plan)
 {
-    const AVCodecParameters* par = in.audio.get();
+    ParamsPtr none;
+    if (!in.audio) {  // silence: the options' rate and channels, or 44.1 kHz stereo
+        none.reset(avcodec_parameters_alloc());
+        if (!none)
+            return "Out of memory";
+    }
+    const AVCodecParameters* par = in.audio ? in.audio.get() : none.get();
     std::string error;
     if (Lower(o.AudioCodec) == "copy") {
         plan.audioCopy = true;
@@ -505,7 +511,9 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
     const bool audioCodecGiven = !options.AudioCodec.empty();
     plan.video = first.video && !options.DisableVideo && ext.vn == 0 &&
                  (videoCodecGiven || !CoverPictureOnly(plan.format));
-    plan.audio = first.audio && (audioCodecGiven || plan.format->audio_codec != AV_CODEC_ID_NONE);
+    // A piece to be joined gets silence where its input has no sound (there is nothing to copy).
+    const bool silent = !first.audio && options.FillSound && Lower(options.AudioCodec) != "copy";
+    plan.audio = (first.audio || silent) && (audioCodecGiven || plan.format->audio_codec != AV_CODEC_ID_NONE);
     if (!plan.video && !plan.audio)
         return "The output " + fileName + " would have neither video nor audio";
 

@@ -9,12 +9,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/samplefmt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +150,7 @@ struct OutStream {
     int64_t soundEnd = AV_NOPTS_VALUE;  // copied sound of joined inputs: where the next packet goes
     std::atomic<bool> done{false};    // the output's length is reached
     int64_t picturesEnd = 0;          // where the pictures of the last filter graph ended, microseconds
+    int64_t soundGiven = 0;           // end of the sound given to the filters, microseconds
     ~OutStream() { avcodec_free_context(&enc); }
 };
 
@@ -358,6 +361,7 @@ private:
             if (g.eof)
                 return;
             g.endPts = f->pts + f->nb_samples;
+            out.soundGiven = std::max(out.soundGiven, av_rescale(g.endPts, AV_TIME_BASE, f->sample_rate));
         }
         Check(av_buffersrc_add_frame_flags(g.src, f, 0), "Filters");  // the filters take the frame
         drainGraph(out, false);
@@ -452,6 +456,8 @@ private:
         for (OutStream* out : {video_.get(), audio_.get()}) {
             if (!out || out->copy)
                 continue;
+            if (out == audio_.get() && plan_.options.FillSound && !stopRequested())
+                fillSound(*out, wholeFrames(*out, picturesEnd()));
             drainGraph(*out, true);
             encode(*out, nullptr);
         }
@@ -461,6 +467,67 @@ private:
         if (rename(partName_.c_str(), plan_.fileName.c_str()) != 0)
             throw TaskError(plan_.fileName + ": " + std::strerror(errno));
         partName_.clear();
+    }
+
+    // Where the written pictures end on the output's time line (microseconds), 0 without any.
+    int64_t picturesEnd() const
+    {
+        if (!video_)
+            return 0;
+        int64_t end = video_->copy ? (videoEnd_ != AV_NOPTS_VALUE ? videoEnd_ - plan_.start : 0) : video_->picturesEnd;
+        if (plan_.length >= 0)
+            end = std::min(end, plan_.length);
+        return std::max<int64_t>(end, 0);
+    }
+
+    // `us` rounded up to the end of an encoder frame of sound (counted from the output's start):
+    // the last packet is then as long as it plays, and a join can lay the next piece after it.
+    int64_t wholeFrames(const OutStream& out, int64_t us) const
+    {
+        const int size = out.enc ? out.enc->frame_size : 0;
+        if (size <= 0 || plan_.sampleRate <= 0)
+            return us;
+        const int64_t samples = av_rescale_rnd(us, plan_.sampleRate, AV_TIME_BASE, AV_ROUND_UP);
+        const int64_t whole = (samples + size - 1) / size * size;
+        return av_rescale_rnd(whole, AV_TIME_BASE, plan_.sampleRate, AV_ROUND_UP);
+    }
+
+    // Silence from the end of the sound given so far to `until` (microseconds), in the shape of
+    // the sound before it, or the output's without any. Runs after the writing half has ended.
+    void fillSound(OutStream& out, int64_t until)
+    {
+        Graph& g = out.graph;
+        if (g.eof)
+            return;
+        const bool active = g.active();
+        const int rate = active ? g.sampleRate : plan_.sampleRate;
+        const auto format = static_cast<AVSampleFormat>(active ? g.format : plan_.sampleFormat);
+        AVChannelLayout layout{};
+        Check(av_channel_layout_copy(&layout, active ? &g.layout : &plan_.channelLayout), "Silence");
+        int64_t pos = active && g.endPts != AV_NOPTS_VALUE ? g.endPts : av_rescale(out.soundGiven, rate, AV_TIME_BASE);
+        const int64_t end = av_rescale_rnd(until, rate, AV_TIME_BASE, AV_ROUND_UP);
+        constexpr int64_t kChunk = 1024;
+        while (pos < end && !g.eof) {
+            Item item;
+            item.out = &out;
+            item.frame = NewFrame();
+            AVFrame* f = item.frame.get();
+            f->format = format;
+            f->sample_rate = rate;
+            f->nb_samples = static_cast<int>(std::min(end - pos, kChunk));
+            f->pts = pos;
+            int ret = av_channel_layout_copy(&f->ch_layout, &layout);
+            if (ret >= 0)
+                ret = av_frame_get_buffer(f, 0);
+            if (ret < 0) {
+                av_channel_layout_uninit(&layout);
+                Check(ret, "Silence");
+            }
+            av_samples_set_silence(f->extended_data, 0, f->nb_samples, layout.nb_channels, format);
+            pos += f->nb_samples;
+            consume(item);
+        }
+        av_channel_layout_uninit(&layout);
     }
 
     void mux(OutStream& out, AVPacket* pkt)
@@ -613,6 +680,12 @@ private:
         rotation_ = vin_ ? StreamRotation(vin_->st) : 0;
         if (audio_)
             ain_ = openBest(AVMEDIA_TYPE_AUDIO, audio_.get());
+        // Joined inputs follow one another picture after picture: an input's time starts with its
+        // pictures, also where its sound starts a little earlier (an encoder's delay, as MPEG
+        // audio has) — that sound overlaps the input before, where the splice fits it in.
+        if (plan_.join && inputs_.size() > 1 && vin_ && vin_->st->start_time != AV_NOPTS_VALUE &&
+            !(facts.options.TimeStart != kNoTime && facts.options.TimeStart > 0))
+            inputZero_ = std::max(inputZero_, av_rescale_q(vin_->st->start_time, vin_->st->time_base, kMicro));
         // Streams the output does not take are not even read (the pictures of a file whose
         // sound alone is wanted, further tracks, subtitles), as the command line does.
         for (unsigned i = 0; i < ic_->nb_streams; ++i)
@@ -690,6 +763,9 @@ private:
         const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
         if (ts == AV_NOPTS_VALUE)
             return;
+        // Some containers (MPEG program streams) give sound packets no duration: the codec tells it.
+        if (pkt->duration <= 0 && out.type == AVMEDIA_TYPE_AUDIO)
+            pkt->duration = std::max<int64_t>(0, av_rescale_q(decodedLength(in, pkt), out.st->time_base, in.st->time_base));
         const int64_t duration = av_rescale_q(pkt->duration, in.st->time_base, kMicro);
         const int64_t t = continuous(in, outputTime(ts, in.st->time_base), duration);
         inputEnd_ = std::max(inputEnd_, t + plan_.start + duration);
@@ -711,7 +787,7 @@ private:
         if (pkt->dts != AV_NOPTS_VALUE)
             pkt->dts += shift;
         av_packet_rescale_ts(pkt, in.st->time_base, out.st->time_base);
-        if (out.type == AVMEDIA_TYPE_AUDIO && plan_.join && inputs_.size() > 1 && !spliceSound(out, pkt))
+        if (out.type == AVMEDIA_TYPE_AUDIO && plan_.join && inputs_.size() > 1 && !spliceSound(out, pkt, decodedLength(in, pkt)))
             return;
         pkt->pos = -1;
         if (out.type == AVMEDIA_TYPE_VIDEO)
@@ -723,6 +799,18 @@ private:
         send(std::move(item));
     }
 
+    // How long a packet of copied sound plays, in the output stream's time base; 0 unknown.
+    static int64_t decodedLength(const InStream& in, const AVPacket* pkt)
+    {
+        AVCodecParameters* par = in.st->codecpar;
+        if (par->sample_rate <= 0)
+            return 0;
+        int samples = av_get_audio_frame_duration2(par, pkt->size);
+        if (samples <= 0)
+            samples = par->frame_size;
+        return samples > 0 ? av_rescale_q(samples, AVRational{1, par->sample_rate}, in.out->st->time_base) : 0;
+    }
+
     // Copied sound of joined inputs. Each input's sound rarely lasts exactly as long as its
     // pictures (encoder priming and padding, whole frames), and players play sound as one run of
     // samples whatever the time stamps say: the small differences would add up input after
@@ -730,8 +818,12 @@ private:
     // packet of there, and a packet that would mostly overlap what is written is dropped. Each
     // input's sound then starts within half a packet of its pictures, however many came before.
     // A real gap (an input whose sound ends early) keeps its time. False: drop the packet.
-    static bool spliceSound(OutStream& out, AVPacket* pkt)
+    static bool spliceSound(OutStream& out, AVPacket* pkt, int64_t decoded)
     {
+        // Players play every sample a packet decodes to, whatever its stated duration (a last
+        // packet's may be cut to the input's end).
+        if (decoded > 0)
+            pkt->duration = decoded;
         if (pkt->pts == AV_NOPTS_VALUE || pkt->duration <= 0)
             return true;
         if (out.soundEnd != AV_NOPTS_VALUE) {
@@ -1054,8 +1146,13 @@ private:
         // Joined inputs: gaps between pieces become silence and overlaps are cut, so the sound
         // stays with the pictures. At the output's own rate and without joining there is nothing
         // to resample (a change of format or channels is converted all the same).
+        // A piece to be joined has no gaps either (silence from its start and between): players
+        // play its sound as one run of samples.
         const bool joined = p.join && inputs_.size() > 1;
-        if (joined || f->sample_rate != p.sampleRate)
+        if (p.options.FillSound)
+            chain += ",aresample=" + std::to_string(p.sampleRate) + ":async=1:first_pts=" +
+                     std::to_string(av_rescale(out.soundGiven, p.sampleRate, AV_TIME_BASE));
+        else if (joined || f->sample_rate != p.sampleRate)
             chain += ",aresample=" + std::to_string(p.sampleRate) + (joined ? ":async=1" : "");
         if (p.volume != 1.0) {
             char vol[64];
@@ -1167,6 +1264,10 @@ private:
 
 RunResult RunTask(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan, RunControl& control)
 {
+    // Setting the tasks up probed their inputs (a join each of its pieces), on another thread:
+    // the buffers those probes' decoders freed go back to the system now rather than stay under
+    // what this task allocates.
+    malloc_trim(0);
     try {
         Transcoder t(inputs, plan, control);
         return t.run();
