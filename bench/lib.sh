@@ -1,0 +1,48 @@
+# Shared by the benchmark scripts (sourced, not run). Expects $work (a scratch folder) and
+# $out (the folder that keeps generated media between runs).
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# The 10 s 1280x720 H.264 + AAC source, made once into $out; prints its name.
+source_720p() {
+  local src="$out/source-1280x720-h264-aac-10s.mp4"
+  if [ ! -f "$src" ]; then
+    ffmpeg -nostdin -loglevel error -y \
+      -f lavfi -i testsrc2=size=1280x720:rate=30000/1001:duration=10 \
+      -f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2 \
+      -c:v libx264 -preset medium -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 128k "$src.tmp.mp4"
+    mv "$src.tmp.mp4" "$src"
+  fi
+  echo "$src"
+}
+
+# Runs "$@" under GNU time; appends "wall-seconds peak-KiB processor-seconds" to the file $1.
+# GNU time tells the peak memory and processor time; the wall time is taken around it to the
+# microsecond (its own is in hundredths of a second).
+measure() {
+  local log=$1 start end; shift
+  start=$EPOCHREALTIME
+  /usr/bin/time -f "%M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
+    echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
+  end=$EPOCHREALTIME
+  tail -1 "$work/time" | awk -v s="$start" -v e="$end" '{ printf "%.6f %d %.2f\n", e - s, $1, $2 + $3 }' >>"$log"
+}
+
+median() {  # column $2 of file $1
+  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# name, log A (reference), label A, log B, label B, target time ratio, target memory ratio (- for none)
+report() {
+  local ta tb ma mb ca cb
+  ta=$(median "$2" 1); tb=$(median "$4" 1); ma=$(median "$2" 2); mb=$(median "$4" 2)
+  ca=$(median "$2" 3); cb=$(median "$4" 3)
+  awk -v n="$1" -v la="$3" -v lb="$5" -v ta="$ta" -v tb="$tb" -v ma="$ma" -v mb="$mb" -v ca="$ca" -v cb="$cb" \
+      -v tt="$6" -v tm="$7" \
+    'BEGIN { rt = tb / ta; rm = mb / ma
+      printf "%-4s %-8s %7.3fs %7.1f MiB %6.2fs cpu | %-8s %7.3fs %7.1f MiB %6.2fs cpu | time %.3f (<= %.2f %s)  memory %.3f",
+        n, la, ta, ma / 1024, ca, lb, tb, mb / 1024, cb, rt, tt, rt <= tt ? "ok" : "MISSED", rm
+      if (tm != "-") printf " (<= %.2f %s)", tm, rm <= tm ? "ok" : "MISSED"
+      printf "  cpu %.3f\n", cb / ca }'
+}
