@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(ztest::makeClip(clip, shape));
     }
 
-    void start(QProcess& p, QStringList args) const
+    virtual void start(QProcess& p, QStringList args) const
     {
         args.prepend(dir.path());
         args.prepend("--settings");  // an empty settings folder: built-in profiles only

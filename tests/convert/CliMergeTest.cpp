@@ -1,10 +1,9 @@
 // zandoval-cli --merge: several files joined into one output through pieces in a temporary
 // folder that never outlives the run.
-#include "support/Fixtures.h"
+#include "CliFixture.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,28 +13,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-class CliMerge : public ::testing::Test {
+class CliMerge : public Cli {
 protected:
     void SetUp() override
     {
-        outDir = dir.path().toStdString() + "/out";
+        Cli::SetUp();
         tmpDir = dir.path().toStdString() + "/tmp";
-        fs::create_directory(outDir);
         fs::create_directory(tmpDir);
-        ztest::ClipSpec a, b;
-        a.seconds = 0.6;
+        first = clip;  // 0.6 s, 160x120
+        ztest::ClipSpec b;
         b.seconds = 0.8;
         b.width = 120, b.height = 160;
-        first = ztest::sharedClip("first.mp4", a);
         second = ztest::sharedClip("second.mkv", b);
     }
 
-    void start(QProcess& p, const QStringList& args) const
+    void start(QProcess& p, QStringList args) const override
     {
         // The pieces' temporary folder goes where the test can see it.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,26 +37,9 @@ protected:
                 QStringList{"--settings", dir.path(), "--output", QString::fromStdString(outDir)} + args);
     }
 
-    Result run(const QStringList& args) const
-    {
-        QProcess p;
-        start(p, args);
-        Result r;
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << "zandoval-cli did not end normally";
-            return r;
-        }
-        r.status = p.exitCode();
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
-
-    static QString q(const std::string& s) { return QString::fromStdString(s); }
     bool tmpEmpty() const { return fs::is_empty(tmpDir); }
 
-    QTemporaryDir dir;
-    std::string outDir, tmpDir, first, second;
+    std::string tmpDir, first, second;
 };
 
 // What a player makes of a file: the errors of decoding it all.
