@@ -5,6 +5,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "settings/SetupIni.h"
 #include "settings/ui/Form_Preferences.h"
+#include "support/OpenedUrls.h"
 #include "support/WindowProgram.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
@@ -31,17 +32,10 @@ namespace {
 // the after-done choice.
 struct Observer {
     ztest::WindowProgram& program;
-    std::vector<QUrl> urls;
-    Desktop::OpenHook previous;
+    ztest::OpenedUrls opened;
+    std::vector<QUrl>& urls = opened.urls;
 
-    explicit Observer(ztest::WindowProgram& p) : program(p)
-    {
-        previous = Desktop::setOpenHook([this](const QUrl& u) {
-            urls.push_back(u);
-            return true;
-        });
-    }
-    ~Observer() { Desktop::setOpenHook(previous); }
+    explicit Observer(ztest::WindowProgram& p) : program(p) {}
 
     static int checkedRows()
     {

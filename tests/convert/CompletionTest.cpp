@@ -10,6 +10,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "settings/ui/Form_Preferences.h"
 #include "support/Fixtures.h"
+#include "support/OpenedUrls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,20 +49,6 @@ void useBuiltSound()
     Form_Preferences->Sound_complete->setChecked(true);
     Form_Preferences->Edit3->setText(QString::fromStdString(ztest::programDir() + "/Complete.wav"));
 }
-
-// Records the addresses the desktop would open.
-struct Opened {
-    std::vector<QUrl> urls;
-    Desktop::OpenHook previous;
-    Opened()
-    {
-        previous = Desktop::setOpenHook([this](const QUrl& u) {
-            urls.push_back(u);
-            return true;
-        });
-    }
-    ~Opened() { Desktop::setOpenHook(previous); }
-};
 
 // A private message bus with a stand-in for systemd-logind that records the calls it gets.
 class FakeLogind : public QObject {
@@ -145,7 +132,7 @@ TEST(Completion, OpenDestinationFolderFromTheTrayLeavesTheDialogOnFinish)
     Form_Preferences->Sound_complete->setChecked(false);
     p.addRow(copyClip(p, "one.mp4"));
     Form1->OpenDestinationFolder1->trigger();
-    Opened opened;
+    ztest::OpenedUrls opened;
     const int before = TCompletionSound::Started();
     bool sawFinish = false;
     bool hidden = false;

@@ -6,6 +6,7 @@
 #include "settings/MediaInfoText.h"
 #include "settings/ui/Form_About.h"
 #include "settings/ui/Form_info.h"
+#include "support/OpenedUrls.h"
 #include "support/WindowProgram.h"
 
 #include <QApplication>
@@ -61,20 +62,6 @@ std::vector<std::string> shown(const TForm_info* d)
         out.push_back(e->text().toStdString());
     return out;
 }
-
-// Records the addresses the desktop would open.
-struct Opened {
-    std::vector<QUrl> urls;
-    Desktop::OpenHook previous;
-    Opened()
-    {
-        previous = Desktop::setOpenHook([this](const QUrl& u) {
-            urls.push_back(u);
-            return true;
-        });
-    }
-    ~Opened() { Desktop::setOpenHook(previous); }
-};
 
 }  // namespace
 
@@ -170,7 +157,7 @@ TEST(InformationDialog, ARealFileItsDateAndTheProbeClosedOnEveryWayOut)
 
     // "Open" opens the file's folder; a folder that is gone is a warning, not an open.
     {
-        Opened opened;
+        ztest::OpenedUrls opened;
         Form_info->bsSkinButton1Click();
         ASSERT_EQ(opened.urls.size(), 1u);
         EXPECT_EQ(opened.urls[0].toLocalFile().toStdString() + "/", p.Dir());
@@ -204,7 +191,7 @@ TEST(AboutBox, VersionAndLinksWithTheirColours)
     ASSERT_TRUE(p.created);
     EXPECT_EQ(Form_About->ver->text(), "2.0");
     EXPECT_EQ(Form_About->ver->font().pixelSize(), 13);
-    Opened opened;
+    ztest::OpenedUrls opened;
     for (TLinkLabel* link : {Form_About->Label1, Form_About->Label2}) {
         EXPECT_EQ(link->TextColor(), QColor(115, 137, 202));
         EXPECT_TRUE(link->font().underline());
