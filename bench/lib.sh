@@ -3,18 +3,22 @@
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# The 10 s 1280x720 H.264 + AAC source, made once into $out; prints its name.
-source_720p() {
-  local src="$out/source-1280x720-h264-aac-10s.mp4"
+# A 10 s H.264 + AAC source of the test pattern and a tone, made once into $out; prints its
+# name. Arguments: frame size (WxH), sample rate, video bit rate.
+test_source() {
+  local size=$1 rate=$2 bitrate=$3
+  local src="$out/source-$size-h264-aac-10s.mp4"
   if [ ! -f "$src" ]; then
     ffmpeg -nostdin -loglevel error -y \
-      -f lavfi -i testsrc2=size=1280x720:rate=30000/1001:duration=10 \
-      -f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2 \
-      -c:v libx264 -preset medium -b:v 4000k -pix_fmt yuv420p -c:a aac -b:a 128k "$src.tmp.mp4"
+      -f lavfi -i testsrc2=size=$size:rate=30000/1001:duration=10 \
+      -f lavfi -i sine=frequency=440:sample_rate=$rate:duration=10 -ac 2 \
+      -c:v libx264 -preset medium -b:v "$bitrate" -pix_fmt yuv420p -c:a aac -b:a 128k "$src.tmp.mp4"
     mv "$src.tmp.mp4" "$src"
   fi
   echo "$src"
 }
+
+source_720p() { test_source 1280x720 44100 4000k; }
 
 # Runs "$@" under GNU time; appends "wall-seconds peak-KiB processor-seconds" to the file $1.
 # GNU time tells the peak memory and processor time; the wall time is taken around it to the

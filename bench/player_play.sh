@@ -20,14 +20,8 @@ bench="$build/bench/zandoval_player_bench"
 
 out="$here/bench/out"
 mkdir -p "$out"
-src="$out/source-1920x1080-h264-aac-10s.mp4"
-if [ ! -f "$src" ]; then
-  ffmpeg -nostdin -loglevel error -y \
-    -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=10 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 -ac 2 \
-    -c:v libx264 -preset medium -b:v 8000k -pix_fmt yuv420p -c:a aac -b:a 128k "$src.tmp.mp4"
-  mv "$src.tmp.mp4" "$src"
-fi
+. "$here/bench/lib.sh"
+src=$(test_source 1920x1080 48000 8000k)
 
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -39,7 +33,7 @@ export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 
 cpu() { /usr/bin/time -f "%U %S" -o "$work/t" "$@" >"$work/stdout" 2>"$work/stderr" || {
   echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }; awk '{ printf "%.2f\n", $1 + $2 }' "$work/t"; }
-median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+median_of_lines() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 : >"$work/z"; : >"$work/f"; : >"$work/first"; : >"$work/av"
 for i in $(seq "$runs"); do
@@ -49,9 +43,9 @@ for i in $(seq "$runs"); do
 done
 "$bench" seek "$src" >"$work/seek"
 
-z=$(median <"$work/z"); f=$(median <"$work/f")
+z=$(median_of_lines <"$work/z"); f=$(median_of_lines <"$work/f")
 echo "load $(cut -d' ' -f1-3 /proc/loadavg), runs $runs"
 echo "processor seconds: zandoval $z, ffplay $f, ratio $(awk -v a="$z" -v b="$f" 'BEGIN { printf "%.2f", a / b }')"
-echo "first picture ms (median of runs): $(median <"$work/first") (runs: $(tr '\n' ' ' <"$work/first"))"
-echo "largest clock - picture difference ms (median of runs): $(median <"$work/av") (runs: $(tr '\n' ' ' <"$work/av"))"
+echo "first picture ms (median of runs): $(median_of_lines <"$work/first") (runs: $(tr '\n' ' ' <"$work/first"))"
+echo "largest clock - picture difference ms (median of runs): $(median_of_lines <"$work/av") (runs: $(tr '\n' ' ' <"$work/av"))"
 echo "seek to painted picture ms: $(awk '{ printf "%s ", $2 }' "$work/seek")"
