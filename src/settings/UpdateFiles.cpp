@@ -1,5 +1,7 @@
 #include "settings/UpdateFiles.h"
 
+#include "settings/PathInside.h"
+
 #include <set>
 
 namespace fs = std::filesystem;
@@ -14,16 +16,6 @@ bool hasControl(std::string_view s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return true;
     return false;
-}
-
-bool within(const fs::path& root, const fs::path& p)
-{
-    auto r = root.begin();
-    auto q = p.begin();
-    for (; r != root.end(); ++r, ++q)
-        if (q == p.end() || *q != *r)
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -73,18 +65,10 @@ bool StaysInside(const fs::path& programDir, const fs::path& relative)
     const fs::path root = fs::canonical(programDir, ec);
     if (ec || relative.is_absolute())
         return false;
-    fs::path at = root;
-    for (const fs::path& part : relative) {
+    for (const fs::path& part : relative)
         if (part == "..")
             return false;
-        at /= part;
-        if (!fs::exists(fs::symlink_status(at, ec)))
-            return true;
-        const fs::path real = fs::canonical(at, ec);
-        if (ec || !within(root, real))
-            return false;
-    }
-    return true;
+    return PathInside::Resolves(root, relative);
 }
 
 std::optional<std::vector<Target>> Plan(const std::vector<UpdateText::File>& files, const fs::path& programDir,

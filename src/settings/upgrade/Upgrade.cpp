@@ -1,5 +1,7 @@
 #include "Upgrade.h"
 
+#include "settings/PathInside.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -22,16 +24,6 @@ namespace {
 constexpr const char* kBackupSuffix = ".upgrade-old";
 constexpr const char* kNewSuffix = ".upgrade-new";
 
-bool within(const fs::path& root, const fs::path& p)
-{
-    auto r = root.begin();
-    auto q = p.begin();
-    for (; r != root.end(); ++r, ++q)
-        if (q == p.end() || *q != *r)
-            return false;
-    return true;
-}
-
 bool hasDotDot(const fs::path& p)
 {
     for (const fs::path& part : p)
@@ -43,22 +35,6 @@ bool hasDotDot(const fs::path& p)
 std::string sysError(const std::string& what, const fs::path& p)
 {
     return what + " " + p.string() + ": " + std::strerror(errno);
-}
-
-// Every part of `relative` that already exists below `root` must resolve inside it.
-bool staysInside(const fs::path& root, const fs::path& relative)
-{
-    fs::path at = root;
-    for (const fs::path& part : relative) {
-        at /= part;
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(at, ec)))
-            return true;  // the rest will be made by the install
-        const fs::path real = fs::canonical(at, ec);
-        if (ec || !within(root, real))
-            return false;
-    }
-    return true;
 }
 
 // Moves `from` to `to` atomically: a rename, or across file systems a copy beside `to` that is
@@ -122,7 +98,7 @@ Plan ReadPlan(const std::string& updateDat, const fs::path& programDir, const fs
             return plan;
         }
         const fs::path folder = fs::canonical(listed.parent_path(), ec);
-        if (ec || !within(staging, folder)) {
+        if (ec || !PathInside::Within(staging, folder)) {
             refuse("not in the staging folder");
             return plan;
         }
@@ -133,7 +109,8 @@ Plan ReadPlan(const std::string& updateDat, const fs::path& programDir, const fs
         }
         const fs::path relative = staged.lexically_relative(staging);
         const fs::path target = root / relative;
-        if (relative.empty() || hasDotDot(relative) || !staysInside(root, relative) || within(staging, target)) {
+        if (relative.empty() || hasDotDot(relative) || !PathInside::Resolves(root, relative) ||
+            PathInside::Within(staging, target)) {
             refuse("its place lies outside the program folder");
             return plan;
         }
