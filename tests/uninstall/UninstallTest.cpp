@@ -5,6 +5,7 @@
 
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -338,10 +339,11 @@ TEST(UninstallWindow, TheBuildsListRemovesACopyOfTheProgramFolderCompletely)
     form.Timer1Timer();
     // Only the user's converted file (and the folders holding it) stays.
     EXPECT_TRUE(fs::exists(prog / "Output" / "film.mp4"));
-    size_t left = 0;
+    std::vector<std::string> left;
     for (auto it = fs::recursive_directory_iterator(prog); it != fs::recursive_directory_iterator(); ++it)
-        ++left;
-    EXPECT_EQ(left, 2u);
+        left.push_back(fs::relative(it->path(), prog).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Output", "Output/film.mp4"}));
     ASSERT_FALSE(form.Failures().empty());
     EXPECT_NE(form.Failures().back().find("Zandoval: folder not empty"), std::string::npos);
 }
