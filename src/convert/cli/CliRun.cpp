@@ -4,6 +4,7 @@
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
 #include "convert/MergeGroups.h"
+#include "convert/PieceFolders.h"
 #include "convert/CliOptions.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
@@ -413,15 +414,16 @@ Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutpu
 }
 
 // A folder of its own for the pieces of a join, removed with everything in it however the
-// run ends.
+// run ends; what runs that were killed left is removed first.
 struct PieceFolder {
     std::string dir;  // ends with '/'; empty when it could not be made
     PieceFolder()
     {
         std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "zandoval-merge-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            dir = pattern + "/";
+        const std::string temp = fs::temp_directory_path(ec).string();
+        PieceFolders::RemoveLeftovers(temp);
+        if (const std::string made = PieceFolders::Make(temp); !made.empty())
+            dir = made + "/";
     }
     ~PieceFolder()
     {
