@@ -81,10 +81,14 @@ bool FromJson(const QJsonValue& j, bool& v)
 
 QJsonObject RowToJson(const TaskRow& row)
 {
+    // Only what differs from a new record is written: most fields of most rows are empty, and
+    // a list of thousands of rows is saved on every change.
+    static const TTree blank{};
     QJsonObject record;
-    ForEachField(row.data, [&](const char* name, const auto& field) {
-        record.insert(QLatin1String(name), ToJson(field));
-    });
+    ForEachField([&](const char* name, const auto& field, const auto& initial) {
+        if (field != initial)
+            record.insert(QLatin1String(name), ToJson(field));
+    }, row.data, blank);
     QJsonObject o;
     o.insert("record", record);
     if (row.HasCheckBox())
@@ -121,14 +125,14 @@ bool RowsFromJson(const QJsonArray& array, TaskModel& model, TaskRow* parent, in
         const QJsonObject record = recordValue.toObject();
         TTree data;
         bool ok = true;
-        ForEachField(data, [&](const char* name, auto& field) {
+        ForEachField([&](const char* name, auto& field) {
             const QJsonValue j = record.value(QLatin1String(name));
             if (ok && !j.isUndefined() && !FromJson(j, field)) {
                 error = std::string("the field \"") + name + "\" of row " +
                         std::to_string(data.ID) + " has a wrong type or value";
                 ok = false;
             }
-        });
+        }, data);
         if (!ok)
             return false;
 
@@ -208,7 +212,7 @@ QByteArray TaskListToJson(const TaskModel& model, int32_t nextTaskID)
     top.insert("version", kTaskListVersion);
     top.insert("nextTaskID", nextTaskID);
     top.insert("rows", rows);
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
 }
 
 bool TaskListFromJson(const QByteArray& json, TaskModel& model, int32_t& nextTaskID,

@@ -23,7 +23,7 @@ TTree distinctRecord(int seed)
 {
     TTree t;
     int n = seed * 1000;
-    ForEachField(t, [&](const char* name, auto& field) {
+    ForEachField([&](const char* name, auto& field) {
         using T = std::decay_t<decltype(field)>;
         ++n;
         if constexpr (std::is_same_v<T, std::string>)
@@ -36,7 +36,7 @@ TTree distinctRecord(int seed)
             field = (int64_t{1} << 60) + n;  // past what a double holds exactly
         else
             field = -n;
-    });
+    }, t);
     t.ID = seed;
     return t;
 }
@@ -45,16 +45,15 @@ void expectSameRecord(const TTree& a, const TTree& b)
 {
     // Walk both records side by side through the one field list.
     std::vector<std::string> got, want;
-    ForEachField(a, [&](const char* name, const auto& field) {
+    auto text = [](const char* name, const auto& field) {
         std::ostringstream s;
         s << name << "=" << field;
-        got.push_back(s.str());
-    });
-    ForEachField(b, [&](const char* name, const auto& field) {
-        std::ostringstream s;
-        s << name << "=" << field;
-        want.push_back(s.str());
-    });
+        return s.str();
+    };
+    ForEachField([&](const char* name, const auto& x, const auto& y) {
+        got.push_back(text(name, x));
+        want.push_back(text(name, y));
+    }, a, b);
     EXPECT_EQ(got, want);
 }
 
@@ -178,14 +177,21 @@ TEST(TaskListFile, DamagedListsAreKeptAsideAndGiveAnEmptyList)
         {"not JSON", "Setup=1\nOutputDir=/tmp\n", "not a task list"},
         {"empty", "", "not a task list"},
         {"another JSON document", "{\"rows\": []}", "not a task list"},
-        {"newer version", replaced("\"version\": 1", "\"version\": 2"), "newer version"},
-        {"version as text", replaced("\"version\": 1", "\"version\": \"1\""), "version"},
-        {"ID as text", replaced("\"ID\": 3", "\"ID\": \"3\""), "\"ID\""},
-        {"ID out of range", replaced("\"ID\": 3", "\"ID\": 1e12"), "\"ID\""},
-        {"duration as a number", replaced("\"Duration\": \"", "\"Duration\": 1, \"x\": \""),
+        {"newer version", replaced("\"version\":1", "\"version\":2"), "newer version"},
+        {"version as text", replaced("\"version\":1", "\"version\":\"1\""), "version"},
+        {"ID as text", replaced("\"ID\":3,", "\"ID\":\"3\","), "\"ID\""},
+        {"ID out of range", replaced("\"ID\":3,", "\"ID\":1e12,"), "\"ID\""},
+        {"duration as a number", replaced("\"Duration\":\"", "\"Duration\":1,\"x\":\""),
          "\"Duration\""},
-        {"check state out of range", replaced("\"check\": 2", "\"check\": 7"), "check state"},
-        {"rows not a list", replaced("\"rows\": [", "\"rows\": {\"a\": [") , "not a task list"},
+        {"check state out of range", replaced("\"check\":2", "\"check\":7"), "check state"},
+        {"rows not a list",
+         R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":{"a":1}})", "rows"},
+        {"children not a list",
+         R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":[{"record":{"ID":4},"rows":5}]})",
+         "children of row 4"},
+        {"nested too deeply",
+         R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":[{"record":{},"rows":[{"record":{},"rows":[{"record":{},"rows":[{"record":{}}]}]}]}]})",
+         "nested too deeply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
