@@ -91,6 +91,10 @@ QJsonObject RowToJson(const TaskRow& row)
     }, row.data, blank);
     QJsonObject o;
     o.insert("record", record);
+    if (row.SourceSize >= 0) {
+        o.insert("sourceSize", ToJson(row.SourceSize));
+        o.insert("sourceModified", ToJson(row.SourceModifiedMs));
+    }
     if (row.HasCheckBox())
         o.insert("check", static_cast<int>(row.Check()));
     if (row.ChildCount() > 0) {
@@ -142,7 +146,15 @@ bool RowsFromJson(const QJsonArray& array, TaskModel& model, TaskRow* parent, in
             error = "row " + std::to_string(data.ID) + " has a wrong check state";
             return false;
         }
+        int64_t sourceSize = -1, sourceModified = 0;
+        if (o.contains("sourceSize") && (!FromJson(o.value("sourceSize"), sourceSize) ||
+                                         !FromJson(o.value("sourceModified"), sourceModified))) {
+            error = "row " + std::to_string(data.ID) + " has a wrong source stamp";
+            return false;
+        }
         TaskRow* row = model.AddChild(parent, data, !check.isUndefined());
+        row->SourceSize = sourceSize;
+        row->SourceModifiedMs = sourceModified;
         if (!check.isUndefined())
             model.SetCheckState(row, static_cast<CheckState>(checkValue));
         if (data.ID > highestID)
@@ -158,6 +170,24 @@ bool RowsFromJson(const QJsonArray& array, TaskModel& model, TaskRow* parent, in
         if (!RowsFromJson(children.toArray(), model, row, depth + 1, highestID, error))
             return false;
     }
+    return true;
+}
+
+// Rows whose record names a source file: file tasks and merge members.
+bool HasSourceFile(const TaskRow& row)
+{
+    const RowKind kind = row.Kind();
+    return kind == RowKind::File || kind == RowKind::Member;
+}
+
+// Size and modification time (ms) of a regular file; false when there is none.
+bool StatSource(const std::string& path, int64_t& size, int64_t& modifiedMs)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = st.st_size;
+    modifiedMs = int64_t{st.st_mtim.tv_sec} * 1000 + st.st_mtim.tv_nsec / 1'000'000;
     return true;
 }
 
@@ -306,4 +336,46 @@ TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& ne
     else
         error += std::string("; it could not be kept aside: ") + std::strerror(errno);
     return TaskListLoad::Refused;
+}
+
+void StampSources(TaskModel& model)
+{
+    for (TaskRow* row : model.AllRows()) {
+        if (row->SourceSize >= 0 || !HasSourceFile(*row))
+            continue;
+        int64_t size = 0, modified = 0;
+        if (StatSource(row->data.FilePath, size, modified)) {
+            row->SourceSize = size;
+            row->SourceModifiedMs = modified;
+        }
+    }
+}
+
+int MarkChangedSources(TaskModel& model)
+{
+    int marked = 0;
+    for (TaskRow* row : model.AllRows()) {
+        if (row->SourceSize < 0 || !HasSourceFile(*row))
+            continue;
+        int64_t size = 0, modified = 0;
+        const bool exists = StatSource(row->data.FilePath, size, modified);
+        if (exists && size == row->SourceSize && modified == row->SourceModifiedMs)
+            continue;
+        const char* state = exists ? "Changed" : "Missing";
+        const std::string note = exists
+            ? "The source file " + row->data.FilePath + " has changed since it was added."
+            : "The source file " + row->data.FilePath + " is gone.";
+        row->Note = note;
+        // The task shows what happened to its sources, members included; a gone member
+        // outweighs a changed one.
+        TaskRow* task = TopRow(row);
+        if (task != row)
+            task->Note = task->Note.empty() ? note : task->Note + "\n" + note;
+        if (task->data.State != "Done" && task->data.State != "Missing")
+            task->data.State = state;
+        model.RowChanged(row);
+        model.RowChanged(task);
+        ++marked;
+    }
+    return marked;
 }

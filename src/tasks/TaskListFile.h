@@ -39,3 +39,12 @@ enum class TaskListLoad { Loaded, NoFile, Refused };
 // in `error`, naming the file.
 TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& nextTaskID,
                           std::string& error);
+
+// Notes the size and time of every file and member row's source that has none yet; called
+// before a save, so the saved list keeps what the source was when the row came in.
+void StampSources(TaskModel& model);
+
+// After a load: every row whose source file is gone or differs (size or time) from what the
+// list kept is shown as such, with a tooltip that says what happened; a "Done" task stays
+// "Done". Rows are never dropped. Returns how many rows were marked.
+int MarkChangedSources(TaskModel& model);

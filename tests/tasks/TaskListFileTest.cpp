@@ -259,3 +259,72 @@ TEST(TaskListFile, AFailedSaveNamesTheFile)
     EXPECT_FALSE(SaveTaskList(path, m, 9, error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
 }
+
+// A restored row whose source is gone or was changed in between says so (state and tooltip)
+// and stays in the list; a "Done" task stays "Done"; a merge shows what befell its members.
+TEST(TaskListFile, RestoredRowsShowSourcesThatAreGoneOrChanged)
+{
+    QTemporaryDir dir;
+    auto source = [&](const char* name) {
+        const std::string p = dir.filePath(name).toStdString();
+        ztest::writeFile(p, "0123456789");
+        return p;
+    };
+    auto task = [](TaskModel& m, const std::string& path, const char* state, TaskRow* parent = nullptr) {
+        TTree t;
+        t.FilePath = path;
+        t.FileName = path.substr(path.rfind('/') + 1);
+        t.State = state;
+        return m.AddChild(parent, t, parent == nullptr);
+    };
+    TaskModel saved;
+    task(saved, source("same.mp4"), "Ready");
+    task(saved, source("gone.mp4"), "Ready");
+    task(saved, source("longer.mp4"), "Ready");
+    task(saved, source("done-gone.mp4"), "Done");
+    TTree merge;
+    merge.FileName = "Merged Item 1";
+    merge.IsMerge = true;
+    merge.State = "Ready";
+    TaskRow* group = saved.AddChild(nullptr, merge, true);
+    task(saved, source("member-kept.avi"), "---", group);
+    task(saved, source("member-gone.avi"), "---", group);
+    StampSources(saved);
+    const std::string path = dir.filePath("Tasks.json").toStdString();
+    std::string error;
+    ASSERT_TRUE(SaveTaskList(path, saved, 1, error)) << error;
+
+    for (const char* name : {"gone.mp4", "done-gone.mp4", "member-gone.avi"})
+        ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+    ztest::writeFile(dir.filePath("longer.mp4").toStdString(), "0123456789abc");
+
+    TaskModel m;
+    int32_t next = 0;
+    ASSERT_EQ(LoadTaskList(path, m, next, error), TaskListLoad::Loaded) << error;
+    EXPECT_EQ(MarkChangedSources(m), 4);
+
+    struct Want {
+        const char* state;
+        const char* note;  // a part of the tooltip; empty: none
+    };
+    const std::vector<Want> want = {
+        {"Ready", ""},
+        {"Missing", "gone.mp4 is gone"},
+        {"Changed", "longer.mp4 has changed"},
+        {"Done", "done-gone.mp4 is gone"},
+        {"Missing", "member-gone.avi is gone"},
+        {"---", ""},
+        {"---", "member-gone.avi is gone"},
+    };
+    const auto rows = m.AllRows();
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i]->data.FileName);
+        EXPECT_EQ(rows[i]->data.State, want[i].state);
+        const QString tip = m.data(m.IndexOf(rows[i], TaskModel::ColStates), Qt::ToolTipRole).toString();
+        if (*want[i].note)
+            EXPECT_TRUE(tip.contains(want[i].note)) << tip.toStdString();
+        else
+            EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+    }
+}
