@@ -286,15 +286,13 @@ bool TaskListFromJson(const QByteArray& json, TaskModel& model, int32_t& nextTas
     return true;
 }
 
-bool SaveTaskList(const std::string& path, const TaskModel& model, int32_t nextTaskID,
-                  std::string& error)
+bool WriteTaskListText(const std::string& path, const QByteArray& text, std::string& error)
 {
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {
         error = path + ": " + file.errorString().toStdString();
         return false;
     }
-    const QByteArray text = TaskListToJson(model, nextTaskID);
     if (file.write(text) != text.size() || !file.flush()) {
         error = path + ": " + file.errorString().toStdString();
         file.cancelWriting();
@@ -311,6 +309,12 @@ bool SaveTaskList(const std::string& path, const TaskModel& model, int32_t nextT
         return false;
     }
     return true;
+}
+
+bool SaveTaskList(const std::string& path, const TaskModel& model, int32_t nextTaskID,
+                  std::string& error)
+{
+    return WriteTaskListText(path, TaskListToJson(model, nextTaskID), error);
 }
 
 TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& nextTaskID,

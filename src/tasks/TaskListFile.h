@@ -26,6 +26,10 @@ QByteArray TaskListToJson(const TaskModel& model, int32_t nextTaskID);
 bool TaskListFromJson(const QByteArray& json, TaskModel& model, int32_t& nextTaskID,
                       std::string& error);
 
+// Writes `text` (a list made by TaskListToJson) atomically: a temporary file beside `path`,
+// flushed to the disk, then renamed over it. Safe to call from any thread.
+bool WriteTaskListText(const std::string& path, const QByteArray& text, std::string& error);
+
 // Writes the list atomically: a temporary file beside `path`, flushed to the disk, then renamed
 // over it, so a power cut leaves either the old list or the new one, never half of one.
 bool SaveTaskList(const std::string& path, const TaskModel& model, int32_t nextTaskID,
