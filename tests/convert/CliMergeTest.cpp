@@ -43,6 +43,22 @@ protected:
 
     bool tmpEmpty() const { return fs::is_empty(tmpDir); }
 
+    // Starts a join of two long files and returns once it shows progress (pieces are being
+    // made); false when it never does.
+    bool startLongJoin(QProcess& p) const
+    {
+        ztest::ClipSpec longer;
+        longer.seconds = 8;
+        longer.width = 640, longer.height = 480;
+        const std::string clip = ztest::sharedClip("long.mp4", longer);
+        start(p, {"--merge", "--profile", "MP4 Video (H.264)", q(clip), q(clip)});
+        p.setReadChannel(QProcess::StandardError);
+        std::string err;
+        while (err.find("%") == std::string::npos && p.waitForReadyRead(30000))
+            err += p.readAllStandardError().toStdString();
+        return err.find("%") != std::string::npos;
+    }
+
     std::string tmpDir, first, second;
 };
 
@@ -129,17 +145,8 @@ TEST_F(CliMerge, DryRunAndFailingFiles)
 // Stopped from outside while the pieces are made: no output, no piece, no temporary folder.
 TEST_F(CliMerge, InterruptedRunLeavesNothing)
 {
-    ztest::ClipSpec longer;
-    longer.seconds = 8;
-    longer.width = 640, longer.height = 480;
-    const std::string clip = ztest::sharedClip("long.mp4", longer);
     QProcess p;
-    start(p, {"--merge", "--profile", "MP4 Video (H.264)", q(clip), q(clip)});
-    p.setReadChannel(QProcess::StandardError);
-    std::string err;
-    while (err.find("%") == std::string::npos && p.waitForReadyRead(30000))
-        err += p.readAllStandardError().toStdString();
-    ASSERT_NE(err.find("%"), std::string::npos) << "no progress seen";
+    ASSERT_TRUE(startLongJoin(p)) << "no progress seen";
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 130);
@@ -152,19 +159,10 @@ TEST_F(CliMerge, InterruptedRunLeavesNothing)
 // owner of.
 TEST_F(CliMerge, TheNextJoinRemovesWhatAKilledJoinLeft)
 {
-    ztest::ClipSpec longer;
-    longer.seconds = 8;
-    longer.width = 640, longer.height = 480;
-    const std::string clip = ztest::sharedClip("long.mp4", longer);
     for (const int sig : {SIGKILL, SIGQUIT}) {
         SCOPED_TRACE(sig);
         QProcess p;
-        start(p, {"--merge", "--profile", "MP4 Video (H.264)", q(clip), q(clip)});
-        p.setReadChannel(QProcess::StandardError);
-        std::string err;
-        while (err.find("%") == std::string::npos && p.waitForReadyRead(30000))
-            err += p.readAllStandardError().toStdString();
-        ASSERT_NE(err.find("%"), std::string::npos) << "no progress seen";
+        ASSERT_TRUE(startLongJoin(p)) << "no progress seen";
         ::kill(static_cast<pid_t>(p.processId()), sig);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_FALSE(tmpEmpty());
