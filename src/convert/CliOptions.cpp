@@ -176,7 +176,9 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             o.merge = "Merged Item 1";
         } else if (a.rfind("--merge=", 0) == 0) {
             o.merge = a.substr(8);
-            if (o.merge->empty() || o.merge->find('/') != std::string::npos)
+            if (o.merge->empty())
+                return "--merge=NAME needs a name after \"=\" (or --merge alone for \"Merged Item 1\")";
+            if (o.merge->find('/') != std::string::npos)
                 return "--merge=NAME needs a name without \"/\"";
         } else if (a == "--profile") {
             if (!value(v) || v.empty())
@@ -233,6 +235,9 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             }
             if (c[2] <= c[0] || c[3] <= c[1])
                 return "--crop needs its right edge after its left and its bottom below its top";
+            // Colour is stored for 2x2 pixels in most video: a narrower picture cannot be made.
+            if (int64_t{c[2]} - c[0] < 2 || int64_t{c[3]} - c[1] < 2)
+                return "--crop needs a rectangle at least 2 pixels wide and 2 pixels high";
             o.crop = c;
         } else if (a == "--effect") {
             if (!value(v))

@@ -1,6 +1,9 @@
 #include "player/Snapshot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Snapshot {
 namespace {
@@ -32,14 +35,15 @@ std::string NextPath(const std::string& folder, const std::string& playingFile, 
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     const std::string stem = dir + baseName(playingFile) + "_";
-    int n = counter < 0 ? 1 : counter + 1;
+    // Counted wide: a counter edited up to the largest number goes on instead of wrapping.
+    int64_t n = counter < 0 ? 1 : int64_t{counter} + 1;
     std::string path = stem + std::to_string(n) + Extension(formatIndex);
     while (exists && exists(path)) {
         ++n;
         path = stem + std::to_string(n) + Extension(formatIndex);
     }
     if (number)
-        *number = n;
+        *number = static_cast<int>(std::min<int64_t>(n, std::numeric_limits<int>::max()));
     return path;
 }
 

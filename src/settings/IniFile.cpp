@@ -1,14 +1,19 @@
 #include "settings/IniFile.h"
 
+#include "settings/PathInside.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -34,18 +39,105 @@ bool sameName(const std::string& a, const std::string& b)
            });
 }
 
-std::vector<std::string> readLines(const std::string& path)
+// What a load of the file found: its lines when it could be read.
+struct Loaded {
+    PathInside::ReadStatus status = PathInside::ReadStatus::Missing;
+    int error = 0;
+    bool text = true;  // UTF-8 without NUL bytes
+    std::vector<std::string> lines;
+};
+using LoadedPtr = std::shared_ptr<const Loaded>;
+
+std::vector<std::string> splitLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(line);
+        lines.push_back(std::move(line));
+        at = end + 1;
     }
     return lines;
 }
+
+bool isText(const std::string& text);
+
+// The same file, unchanged since it was parsed: same inode, size and change times.
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether a file's identity can tell every later change: file times come from a clock that
+// advances in steps of a few milliseconds, so a change made within the same step as the read
+// may leave them as they were. Only a file last changed well before it was read is kept.
+bool settled(const struct stat& info, const struct timespec& readAt)
+{
+    constexpr long long kStepNs = 50'000'000;  // far above the file clock's step
+    const long long changed = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec;
+    const long long read = readAt.tv_sec * 1'000'000'000LL + readAt.tv_nsec;
+    return changed + kStepNs < read;
+}
+
+// Parsed files by path: every key read of a start-up would otherwise read and split the whole
+// file again. An entry is used only while the file on disk is the one it was parsed from, so
+// changes by others are seen.
+struct Cache {
+    std::mutex mutex;
+    std::map<std::string, std::pair<struct stat, LoadedPtr>> files;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+void remember(const std::string& path, const struct stat& info, LoadedPtr loaded)
+{
+    std::lock_guard lock(cache().mutex);
+    cache().files[path] = {info, std::move(loaded)};
+}
+
+LoadedPtr load(const std::string& path)
+{
+    struct timespec readAt {};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    PathInside::RegularFile f = PathInside::OpenRegularFile(path, IniFile::kMaxBytes);
+    if (f.status != PathInside::ReadStatus::Read) {
+        auto gone = std::make_shared<Loaded>();
+        gone->status = f.status;
+        gone->error = f.error;
+        return gone;
+    }
+    {
+        std::lock_guard lock(cache().mutex);
+        const auto it = cache().files.find(path);
+        if (it != cache().files.end() && sameFile(it->second.first, f.info))
+            return it->second.second;
+    }
+    auto loaded = std::make_shared<Loaded>();
+    std::string bytes;
+    loaded->status = PathInside::ReadRest(f, IniFile::kMaxBytes, bytes);
+    loaded->error = f.error;
+    if (loaded->status != PathInside::ReadStatus::Read)
+        return loaded;
+    loaded->text = isText(bytes);
+    loaded->lines = splitLines(bytes);
+    if (settled(f.info, readAt))
+        remember(path, f.info, loaded);
+    return loaded;
+}
+
+// The lines of the file; none when it is missing or cannot be read.
+const std::vector<std::string>& linesOf(const LoadedPtr& loaded) { return loaded->lines; }
 
 // "[Name]" gives Name; anything else gives nothing.
 std::optional<std::string> sectionOf(const std::string& line)
@@ -167,9 +259,12 @@ bool writeAll(int fd, const std::string& data)
 }
 
 // Replaces the file atomically: a temporary file beside it, with the file's own permissions,
-// renamed over it.
-bool writeLines(const std::string& path, const std::vector<std::string>& lines)
+// renamed over it. A file that is there but could not be read (too large, not a regular file,
+// no permission) is left as it is rather than replaced by the few keys written now.
+bool writeLines(const std::string& path, const Loaded& before, const std::vector<std::string>& lines)
 {
+    if (before.status != PathInside::ReadStatus::Read && before.status != PathInside::ReadStatus::Missing)
+        return false;
     const std::string target = writeTarget(path);
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -232,22 +327,22 @@ bool isText(const std::string& text)
 
 std::string IniFile::Problem() const
 {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path_, ec);
-    if (!fs::exists(st))
-        return {};
-    if (fs::is_directory(st))
-        return path_ + " is a folder, not a settings file";
-    std::ifstream in(path_, std::ios::binary);
-    if (!in)
-        return path_ + " cannot be read (" + std::strerror(errno) + ")";
-    std::ostringstream data;
-    data << in.rdbuf();
-    if (in.bad())
-        return path_ + " cannot be read";
-    if (!isText(data.str()))
-        return path_ + " is not a text file; its settings cannot be read";
-    return {};
+    const LoadedPtr loaded = load(path_);
+    switch (loaded->status) {
+    case PathInside::ReadStatus::Missing: return {};
+    case PathInside::ReadStatus::Read:
+        return loaded->text ? std::string() : path_ + " is not a text file; its settings cannot be read";
+    case PathInside::ReadStatus::NotRegular: {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return path_ + " is a folder, not a settings file";
+        return path_ + " is not a regular file; its settings cannot be read";
+    }
+    case PathInside::ReadStatus::TooLarge:
+        return path_ + " is larger than 1 MiB; its settings cannot be read";
+    case PathInside::ReadStatus::Failed: break;
+    }
+    return path_ + " cannot be read (" + std::strerror(loaded->error) + ")";
 }
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -255,7 +350,8 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 std::optional<std::string> IniFile::Read(const std::string& section, const std::string& key) const
 {
     bool inSection = false;
-    for (const auto& line : readLines(path_)) {
+    const LoadedPtr loaded = load(path_);
+    for (const auto& line : linesOf(loaded)) {
         if (auto s = sectionOf(line)) {
             inSection = sameName(*s, section);
             continue;
@@ -294,7 +390,8 @@ IniFile::Section IniFile::ReadSection(const std::string& section) const
 {
     Section result;
     bool inSection = false;
-    for (const auto& line : readLines(path_)) {
+    const LoadedPtr loaded = load(path_);
+    for (const auto& line : linesOf(loaded)) {
         if (auto s = sectionOf(line)) {
             inSection = sameName(*s, section);
             result.exists_ = result.exists_ || inSection;
@@ -333,7 +430,8 @@ double IniFile::Section::ReadFloat(const std::string& key, double def) const
 
 bool IniFile::SectionExists(const std::string& section) const
 {
-    for (const auto& line : readLines(path_))
+    const LoadedPtr loaded = load(path_);
+    for (const auto& line : linesOf(loaded))
         if (auto s = sectionOf(line); s && sameName(*s, section))
             return true;
     return false;
@@ -342,17 +440,19 @@ bool IniFile::SectionExists(const std::string& section) const
 bool IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value)
 {
-    auto lines = readLines(path_);
+    const LoadedPtr loaded = load(path_);
+    auto lines = loaded->lines;
     setEntry(lines, section, key, value);
-    return writeLines(path_, lines);
+    return writeLines(path_, *loaded, lines);
 }
 
 bool IniFile::WriteEntries(const std::vector<Entry>& entries)
 {
-    auto lines = readLines(path_);
+    const LoadedPtr loaded = load(path_);
+    auto lines = loaded->lines;
     for (const auto& e : entries)
         setEntry(lines, e.section, e.key, e.value);
-    return writeLines(path_, lines);
+    return writeLines(path_, *loaded, lines);
 }
 
 bool IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value)
@@ -367,7 +467,8 @@ bool IniFile::WriteBool(const std::string& section, const std::string& key, bool
 
 bool IniFile::EraseSection(const std::string& section)
 {
-    auto lines = readLines(path_);
+    const LoadedPtr loaded = load(path_);
+    const auto& lines = loaded->lines;
     std::vector<std::string> kept;
     bool inSection = false;
     bool found = false;
@@ -379,5 +480,5 @@ bool IniFile::EraseSection(const std::string& section)
         if (!inSection)
             kept.push_back(l);
     }
-    return !found || writeLines(path_, kept);
+    return !found || writeLines(path_, *loaded, kept);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,20 +8,25 @@
 #include <vector>
 
 // A plain INI file: "[Section]" lines, "Key=Value" lines. Sections and keys match without
-// regard to case. Every call opens the file, reads or writes, and closes it again; nothing is
-// cached. A write replaces the file atomically (a temporary file beside it, renamed over it), so
+// regard to case. Only a regular file of at most kMaxBytes is read (a FIFO, a device or a huge
+// file reads as missing, and Problem says why); its parsed lines are kept for the process and
+// used again while the file on disk has not changed, so many key reads cost one read of the
+// file. A write replaces the file atomically (a temporary file beside it, renamed over it), so
 // a failed write never leaves a half-written settings file, and lines the program does not know
 // are kept. A symbolic link stays a link (its target is replaced) and the file keeps its
-// permissions.
+// permissions. A file that is there but cannot be read is never replaced.
 class IniFile {
 public:
+    static constexpr std::size_t kMaxBytes = 1 << 20;
+
     explicit IniFile(std::string path);
 
     const std::string& path() const { return path_; }
 
     // Why the file cannot be used, in one sentence naming it, or empty. A missing file is no
-    // problem (every key reads as its default); a folder in its place, a file that cannot be
-    // read, or one that is not text (NUL bytes, not UTF-8) is.
+    // problem (every key reads as its default); a folder, FIFO or device in its place, a file
+    // larger than kMaxBytes, one that cannot be read, or one that is not text (NUL bytes, not
+    // UTF-8) is.
     std::string Problem() const;
 
     // The raw value, or nothing when the file, the section or the key is missing.

@@ -1,5 +1,7 @@
 #include "settings/UpdateSchedule.h"
 
+#include <limits>
+
 namespace UpdateSchedule {
 
 int IntervalDays(int intervalIndex)
@@ -17,7 +19,9 @@ Step OnStart(const std::string& storedDate, int32_t storedCount, const std::stri
     Step s{storedDate, storedCount < 0 ? 0 : storedCount, false, false};
     if (storedDate != today) {
         s.date = today;
-        ++s.count;
+        // A count edited up to the largest number stays there (and checks) instead of wrapping.
+        if (s.count < std::numeric_limits<int32_t>::max())
+            ++s.count;
         s.changed = true;
     }
     if (s.count >= IntervalDays(intervalIndex)) {

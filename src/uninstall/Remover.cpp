@@ -1,10 +1,11 @@
 #include "Remover.h"
 
+#include "settings/PathInside.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,21 @@ Remover::Remover(const fs::path& programDir)
     std::error_code ec;
     root_ = fs::canonical(programDir, ec);
     rootValid_ = !ec && fs::is_directory(root_, ec);
+    if (rootValid_) {
+        rootFd_ = PathInside::OpenFolder(root_);
+        rootValid_ = static_cast<bool>(rootFd_);
+    }
+}
+
+Remover::~Remover() = default;
+
+PathInside::Fd Remover::folderBelowRoot(const fs::path& resolved, const std::string& written)
+{
+    PathInside::Fd fd = PathInside::OpenFolderBelow(rootFd_.get(), resolved.lexically_relative(root_));
+    if (!fd && errno != ENOENT)
+        fail(written, errno == ELOOP || errno == ENOTDIR ? "changed into a link while being removed, left alone"
+                                                         : errnoText(errno));
+    return fd;
 }
 
 fs::path Remover::absolute(const std::string& written) const
@@ -83,9 +99,13 @@ void Remover::removeFile(const std::string& written)
         fail(written, "outside the program folder, left alone");
         return;
     }
-    const fs::path target = folder / name;
+    // The deletion goes through the folder's handle, reached without following a link: a folder
+    // swapped for a link since the check above is not followed out of the program folder.
+    const PathInside::Fd at = folderBelowRoot(folder, written);
+    if (!at)
+        return;
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) {
+    if (::fstatat(at.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             fail(written, errnoText(errno));
         return;
@@ -94,8 +114,8 @@ void Remover::removeFile(const std::string& written)
         fail(written, "is a folder, not a file");
         return;
     }
-    if (::unlink(target.c_str()) != 0 && errno != ENOENT)
-        fail(written, errnoText(errno));
+    if (::unlinkat(at.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+        fail(written, errno == EISDIR ? "is a folder, not a file" : errnoText(errno));
 }
 
 void Remover::removeDir(const std::string& written, bool climb)
@@ -124,11 +144,17 @@ void Remover::removeDir(const std::string& written, bool climb)
             reportRoot_ = reportRoot_ || first;
             return;
         }
-        if (::rmdir(dir.c_str()) != 0) {
+        // Removed from its parent's handle; a link in its place is not followed (ENOTDIR).
+        const PathInside::Fd parent = folderBelowRoot(dir.parent_path(), written);
+        if (!parent)
+            return;
+        if (::unlinkat(parent.get(), dir.filename().c_str(), AT_REMOVEDIR) != 0) {
             // Only the named folder is reported; a parent that still holds other things
             // simply ends the climb.
             if (first && errno != ENOENT)
-                fail(written, errno == ENOTEMPTY || errno == EEXIST ? "folder not empty" : errnoText(errno));
+                fail(written, errno == ENOTEMPTY || errno == EEXIST ? "folder not empty"
+                              : errno == ENOTDIR                    ? "changed into a link while being removed, left alone"
+                                                                    : errnoText(errno));
             return;
         }
         if (!climb)
@@ -171,15 +197,13 @@ std::vector<std::string> RemoveDesktopEntry(const fs::path& dataHome, const fs::
 {
     std::vector<std::string> failures;
     const fs::path entry = DesktopEntryPath(dataHome);
-    std::ifstream in(entry);
-    if (!in)
+    std::string text;
+    if (PathInside::ReadRegularFile(entry.string(), 1 << 20, text) != PathInside::ReadStatus::Read)
         return failures;
-    std::ostringstream text;
-    text << in.rdbuf();
     std::error_code ec;
     const fs::path folder = fs::canonical(programDir, ec);
     // The entry of another install of the program is not ours to remove.
-    if (ec || text.str().find(folder.string() + "/") == std::string::npos)
+    if (ec || text.find(folder.string() + "/") == std::string::npos)
         return failures;
     std::vector<fs::path> files = DesktopIconPaths(dataHome);
     files.insert(files.begin(), entry);

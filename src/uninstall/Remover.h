@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UninstallList.h"
+#include "settings/PathInside.h"
 
 #include <filesystem>
 #include <string>
@@ -10,7 +11,9 @@
 //
 // Relative entries are taken relative to the program folder (never the current folder). Every
 // path is resolved with its symbolic links followed before anything is removed; an entry that
-// resolves outside the program folder is left alone and reported. A file entry that is itself a
+// resolves outside the program folder is left alone and reported. The removal itself walks from
+// the program folder's handle without following links, so a folder swapped for a link after
+// the check is not followed. A file entry that is itself a
 // link inside the folder removes the link, never what it points to. "<SDIR>" climbs no higher
 // than the program folder. The program folder itself, when an entry reaches it, is removed
 // last (Finish) and only when empty; that it stays is reported only when an entry named it. Something already gone counts as removed; everything else
@@ -18,6 +21,7 @@
 class Remover {
 public:
     explicit Remover(const std::filesystem::path& programDir);
+    ~Remover();
 
     void Remove(const UninstallList::Entry& entry);
 
@@ -31,9 +35,13 @@ private:
     void removeDir(const std::string& written, bool climb);
     std::filesystem::path absolute(const std::string& written) const;
     bool inside(const std::filesystem::path& resolved) const;  // root itself included
+    // The already resolved folder `resolved` (inside the program folder) opened from the program
+    // folder's handle without following a link; a failure other than "gone" is reported.
+    PathInside::Fd folderBelowRoot(const std::filesystem::path& resolved, const std::string& written);
     void fail(const std::string& written, const std::string& why);
 
     std::filesystem::path root_;  // canonical program folder
+    PathInside::Fd rootFd_;       // open on it: every removal starts from here
     bool rootValid_ = false;
     bool removeRoot_ = false;
     bool reportRoot_ = false;

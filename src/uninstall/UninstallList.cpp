@@ -1,7 +1,6 @@
 #include "UninstallList.h"
 
-#include <fstream>
-#include <sstream>
+#include "settings/PathInside.h"
 
 namespace UninstallList {
 
@@ -50,14 +49,11 @@ std::optional<std::vector<Entry>> Parse(std::string_view text)
 
 std::optional<std::vector<Entry>> Load(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Only a regular file: a FIFO in its place would wait for a writer for ever.
+    std::string text;
+    if (PathInside::ReadRegularFile(file, kMaxBytes, text) != PathInside::ReadStatus::Read)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return Parse(text.str());
+    return Parse(text);
 }
 
 bool AsksQuestion(std::string_view programFileName)

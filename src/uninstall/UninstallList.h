@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,11 @@ struct Entry {
 // The entries of a list, or nothing when the first line is not exactly the header.
 std::optional<std::vector<Entry>> Parse(std::string_view text);
 
-// Reads and parses `file`; nothing when it cannot be read or has no header.
+// Far more than any install lists.
+inline constexpr std::size_t kMaxBytes = 16 << 20;
+
+// Reads and parses `file`; nothing when it is not a regular file of at most kMaxBytes, cannot
+// be read or has no header.
 std::optional<std::vector<Entry>> Load(const std::string& file);
 
 // The confirmation question is asked only when the program runs under its own name: a copy

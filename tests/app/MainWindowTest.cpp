@@ -29,9 +29,14 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Records every message box instead of showing it.
 struct MessageLog {
@@ -133,6 +138,68 @@ TEST(MainWindow, UnreadableSettingsFilesWarnOnceAndGiveTheDefaults)
     EXPECT_TRUE(log.warnings.empty());
     EXPECT_EQ(Form1->video_name1->text().toStdString(), folder.Dir() + "Output");
     DestroyProgramWindows();
+}
+
+// Settings files that are no files to read: a FIFO (nobody ever writes into it), a link to an
+// endless device, a file far too large, and counters at the largest number. Each start ends
+// with the window, the defaults and at most one warning, and leaves the file in its place.
+TEST(MainWindow, HostileSettingsFilesGiveTheDefaultsAndOneWarning)
+{
+    struct Case {
+        const char* name;
+        const char* file;  // "Setup.ini" or "User.ini"
+        std::function<void(const std::string& path)> make;
+        std::string problem;  // after the file's path; empty: no warning
+    } cases[] = {
+        {"FIFO", "Setup.ini", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         " is not a regular file; its settings cannot be read"},
+        {"user FIFO", "User.ini", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         " is not a regular file; its settings cannot be read"},
+        {"endless device", "Setup.ini", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         " is not a regular file; its settings cannot be read"},
+        {"huge file", "Setup.ini",
+         [](const std::string& p) {
+             std::string text = "[Setup]\nOutputDir=/elsewhere\n";
+             while (text.size() <= IniFile::kMaxBytes)
+                 text += "; a comment line that only makes the file large, again and again\n";
+             ztest::writeFile(p, text);
+         },
+         " is larger than 1 MiB; its settings cannot be read"},
+        {"largest counters", "Setup.ini",
+         [](const std::string& p) {
+             ztest::writeFile(p, "[Setup]\nUpdate=0\nDate=2001-01-01\nDate_count=2147483647\n"
+                                 "Snapshot_count=2147483647\n");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder(true, true);
+        const std::string path = folder.Dir() + c.file;
+        c.make(path);
+        const auto before = fs::symlink_status(path).type();
+        MessageLog log;
+        ASSERT_TRUE(CreateProgramWindows());
+        Form1->show();
+        QCoreApplication::processEvents();  // the first showing's update schedule
+        if (c.problem.empty()) {
+            EXPECT_TRUE(log.warnings.empty()) << log.warnings.front().toStdString();
+        } else {
+            ASSERT_EQ(log.warnings.size(), 1u);
+            EXPECT_EQ(log.warnings[0].toStdString(),
+                      "Some settings could not be read; their defaults are used:\n" + path + c.problem);
+        }
+        EXPECT_EQ(Form1->video_name1->text().toStdString(), folder.Dir() + "Output");
+        Form1->hide();
+        DestroyProgramWindows();
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+        if (std::string(c.name) == "largest counters") {
+            // The day count reached its interval: it starts again rather than wrapping.
+            EXPECT_EQ(IniFile(path).ReadInteger("Setup", "Date_count", -1), 0);
+        } else if (std::string(c.name) == "huge file") {
+            EXPECT_GT(fs::file_size(path), IniFile::kMaxBytes);  // left as it was
+        }
+    }
 }
 
 TEST(MainWindow, MissingFormatDatWarnsOnceAndMakesNoMainWindow)

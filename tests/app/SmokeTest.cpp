@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -207,6 +208,61 @@ bool makeStaleSocket(const QString& path)
     return ok && QFileInfo::exists(path);
 }
 
+constexpr uid_t kNobody = 65534;
+
+// A local socket server run by another user (nobody): it records what it receives in `log`
+// and answers every request as a running copy of the program would.
+class StrangersServer {
+public:
+    StrangersServer(const QString& socket, const QString& log)
+    {
+        process_.setChildProcessModifier([] {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(3);
+        });
+        process_.start("/usr/bin/python3", {"-c",
+                                   "import os, socket, sys\n"
+                                   "os.makedirs(os.path.dirname(sys.argv[1]), mode=0o777, exist_ok=True)\n"
+                                   "s = socket.socket(socket.AF_UNIX)\n"
+                                   "s.bind(sys.argv[1]); s.listen(5)\n"
+                                   "print('ready', flush=True)\n"
+                                   "while True:\n"
+                                   "    c, _ = s.accept()\n"
+                                   "    try:\n"
+                                   "        data = c.recv(65536)\n"
+                                   "    except OSError:\n"
+                                   "        data = b''\n"
+                                   "    if data:\n"
+                                   "        open(sys.argv[2], 'ab').write(data)\n"
+                                   "    try:\n"
+                                   "        c.sendall(b'ok\\n')\n"
+                                   "    except OSError:\n"
+                                   "        pass\n"
+                                   "    c.close()\n",
+                                   socket, log});
+        ready_ = process_.waitForStarted(10000) && process_.waitForReadyRead(10000) &&
+                 process_.readAllStandardOutput().startsWith("ready");
+    }
+    ~StrangersServer()
+    {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    bool Ready() const { return ready_; }
+    QString Errors() { return process_.readAllStandardError(); }
+
+private:
+    QProcess process_;
+    bool ready_ = false;
+};
+
+// A folder like /tmp: everyone may make things in it, nobody may remove others' things.
+QTemporaryDir& sharedFolder(QTemporaryDir& dir)
+{
+    ::chmod(dir.path().toLocal8Bit().constData(), 01777);
+    return dir;
+}
+
 }  // namespace
 
 // The program starts under X, shows its main window (the splash's delay skipped) and the
@@ -351,4 +407,69 @@ TEST(SingleInstance, ClaimsStalePathsAndAnswersASecondCopy)
         EXPECT_FALSE(second.readAllStandardError().contains("main window created"));
     }
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// A socket of another user at our name (moved into our private folder, where nobody else
+// could make it) is not talked to: this copy runs on its own and the stranger hears nothing.
+TEST(SingleInstance, NeverHandsOverToAnotherUsersSocket)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a process of another user can only be started as root";
+    QTemporaryDir shared, runtime;
+    sharedFolder(shared);
+    const QString log = shared.filePath("received");
+    const QString strangers = shared.filePath("socket");
+    StrangersServer stranger(strangers, log);
+    ASSERT_TRUE(stranger.Ready()) << stranger.Errors().toStdString();
+
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString ours = SingleInstance::SocketPath("Zandoval_Test");
+    ASSERT_TRUE(ours.startsWith(runtime.path())) << ours.toStdString();
+    ASSERT_EQ(::rename(strangers.toLocal8Bit().constData(), ours.toLocal8Bit().constData()), 0);
+    {
+        SingleInstance guard("Zandoval_Test");
+        EXPECT_EQ(guard.Start(), SingleInstance::Role::Primary);
+        EXPECT_FALSE(guard.HandOver({"/home/me/secret.mp4"}, 500));
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(QFile::exists(log)) << QFile(log).readAll().toStdString();
+}
+
+// With no $XDG_RUNTIME_DIR the socket's folder would be the shared temporary folder, where
+// another user can be first: at our socket's name, or with a folder of the name ours would
+// get. The program tells such a stranger nothing and opens its window.
+TEST(Smoke, AnotherUsersSocketInTheTemporaryFolderGetsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a process of another user can only be started as root";
+    const QString uid = QString::number(::geteuid());
+    for (const QString& planted : {"Brunk_Crelvin-" + uid, "zandoval-" + uid + "/Brunk_Crelvin-" + uid}) {
+        SCOPED_TRACE(planted.toStdString());
+        QTemporaryDir shared;
+        sharedFolder(shared);
+        const QString log = shared.filePath("received");
+        StrangersServer stranger(shared.filePath(planted), log);
+        ASSERT_TRUE(stranger.Ready()) << stranger.Errors().toStdString();
+
+        IsolatedProgram prog;
+        QProcess program;
+        QProcessEnvironment env = prog.Environment({});
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", shared.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        const QString file = prog.ProgramDir() + "/format.dat";
+        program.start(prog.Program(), {file});
+        QByteArray errors;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                errors += program.readAllStandardError();
+                return errors.contains("main window created") || program.state() == QProcess::NotRunning;
+            },
+            kStartMs);
+        EXPECT_TRUE(shown && errors.contains("main window created")) << errors.toStdString();
+        program.kill();
+        program.waitForFinished(10000);
+        EXPECT_FALSE(QFile::exists(log)) << QFile(log).readAll().toStdString();
+    }
 }

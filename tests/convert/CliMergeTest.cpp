@@ -2,11 +2,15 @@
 // folder that never outlives the run.
 #include "CliFixture.h"
 
+#include "platform/ProcessMark.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -38,6 +42,22 @@ protected:
     }
 
     bool tmpEmpty() const { return fs::is_empty(tmpDir); }
+
+    // Starts a join of two long files and returns once it shows progress (pieces are being
+    // made); false when it never does.
+    bool startLongJoin(QProcess& p) const
+    {
+        ztest::ClipSpec longer;
+        longer.seconds = 8;
+        longer.width = 640, longer.height = 480;
+        const std::string clip = ztest::sharedClip("long.mp4", longer);
+        start(p, {"--merge", "--profile", "MP4 Video (H.264)", q(clip), q(clip)});
+        p.setReadChannel(QProcess::StandardError);
+        std::string err;
+        while (err.find("%") == std::string::npos && p.waitForReadyRead(30000))
+            err += p.readAllStandardError().toStdString();
+        return err.find("%") != std::string::npos;
+    }
 
     std::string tmpDir, first, second;
 };
@@ -125,20 +145,38 @@ TEST_F(CliMerge, DryRunAndFailingFiles)
 // Stopped from outside while the pieces are made: no output, no piece, no temporary folder.
 TEST_F(CliMerge, InterruptedRunLeavesNothing)
 {
-    ztest::ClipSpec longer;
-    longer.seconds = 8;
-    longer.width = 640, longer.height = 480;
-    const std::string clip = ztest::sharedClip("long.mp4", longer);
     QProcess p;
-    start(p, {"--merge", "--profile", "MP4 Video (H.264)", q(clip), q(clip)});
-    p.setReadChannel(QProcess::StandardError);
-    std::string err;
-    while (err.find("%") == std::string::npos && p.waitForReadyRead(30000))
-        err += p.readAllStandardError().toStdString();
-    ASSERT_NE(err.find("%"), std::string::npos) << "no progress seen";
+    ASSERT_TRUE(startLongJoin(p)) << "no progress seen";
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 130);
     EXPECT_TRUE(fs::is_empty(outDir));
     EXPECT_TRUE(tmpEmpty());
+}
+
+// Killed outright (nothing can tidy up then), a run leaves its pieces' folder; the next join
+// removes it, and leaves the folders of runs that still go on and folders it cannot tell the
+// owner of.
+TEST_F(CliMerge, TheNextJoinRemovesWhatAKilledJoinLeft)
+{
+    for (const int sig : {SIGKILL, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        QProcess p;
+        ASSERT_TRUE(startLongJoin(p)) << "no progress seen";
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_FALSE(tmpEmpty());
+    }
+    const fs::path live = fs::path(tmpDir) / ("zandoval-merge-" + ProcessMark::Own() + "-abc123");
+    const fs::path unmarked = fs::path(tmpDir) / "zandoval-merge-Xy12Zq";
+    fs::create_directory(live);
+    fs::create_directory(unmarked);
+
+    const Result r = run({"--merge", "--dry-run", "--profile", "MP4 Video (H.264)", q(first), q(second)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(tmpDir))
+        left.push_back(e.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{live, unmarked}));
 }

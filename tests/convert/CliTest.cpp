@@ -442,3 +442,34 @@ TEST_F(Cli, EffectsNeedAPictureAndOldFilmItsTexture)
 }
 
 }  // namespace
+
+// Values that parse but cannot give the output the profile makes: each says so in plain words
+// and ends with 1 (failed) or 2 (usage), never 0, and leaves no output behind.
+TEST_F(Cli, OutputsThatWouldLackAStreamFailInPlainWords)
+{
+    struct Case {
+        QStringList args;
+        int status;
+        std::string err;  // a line of the error output; empty: only checked for no raw error
+    } cases[] = {
+        {{"--clip", "0.1", "0.101", q(clip)}, 1,
+         "zandoval-cli: " + clip + ": the output has no pictures (is the clip shorter than one picture?)\n"},
+        {{"--crop", "0", "0", "1", "1", q(clip)}, 2,
+         "zandoval-cli: --crop needs a rectangle at least 2 pixels wide and 2 pixels high\n"},
+        {{"--crop", "0", "0", "160", "1", q(clip)}, 2,
+         "zandoval-cli: --crop needs a rectangle at least 2 pixels wide and 2 pixels high\n"},
+        {{"--merge=", q(clip), q(clip)}, 2,
+         "zandoval-cli: --merge=NAME needs a name after \"=\" (or --merge alone for \"Merged Item 1\")\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = run(QStringList{"--profile", "MP4 Video (MPEG-4)", "--output", q(outDir)} + c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (!c.err.empty()) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;  // after any progress lines
+        }
+        EXPECT_EQ(r.err.find("Invalid argument"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(outputEmpty());
+    }
+}

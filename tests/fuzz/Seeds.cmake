@@ -13,6 +13,13 @@ if(first_end GREATER 0)
   math(EXPR cut "${first_end} + 11")
   string(SUBSTRING "${dat}" 0 ${cut} head)
   file(WRITE ${SEEDS}/format_dat/one_record.dat "${head}\n</Product>\n")
+  # Two categories stored in falling order: the sort puts 5 first, and 7 becomes 2.
+  math(EXPR record_length "${first_end} - ${first_start}")
+  string(SUBSTRING "${dat}" ${first_start} ${record_length} record)
+  string(REGEX REPLACE "categoryid=\"[0-9]+\"" "categoryid=\"7\"" seven "${record}")
+  string(REGEX REPLACE "categoryid=\"[0-9]+\"" "categoryid=\"5\"" five "${record}")
+  file(WRITE ${SEEDS}/format_dat/falling_categories.dat
+    "<Product>\n  ${seven}</Profile>\n  ${five}</Profile>\n</Product>\n")
   string(SUBSTRING "${dat}" ${first_start} -1 tail)
   file(WRITE ${SEEDS}/format_dat/cut_short.dat "x\n${tail}")
 endif()

@@ -286,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryCase{{"2", "2", "5", "9"}, {2, 2, 2, 3}},
                       CategoryCase{{"3", "1", "2"}, {1, 2, 3}},
                       CategoryCase{{"9", "9"}, {9, 9}},
+                      CategoryCase{{"7", "5"}, {5, 2}},  // the numbers need not ascend
                       CategoryCase{{"0", "0", "1"}, {0, 1, 1}},  // a first group of 0 is renumbered
                       CategoryCase{{"5"}, {5}},
                       CategoryCase{{}, {}}));

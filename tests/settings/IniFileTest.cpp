@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <filesystem>
@@ -126,6 +129,46 @@ TEST_F(IniFileTest, AWriteKeepsALinkAndThePermissions)
     EXPECT_EQ(names, (std::vector<std::string>{"Setup.ini", "Setup.ini", "User.ini", "elsewhere"}));
 }
 
+// A file that is there but cannot be read is not replaced by a write of a few keys.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten)
+{
+    const std::string huge = "[Setup]\nThreadMode=1\n" + std::string(IniFile::kMaxBytes, ';') + "\n";
+    ztest::writeFile(path(), huge);
+    IniFile ini(path());
+    EXPECT_FALSE(ini.WriteInteger("Setup", "ThreadMode", 2));
+    EXPECT_EQ(ztest::readFile(path()), huge);
+    const std::string fifo = dir.filePath("fifo.ini").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(IniFile(fifo).WriteInteger("Setup", "ThreadMode", 2));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Parsed once and kept, the file is still read again whenever it changed on disk: rewritten in
+// place with the same size, replaced by another file, or written through another object.
+TEST_F(IniFileTest, KeptContentFollowsEveryChangeOfTheFile)
+{
+    ztest::writeFile(path(), "[Setup]\nThreadMode=1\n");
+    const IniFile ini(path());
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 1);
+    {
+        // Same inode, same size; only the time of the change differs.
+        std::FILE* f = std::fopen(path().c_str(), "r+");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[Setup]\nThreadMode=2\n", f);
+        std::fclose(f);
+        struct timespec later[2] = {{0, UTIME_OMIT}, {4000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path().c_str(), later, 0), 0);
+    }
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 2);
+    ztest::writeFile(path() + ".new", "[Setup]\nThreadMode=4\n");
+    fs::rename(path() + ".new", path());
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 4);
+    ASSERT_TRUE(IniFile(path()).WriteInteger("Setup", "ThreadMode", 5));
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 5);
+    fs::remove(path());
+    EXPECT_EQ(ini.ReadInteger("Setup", "ThreadMode", 3), 3);
+}
+
 TEST_F(IniFileTest, ProblemNamesAFileThatCannotBeUsed)
 {
     const struct {
@@ -140,6 +183,13 @@ TEST_F(IniFileTest, ProblemNamesAFileThatCannotBeUsed)
          " is not a text file; its settings cannot be read"},
         {"latin1", [](const std::string& p) { ztest::writeFile(p, "[Setup]\nOutputDir=/home/\xE9t\xE9\n"); },
          " is not a text file; its settings cannot be read"},
+        // Neither waits for a writer nor reads without end.
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         " is not a regular file; its settings cannot be read"},
+        {"endless", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         " is not a regular file; its settings cannot be read"},
+        {"huge", [](const std::string& p) { ztest::writeFile(p, "[Setup]\nThreadMode=1\n" + std::string(IniFile::kMaxBytes, ';')); },
+         " is larger than 1 MiB; its settings cannot be read"},
     };
     for (const auto& c : cases) {
         const std::string p = dir.filePath(c.name).toStdString();

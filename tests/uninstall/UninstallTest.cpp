@@ -6,8 +6,13 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -172,6 +177,65 @@ TEST(Remover, HostileListsDeleteNothingOutsideTheProgramFolder)
     EXPECT_TRUE(mentions(failures, "/: outside"));
 }
 
+// A folder of the program folder swapped for a link to the outside after the list was checked:
+// the removal walks from the program folder's handle, finds a link where the folder was and
+// stops; nothing outside goes. The swap happens between the two steps, as it would in a race.
+TEST(Remover, ALinkPlantedWhereAFolderWasLeavesTheOutsideUntouched)
+{
+    Scratch s;
+    fs::create_directories(s.outside / "sub");
+    ztest::writeFile((s.outside / "sub" / "x.dat").string(), "keep");
+    const fs::path root = fs::canonical(s.prog);
+    const PathInside::Fd rootFd = PathInside::OpenFolder(root);
+    ASSERT_TRUE(rootFd);
+    // Checked: data/sub lies inside. Then swapped.
+    ASSERT_TRUE(PathInside::Within(root, fs::canonical(s.prog / "data" / "sub")));
+    fs::remove_all(s.prog / "data");
+    fs::create_directory_symlink(s.outside, s.prog / "data");
+    for (const fs::path& folder : {fs::path("data/sub"), fs::path("data")}) {
+        const PathInside::Fd at = PathInside::OpenFolderBelow(rootFd.get(), folder);
+        EXPECT_FALSE(at) << folder;
+        EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << folder << ": " << std::strerror(errno);
+    }
+    EXPECT_FALSE(PathInside::OpenFolderBelow(rootFd.get(), "LibAV/../../outside"));
+    EXPECT_TRUE(fs::exists(s.outside / "sub" / "x.dat"));
+
+    // Through the remover, with a swap timed by another thread against each check: whatever
+    // the timing, nothing outside is removed.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            std::error_code ec;
+            fs::remove_all(s.prog / "data", ec);  // a link goes as a link
+            fs::create_directory_symlink(s.outside, s.prog / "data", ec);
+            fs::remove(s.prog / "data", ec);
+            fs::create_directories(s.prog / "data" / "sub", ec);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        Remover r(s.prog);
+        r.Remove({Kind::File, "data/sub/x.dat"});
+        r.Remove({Kind::SubDir, "data/sub"});
+    }
+    stop = true;
+    swapper.join();
+    s.expectOutsideIntact();
+    EXPECT_EQ(ztest::readFile((s.outside / "sub" / "x.dat").string()), "keep");
+    EXPECT_TRUE(fs::exists(s.outside / "sub"));
+}
+
+// A FIFO (or a device) as the list is not read: it would wait for a writer for ever.
+TEST(UninstallList, OnlyARegularFileIsRead)
+{
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("Uninstall.txt").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(UninstallList::Load(fifo), std::nullopt);
+    EXPECT_EQ(UninstallList::Load("/dev/zero"), std::nullopt);
+    ztest::writeFile(dir.filePath("list").toStdString(), "Crelvin Uninstall\nZandoval\n");
+    ASSERT_TRUE(UninstallList::Load(dir.filePath("list").toStdString()).has_value());
+}
+
 TEST(Remover, WhatIsAlreadyGoneIsNoFailureButAFolderNamedAsAFileIs)
 {
     Scratch s;
@@ -270,10 +334,14 @@ TEST(UninstallWindow, OnlyTheHeaderStillReportsAndLeavesAnotherInstallsEntry)
 
 TEST(UninstallWindow, AnUnusableListEndsWithAnErrorAndTouchesNothing)
 {
-    for (const char* list : {"", "wrong header\nZandoval\n"}) {
+    for (const char* list : {"", "wrong header\nZandoval\n", "FIFO"}) {
+        SCOPED_TRACE(list);
         Scratch s;
-        if (*list)
+        if (std::string(list) == "FIFO") {
+            ASSERT_EQ(::mkfifo((s.prog / "Uninstall.txt").c_str(), 0600), 0);
+        } else if (*list) {
             ztest::writeFile((s.prog / "Uninstall.txt").string(), list);
+        }
         Seen seen;
         uninstaller::TForm1 form((s.prog / "copy").string(), (s.base / "share").string(), recording(seen, true));
         EXPECT_TRUE(form.Abort());

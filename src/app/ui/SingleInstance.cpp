@@ -1,9 +1,9 @@
 #include "app/ui/SingleInstance.h"
 
 #include "app/CommandLine.h"
+#include "app/InstanceFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -25,10 +25,14 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::SocketPath(const QString& key)
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir() || !QFileInfo(dir).isWritable())
-        dir = QDir::tempPath();
-    return QDir(dir).filePath(key + "-" + QString::number(::getuid()));
+    std::string problem;
+    const std::string dir = InstanceFolder::Choose(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString(),
+                                                   QDir::tempPath().toStdString(), ::geteuid(), problem);
+    if (dir.empty()) {
+        qWarning("Zandoval: no private folder for the single-instance socket: %s", problem.c_str());
+        return {};
+    }
+    return QDir(QString::fromStdString(dir)).filePath(key + "-" + QString::number(::geteuid()));
 }
 
 bool SingleInstance::Listening() const
@@ -38,6 +42,8 @@ bool SingleInstance::Listening() const
 
 SingleInstance::Role SingleInstance::Start()
 {
+    if (path_.isEmpty())
+        return Role::Primary;  // no private folder: run without the guard
     // Two copies starting at the same moment take turns here, so exactly one listens.
     QLockFile lock(path_ + ".lock");
     lock.setStaleLockTime(10000);
@@ -46,8 +52,16 @@ SingleInstance::Role SingleInstance::Start()
     auto peer = std::make_unique<QLocalSocket>();
     peer->connectToServer(path_);
     if (peer->waitForConnected(kConnectMs)) {
-        peer_ = std::move(peer);
-        return Role::Secondary;
+        if (InstanceFolder::PeerAllowed(InstanceFolder::PeerUid(static_cast<int>(peer->socketDescriptor())),
+                                        ::geteuid())) {
+            peer_ = std::move(peer);
+            return Role::Secondary;
+        }
+        // Someone else listens at our name: tell them nothing, and run without the guard.
+        qWarning("Zandoval: the single-instance socket %s belongs to another user; it is not used",
+                 qUtf8Printable(path_));
+        peer->abort();
+        return Role::Primary;
     }
 
     server_ = std::make_unique<QLocalServer>();
@@ -88,6 +102,13 @@ void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        if (!InstanceFolder::PeerAllowed(InstanceFolder::PeerUid(static_cast<int>(client->socketDescriptor())),
+                                         ::geteuid())) {
+            // Only copies started by this user may hand over files.
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
         connect(client, &QLocalSocket::readyRead, this, [this, client] {
             // One request per connection: "activate", or "open" with the paths to add.
             const QByteArray received = client->property("request").toByteArray() + client->readAll();

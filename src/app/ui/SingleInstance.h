@@ -9,9 +9,10 @@ class QLocalServer;
 class QLocalSocket;
 
 // Keeps the converter to one running copy per user. The first copy listens on a local socket
-// named from a fixed key and the user id (in $XDG_RUNTIME_DIR, else the temporary folder); a
-// later copy finds it there, asks it to come to the front, and ends. A socket left behind by a
-// copy that crashed answers nobody and is taken over.
+// named from a fixed key and the user id, in a folder only this user may enter ($XDG_RUNTIME_DIR,
+// else a private folder made in the temporary folder); a later copy finds it there, asks it to
+// come to the front, and ends. A socket left behind by a copy that crashed answers nobody and
+// is taken over. Either end talks only to a process of the same user.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -24,7 +25,7 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket's full path for `key`.
+    // The socket's full path for `key`; empty when no private folder can be had.
     static QString SocketPath(const QString& key);
 
     // Decides whether this process is the first copy. A copy that cannot listen (an unusable

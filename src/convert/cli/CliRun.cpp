@@ -4,6 +4,7 @@
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
 #include "convert/MergeGroups.h"
+#include "convert/PieceFolders.h"
 #include "convert/CliOptions.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
@@ -318,6 +319,26 @@ int listProfiles(const ProfileStore& store)
     return kCliOk;
 }
 
+// What a finished output lacks of the streams its job makes: the pictures of a video profile
+// (a clip shorter than one picture has none) or the sound of an audio profile. Empty when
+// nothing is missing. Such an output does not count as converted.
+std::string missingStream(const std::string& output, const TOutputOptions& out)
+{
+    TAVProbe probe;
+    if (!probe.OpenMedia(output))
+        return "the output cannot be read back (" + probe.LastError() + ")";
+    TVideoStreamInfo video;
+    const bool pictures = probe.VideoStreamCount() > 0 && probe.GetVideoInfo(video);
+    const bool sound = probe.AudioStreamCount() > 0;
+    probe.CloseMedia();
+    if (!out.DisableVideo && !pictures)
+        return out.TimeLength != kNoTime ? "the output has no pictures (is the clip shorter than one picture?)"
+                                         : "the output has no pictures";
+    if (out.DisableVideo && !sound)
+        return "the output has no sound";
+    return {};
+}
+
 // One run of the component's tasks, one after another, until all ended or Ctrl+C stopped them.
 struct Pass {
     bool started = false;
@@ -351,8 +372,14 @@ Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutpu
         }
         if (info.TaskIndex >= count)
             return;
-        const std::string name = c->GetOutputOptions(info.TaskIndex).FileName;
+        const TOutputOptions out = c->GetOutputOptions(info.TaskIndex);
+        const std::string& name = out.FileName;
         if (info.Finished) {
+            if (const std::string missing = missingStream(name, out); !missing.empty()) {
+                const auto task = tasks.find(out.Tag);
+                say((task != tasks.end() && !out.Join ? task->second.FilePath : name) + ": " + missing);
+                return;  // removed with the unfinished ones
+            }
             finished[static_cast<size_t>(info.TaskIndex)] = true;
             pass.finished.push_back(name);
             if (printOutputs) {
@@ -413,15 +440,16 @@ Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutpu
 }
 
 // A folder of its own for the pieces of a join, removed with everything in it however the
-// run ends.
+// run ends; what runs that were killed left is removed first.
 struct PieceFolder {
     std::string dir;  // ends with '/'; empty when it could not be made
     PieceFolder()
     {
         std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "zandoval-merge-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            dir = pattern + "/";
+        const std::string temp = fs::temp_directory_path(ec).string();
+        PieceFolders::RemoveLeftovers(temp);
+        if (const std::string made = PieceFolders::Make(temp); !made.empty())
+            dir = made + "/";
     }
     ~PieceFolder()
     {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
 #include <set>
 #include <spawn.h>
@@ -37,22 +37,36 @@ std::string sysError(const std::string& what, const fs::path& p)
     return what + " " + p.string() + ": " + std::strerror(errno);
 }
 
-// Moves `from` to `to` atomically: a rename, or across file systems a copy beside `to` that is
-// then renamed over it.
-bool moveInto(const fs::path& from, const fs::path& to, std::string& error)
+// Moves `name` from the folder `from` to the folder `to` (both open handles) atomically: a
+// rename, or across file systems a copy beside the target that is then renamed over it. Neither
+// the staged file nor anything in the way is followed if it is a link.
+bool moveInto(int from, int to, const std::string& name, const fs::path& shown, std::string& error)
 {
-    if (::rename(from.c_str(), to.c_str()) == 0)
+    if (::renameat(from, name.c_str(), to, name.c_str()) == 0)
         return true;
     if (errno != EXDEV) {
-        error = sysError("cannot move into", to);
+        error = sysError("cannot move into", shown);
         return false;
     }
-    const fs::path tmp = to.string() + kNewSuffix;
-    std::error_code ec;
-    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (ec || ::rename(tmp.c_str(), to.c_str()) != 0) {
-        error = "cannot copy into " + to.string() + (ec ? ": " + ec.message() : "");
-        fs::remove(tmp, ec);
+    const std::string tmp = name + kNewSuffix;
+    bool ok = false;
+    {
+        const PathInside::Fd in(::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const PathInside::Fd out(
+            in ? ::openat(to, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644) : -1);
+        ok = static_cast<bool>(out);
+        char buffer[65536];
+        ssize_t n = 0;
+        while (ok && (n = ::read(in.get(), buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0 && ::write(out.get(), buffer, static_cast<size_t>(n)) == n;
+        }
+        ok = ok && ::fsync(out.get()) == 0;
+    }
+    if (!ok || ::renameat(to, tmp.c_str(), to, name.c_str()) != 0) {
+        error = sysError("cannot copy into", shown);
+        ::unlinkat(to, tmp.c_str(), 0);
         return false;
     }
     return true;
@@ -69,11 +83,18 @@ Plan ReadPlan(const std::string& updateDat, const fs::path& programDir, const fs
         plan.error = "the program folder cannot be found";
         return plan;
     }
+    struct stat stagingLink {};
+    if (::lstat(stagingDir.c_str(), &stagingLink) == 0 && S_ISLNK(stagingLink.st_mode)) {
+        plan.error = "the staging folder " + stagingDir.string() + " is a link";
+        return plan;
+    }
     const fs::path staging = fs::canonical(stagingDir, ec);
     if (ec) {
         plan.error = "the staging folder cannot be found";
         return plan;
     }
+    plan.root = root;
+    plan.staging = staging;
     std::istringstream in(updateDat);
     std::string line;
     if (!std::getline(in, line) || line.empty() || line.find('/') != std::string::npos || line == "." ||
@@ -129,63 +150,82 @@ Plan ReadPlan(const std::string& updateDat, const fs::path& programDir, const fs
 
 std::string Install(const Plan& plan)
 {
+    // Every move starts from the program folder's and the staging folder's handles and walks
+    // down without following links, so a folder swapped for a link since ReadPlan checked the
+    // list makes the step fail instead of reaching outside.
+    const PathInside::Fd root = PathInside::OpenFolder(plan.root);
+    const fs::path stagingBelow = plan.staging.lexically_relative(plan.root);
+    const PathInside::Fd staging =
+        !root ? PathInside::Fd()
+        : PathInside::Within(plan.root, plan.staging)
+            ? PathInside::OpenFolderBelow(root.get(), stagingBelow)
+            : PathInside::Fd(::open(plan.staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!root || !staging)
+        return sysError("cannot open the folder", !root ? plan.root : plan.staging);
+
     struct Done {
-        fs::path target;
-        std::optional<fs::path> backup;
+        fs::path relative;  // of the target, below the program folder
+        bool backup = false;
     };
     std::vector<Done> done;
-    std::vector<fs::path> madeDirs;
+    std::vector<fs::path> madeDirs;  // below the program folder, in the order made
+    auto folderOf = [&](const fs::path& relative) { return PathInside::OpenFolderBelow(root.get(), relative.parent_path()); };
+    auto name = [](const fs::path& relative) { return relative.filename().string(); };
+    auto backupOf = [](const std::string& n) { return n + kBackupSuffix; };
 
     auto rollback = [&] {
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            const PathInside::Fd at = folderOf(it->relative);
+            if (!at)
+                continue;
             if (it->backup)
-                ::rename(it->backup->c_str(), it->target.c_str());
+                ::renameat(at.get(), backupOf(name(it->relative)).c_str(), at.get(), name(it->relative).c_str());
             else
-                ::unlink(it->target.c_str());
+                ::unlinkat(at.get(), name(it->relative).c_str(), 0);
         }
         for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it)
-            ::rmdir(it->c_str());
+            if (const PathInside::Fd at = folderOf(*it))
+                ::unlinkat(at.get(), name(*it).c_str(), AT_REMOVEDIR);
     };
 
     for (const Item& item : plan.items) {
         std::string error;
-        // Folders the update brings.
-        fs::path at;
-        for (const fs::path& part : item.target.parent_path()) {
-            at /= part;
-            if (::mkdir(at.c_str(), 0755) == 0)
-                madeDirs.push_back(at);
-            else if (errno != EEXIST) {
-                error = sysError("cannot make the folder", at);
-                break;
-            }
-        }
-        Done step{item.target, std::nullopt};
+        const fs::path relative = item.target.lexically_relative(plan.root);
+        const std::string file = name(relative);
+        const PathInside::Fd from = PathInside::OpenFolderBelow(staging.get(), item.staged.lexically_relative(plan.staging).parent_path());
+        // Folders the update brings are made on the way.
+        const PathInside::Fd to = PathInside::OpenFolderBelow(root.get(), relative.parent_path(), true, &madeDirs);
+        struct stat staged {};
+        if (!from || ::fstatat(from.get(), file.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(staged.st_mode))
+            error = item.staged.string() + ": no longer a staged file";
+        else if (!to)
+            error = sysError("cannot move into", item.target);
+        Done step{relative, false};
         struct stat old {};
-        const bool replaces = error.empty() && ::lstat(item.target.c_str(), &old) == 0;
+        const bool replaces = error.empty() && ::fstatat(to.get(), file.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
         if (replaces) {
-            const fs::path backup = item.target.string() + kBackupSuffix;
-            ::unlink(backup.c_str());
-            if (::rename(item.target.c_str(), backup.c_str()) != 0)
+            ::unlinkat(to.get(), backupOf(file).c_str(), 0);
+            if (::renameat(to.get(), file.c_str(), to.get(), backupOf(file).c_str()) != 0)
                 error = sysError("cannot keep a backup of", item.target);
             else
-                step.backup = backup;
+                step.backup = true;
         }
-        if (error.empty() && moveInto(item.staged, item.target, error)) {
+        if (error.empty() && moveInto(from.get(), to.get(), file, item.target, error)) {
             // A replaced program stays a program.
             if (replaces)
-                ::chmod(item.target.c_str(), old.st_mode & 07777);
+                ::fchmodat(to.get(), file.c_str(), old.st_mode & 07777, 0);
             done.push_back(step);
             continue;
         }
         if (step.backup)
-            ::rename(step.backup->c_str(), step.target.c_str());
+            ::renameat(to.get(), backupOf(file).c_str(), to.get(), file.c_str());
         rollback();
         return error;
     }
     for (const Done& d : done)
         if (d.backup)
-            ::unlink(d.backup->c_str());
+            if (const PathInside::Fd at = folderOf(d.relative))
+                ::unlinkat(at.get(), backupOf(name(d.relative)).c_str(), 0);
     return {};
 }
 
@@ -221,22 +261,23 @@ int Run(const fs::path& programDir, std::chrono::milliseconds waitLimit, std::st
 {
     const fs::path list = programDir / "Update.dat";
     const fs::path staging = programDir / "Update";
-    std::ifstream in(list, std::ios::binary);
-    if (!in) {
-        log = "no Update.dat in " + programDir.string();
+    // Only a regular file is read: a FIFO in its place would wait for a writer for ever.
+    std::string text;
+    const PathInside::ReadStatus read = PathInside::ReadRegularFile(list.string(), kMaxListBytes, text);
+    if (read != PathInside::ReadStatus::Read) {
+        log = read == PathInside::ReadStatus::Missing ? "no Update.dat in " + programDir.string()
+                                                      : list.string() + " " + PathInside::ReadProblem(read) +
+                                                            "; nothing was installed";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
     // Nothing is touched, and nothing started again, while the program still runs.
-    const std::string programName = text.str().substr(0, text.str().find('\n'));
+    const std::string programName = text.substr(0, text.find('\n'));
     if (programName.find('/') == std::string::npos && !programName.empty() &&
         !WaitForExit(programDir / programName, waitLimit)) {
         log = "the program is still running; nothing was installed";
         return 1;
     }
-    Plan plan = ReadPlan(text.str(), programDir, staging);
+    Plan plan = ReadPlan(text, programDir, staging);
     int rc = 0;
     if (!plan.error.empty()) {
         log = "update refused: " + plan.error;

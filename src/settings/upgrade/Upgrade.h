@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,19 +17,23 @@ struct Item {
     std::filesystem::path target;  // the same relative place inside the program folder
 };
 
+// Far more than any update lists.
+inline constexpr std::size_t kMaxListBytes = 16 << 20;
+
 struct Plan {
     std::string program;  // the file name of the program to start again
+    std::filesystem::path root, staging;  // both resolved
     std::vector<Item> items;
     std::string error;    // not empty: the list is refused and nothing is installed
 };
 
-// Checks the list: every entry must be a regular file inside `stagingDir` (after following
-// links), its target must stay inside `programDir` (no link leading out), must not be a folder
+// Checks the list: the staging folder must not be a link; every entry must be a regular file
+// inside `stagingDir` (after following links), its target must stay inside `programDir` (no link leading out), must not be a folder
 // or lie in the staging folder, and no target may appear twice.
 Plan ReadPlan(const std::string& updateDat, const std::filesystem::path& programDir,
               const std::filesystem::path& stagingDir);
 
-// Moves every staged file into place. Each replaced file is kept as a backup until all are in;
+// Moves every staged file into place, through folder handles that never follow a link. Each replaced file is kept as a backup until all are in;
 // if one step fails, every file already moved is put back, the folders made for the update are
 // removed again, and the error is returned. Empty on success.
 std::string Install(const Plan& plan);

@@ -131,6 +131,31 @@ TEST(Upgrade, ABlockedFilePutsEverythingBack)
     EXPECT_EQ(in.backups(), 0u);
 }
 
+// A staging folder that is a link (to a folder outside holding a file of the same name as a
+// program file) is refused as a whole; a staged file's folder swapped for a link after the
+// check makes the install fail and put everything back.
+TEST(Upgrade, AStagingFolderThatIsALinkIsRefused)
+{
+    Install in;
+    Install::put(in.outside / "Zandoval", "a file from outside");
+    fs::remove_all(in.staging);
+    fs::create_directory_symlink(in.outside, in.staging);
+    const Upgrade::Plan p = in.plan({in.staging / "Zandoval"});
+    EXPECT_NE(p.error.find("is a link"), std::string::npos) << p.error;
+    EXPECT_TRUE(p.items.empty());
+
+    Install swapped;
+    const auto plan = swapped.plan({swapped.stage("LibAV/engine.so", "new engine")});
+    ASSERT_TRUE(plan.error.empty()) << plan.error;
+    Install::put(swapped.outside / "LibAV" / "engine.so", "outside");
+    fs::remove_all(swapped.staging / "LibAV");
+    fs::create_directory_symlink(swapped.outside / "LibAV", swapped.staging / "LibAV");
+    EXPECT_NE(Upgrade::Install(plan), "");
+    EXPECT_EQ(swapped.read(swapped.prog / "LibAV" / "engine.so"), "old engine");
+    EXPECT_EQ(swapped.read(swapped.outside / "LibAV" / "engine.so"), "outside");
+    EXPECT_EQ(swapped.backups(), 0u);
+}
+
 bool waitFor(const fs::path& p)
 {
     for (int i = 0; i < 100 && !fs::exists(p); ++i)
@@ -169,6 +194,21 @@ TEST(Upgrade, TheProgramWaitsInstallsCleansUpAndRestarts)
         EXPECT_FALSE(fs::exists(in.prog / "Update.dat"));
         EXPECT_TRUE(waitFor(in.prog / "restarted"));
     }
+}
+
+// A FIFO as Update.dat: the updater says so and ends at once, and installs nothing.
+TEST(Upgrade, AFifoListIsRefusedAtOnce)
+{
+    Install in;
+    fs::copy_file(ZANDOVAL_UPGRADE_PROGRAM, in.prog / "Upgrade");
+    in.stage("LibAV/engine.so", "new engine");
+    ASSERT_EQ(::mkfifo((in.prog / "Update.dat").c_str(), 0600), 0);
+    QProcess upgrade;
+    upgrade.start(QString::fromStdString((in.prog / "Upgrade").string()), {});
+    ASSERT_TRUE(upgrade.waitForFinished(20000));
+    EXPECT_EQ(upgrade.exitCode(), 1);
+    EXPECT_NE(upgrade.readAllStandardError().toStdString().find("Update.dat is not a regular file"), std::string::npos);
+    EXPECT_EQ(in.read(in.prog / "LibAV" / "engine.so"), "old engine");
 }
 
 }  // namespace
