@@ -1,5 +1,6 @@
 #include "tasks/TaskListFile.h"
 
+#include "settings/PathInside.h"
 #include "tasks/TaskRecordFields.h"
 
 #include <QFile>
@@ -191,45 +192,6 @@ bool StatSource(const std::string& path, int64_t& size, int64_t& modifiedMs)
     return true;
 }
 
-// Reads a regular file of at most `maxBytes` without ever blocking on a FIFO or a device.
-bool ReadRegularFile(const std::string& path, qint64 maxBytes, QByteArray& out, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "not a regular file";
-        return false;
-    }
-    if (st.st_size > maxBytes) {
-        ::close(fd);
-        error = "the file is too large (" + std::to_string(st.st_size) + " bytes)";
-        return false;
-    }
-    out.resize(static_cast<qsizetype>(st.st_size));
-    qsizetype got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, static_cast<size_t>(out.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    out.resize(got);
-    ::close(fd);
-    return true;
-}
-
 }  // namespace
 
 QByteArray TaskListToJson(const TaskModel& model, int32_t nextTaskID)
@@ -325,10 +287,15 @@ TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& ne
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
         return TaskListLoad::NoFile;
 
-    QByteArray text;
-    std::string reason;
-    if (ReadRegularFile(path, kTaskListMaxBytes, text, reason) &&
-        TaskListFromJson(text, model, nextTaskID, reason))
+    // Only a regular file of sane size is read: a FIFO would block the start-up, a link to a
+    // device or a huge file would fill the memory.
+    std::string bytes, reason;
+    PathInside::RegularFile file = PathInside::OpenRegularFile(path, kTaskListMaxBytes);
+    if (file.status == PathInside::ReadStatus::Read)
+        PathInside::ReadRest(file, kTaskListMaxBytes, bytes);
+    if (file.status != PathInside::ReadStatus::Read)
+        reason = "the file " + PathInside::ReadProblem(file.status, file.error);
+    else if (TaskListFromJson(QByteArray::fromStdString(bytes), model, nextTaskID, reason))
         return TaskListLoad::Loaded;
 
     model.Clear();
