@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/EndingSignals.h"
 #include "app/ProcessAge.h"
 #include "app/ui/Application.h"
 #include "app/ui/FileHandOver.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +82,18 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A logout, `kill` or Ctrl-C closes the main window as its close button does (a run is
+    // stopped, its partial outputs removed, the settings kept). Set before anything can start
+    // SDL's sound, whose own handlers would otherwise take these signals and nobody would answer.
+    bool ending = false;
+    EndingSignals endingSignals;
+    QObject::connect(&endingSignals, &EndingSignals::received, &endingSignals, [&ending](int signal) {
+        ending = true;
+        qCInfo(lcStartup, "signal %d: the main window closes", signal);
+        if (Form1)
+            Form1->close();  // ends the event loops, also a modal window's
+    });
+
     if (!CreateProgramWindows())
         return 1;
     QObject::connect(&instance, &SingleInstance::activationRequested, Form1,
@@ -90,7 +104,24 @@ int main(int argc, char** argv)
         handOver->Add(files);
     // Tests that start the real program skip the splash's deliberate delay.
     RunSplash(!qEnvironmentVariableIsSet("ZANDOVAL_TEST_NO_SPLASH"));
+    if (ending) {
+        // Asked to end before the main window was shown.
+        Form1->close();
+        DestroyProgramWindows();
+        return 0;
+    }
     Form1->show();
+    // Tests that end the real program while it plays start the playing of the file given.
+    if (qEnvironmentVariableIsSet("ZANDOVAL_TEST_PLAY")) {
+        auto* chosen = new QTimer(Form1);
+        QObject::connect(chosen, &QTimer::timeout, Form1, [chosen] {
+            if (Form1->CurrentPreviewFile.empty())
+                return;  // the files given are added once the window shows
+            chosen->stop();
+            Form1->SorbButton_play->clicked();
+        });
+        chosen->start(50);
+    }
     const int rc = app.exec();
     DestroyProgramWindows();
     return rc;

@@ -28,6 +28,8 @@ void TCompletionSound::closeFinished(bool all)
 bool TCompletionSound::Play(const std::string& wavPath)
 {
     if (!audioReady_) {
+        // The program answers the ending signals itself; SDL's own handlers would swallow them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The subsystem is counted by SDL, so the preview player's use of it is not disturbed.
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;

@@ -18,7 +18,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 5;
+constexpr int kApiVersion = 6;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {
@@ -126,9 +126,9 @@ public:
     virtual void SetVolume(int volume) = 0;  // 0..128
     virtual void SetMute(bool mute) = 0;
     virtual void SetDisplaySize(int width, int height) = 0;
-    // Whether a sound device could be opened for the file's sound (false: it plays silently
-    // against the system clock).
-    virtual bool SoundDeviceOpen() const = 0;
+    // The rate of the sound device opened for the file's sound, hertz; 0 when none could be
+    // opened (it plays silently against the system clock).
+    virtual int SoundDeviceRate() const = 0;
 };
 
 class IEngine {

@@ -167,6 +167,7 @@ int64_t TFFPlayer::CurrentPosition() const { return player_ ? player_->Position(
 bool TFFPlayer::IsPaused() const { return !player_ || player_->Paused(); }
 int TFFPlayer::AudioStreamOpen() const { return player_ ? player_->AudioStream() : -1; }
 int TFFPlayer::VideoStreamOpen() const { return player_ ? player_->VideoStream() : -1; }
+int TFFPlayer::SoundDeviceRate() const { return player_ ? player_->SoundDeviceRate() : 0; }
 int64_t TFFPlayer::Duration() const { return player_ ? player_->Duration() : 0; }
 
 void TFFPlayer::SetAudioVolume(int volume)

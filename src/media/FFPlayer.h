@@ -63,6 +63,8 @@ public:
     // Index of the open stream, -1 when none.
     int AudioStreamOpen() const;
     int VideoStreamOpen() const;
+    // Rate of the sound device playing the file's sound, hertz; 0 when none is open.
+    int SoundDeviceRate() const;
     // The path opened last (also when opening it failed).
     std::string PlayingFile() const { return playingFile_; }
     std::string LastError() const { return error_; }

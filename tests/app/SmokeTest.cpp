@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -112,11 +113,16 @@ private:
 // A running copy of the program whose error output is collected.
 class ProgramRun {
 public:
-    ProgramRun(const IsolatedProgram& prog, const QString& display)
+    // `extra`: variables set on top of the program's environment.
+    ProgramRun(const IsolatedProgram& prog, const QString& display, const QStringList& args = {},
+               const QProcessEnvironment& extra = {})
     {
-        process_.setProcessEnvironment(prog.Environment(display));
+        QProcessEnvironment env = prog.Environment(display);
+        for (const QString& name : extra.keys())
+            env.insert(name, extra.value(name));
+        process_.setProcessEnvironment(env);
         process_.setWorkingDirectory(prog.ProgramDir());
-        process_.start(prog.Program(), {});
+        process_.start(prog.Program(), args);
         timer_.start();
     }
     ~ProgramRun()
@@ -191,6 +197,18 @@ long residentKiB(qint64 pid)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// Whether a thread of process `pid` has a name that starts with `prefix`.
+bool hasThread(qint64 pid, const QString& prefix)
+{
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix.toUtf8()))
+            return true;
+    }
+    return false;
 }
 
 // Leaves a socket file at `path` that nobody listens on, as a crashed copy would.
@@ -341,6 +359,38 @@ TEST(Smoke, SecondStartEndsAndStaleSocketIsTakenOver)
 
     ProgramRun third(prog, x.Name());
     EXPECT_TRUE(third.WaitFor("main window shown")) << third.Errors().toStdString();
+}
+
+// A logout or `kill` (SIGTERM), Ctrl-C (SIGINT) and a closed terminal (SIGHUP) close the main
+// window while it plays a file with sound, as its close button does: the program ends normally
+// and its settings are kept. Once SDL's sound had started, SDL took these signals for itself.
+TEST(Smoke, EndingSignalsCloseAWindowThatPlaysSound)
+{
+    ztest::ClipSpec shape;
+    shape.seconds = 10;
+    const std::string clip = ztest::sharedClip("signalled.mkv", shape);
+    ASSERT_FALSE(clip.empty());
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "offscreen");
+    extra.insert("ZANDOVAL_TEST_PLAY", "1");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        IsolatedProgram prog;
+        ProgramRun run(prog, {}, {QString::fromStdString(clip)}, extra);
+        ASSERT_TRUE(run.WaitFor("main window shown")) << run.Errors().toStdString();
+        // SDL's sound thread runs once the file plays.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hasThread(run.Process().processId(), "SDLAudioP"); }, kStartMs))
+            << run.Errors().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.Process().processId()), signal), 0);
+        // A guard only: the close takes a moment.
+        ASSERT_TRUE(run.WaitForEnd(30000)) << "the signal was not answered";
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.Process().exitCode(), 0) << run.Errors().toStdString();
+        EXPECT_TRUE(run.Errors().contains(QString("signal %1: the main window closes").arg(signal)))
+            << run.Errors().toStdString();
+        const std::string setup = ztest::readFile(prog.ProgramDir().toStdString() + "/Setup.ini");
+        EXPECT_NE(setup.find("Date_count=1"), std::string::npos) << setup;
+    }
 }
 
 // Without a display the program says so in one line and ends, instead of the toolkit's abort.

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -208,6 +209,23 @@ TEST(Completion, TheSoundFollowsThePreferenceAndABadFileIsSilent)
         EXPECT_EQ(TCompletionSound::Started() - before, c.plays) << c.file << " " << c.on;
     }
     EXPECT_TRUE(p.messages.boxes.empty());
+}
+
+// Starting the sound leaves SIGTERM and SIGINT to the program: SDL's own handlers would turn
+// them into events that nobody reads, and a logout or Ctrl-C would be ignored.
+TEST(Completion, TheSoundLeavesTheEndingSignalsToTheProgram)
+{
+    const int endings[2] = {SIGTERM, SIGINT};
+    struct sigaction before[2] {};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(sigaction(endings[i], nullptr, &before[i]), 0);
+    TCompletionSound sound;
+    ASSERT_TRUE(sound.Play(ztest::programDir() + "/Complete.wav"));
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(endings[i], nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << endings[i];
+    }
 }
 
 #include "CompletionTest.moc"

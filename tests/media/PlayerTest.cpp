@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +270,69 @@ TEST_F(Player, SeekShowsThePictureAtTheTarget)
         }
         player.StopPlay(true);
     }
+}
+
+// A pause and a seek that come before the first picture of the start is up: the picture at the
+// target is shown, not lost to the start's first picture. Several rounds, as the two meet at
+// a different moment each time.
+TEST_F(Player, PauseAndSeekRightAfterTheStartShowTheTarget)
+{
+    ztest::ClipSpec shape;
+    shape.seconds = 3;
+    const std::string path = mtest::clip("av3.mkv", shape);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const int64_t target = 2200000 - 40000 * (round % 4);
+        ASSERT_TRUE(player.PlayMedia(path, &sink, false));
+        player.PausePlay();
+        const int before = sink.pictures;
+        player.SeekTo(target);
+        // A guard only: a loaded machine may take a while to decode from the key frame.
+        ASSERT_TRUE(waitFor([&] { return sink.pictures > before && std::llabs(sink.last.Pts - target) <= 40000; },
+                            20000))
+            << "last picture at " << sink.last.Pts;
+        EXPECT_LE(std::llabs(player.CurrentPosition() - target), 40000);
+        player.StopPlay(true);
+    }
+}
+
+// A WAV whose header claims 1 sample a second plays on a device of a real rate, and stopping
+// it does not wait for the device to play out a buffer of that rate.
+TEST_F(Player, AWavThatClaimsOneHertzPlaysOnARealRateAndStops)
+{
+    mtest::TempDir dir;
+    const std::string wav = dir.file("rate1.wav");
+    ASSERT_TRUE(ztest::makeWavClaimingRate(wav, 1));
+    ASSERT_EQ(mtest::probeValue(wav, "a:0", "stream=sample_rate"), "1");
+    const int threadsBefore = threadCount();
+    ASSERT_TRUE(player.PlayMedia(wav, &sink, false)) << player.LastError();
+    EXPECT_GE(player.SoundDeviceRate(), 8000);
+    EXPECT_LE(player.SoundDeviceRate(), 192000);
+    // The sound plays: positions rise as the resampled sound is heard.
+    ASSERT_TRUE(waitFor([&] { return recorder.lastPosition() > 100000; }));
+    player.StopPlay(true);
+    EXPECT_EQ(recorder.entries.back().value, Recorder::st(TPlayState::psStop));
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(player.SoundDeviceRate(), 0);
+}
+
+// Opening the sound leaves SIGTERM and SIGINT to the program: SDL's own handlers would turn
+// them into events that nobody reads, and a logout or Ctrl-C would be ignored.
+TEST_F(Player, SoundLeavesTheEndingSignalsToTheProgram)
+{
+    const std::string path = mtest::clip("av.mkv", {});
+    struct sigaction before[2] {};
+    const int endings[2] = {SIGTERM, SIGINT};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(sigaction(endings[i], nullptr, &before[i]), 0);
+    ASSERT_TRUE(player.PlayMedia(path, &sink, false)) << player.LastError();
+    ASSERT_GT(player.SoundDeviceRate(), 0);
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(endings[i], nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << endings[i];
+    }
+    player.StopPlay(true);
 }
 
 // A file whose pictures are all damaged still plays its sound to the end: the sound does not

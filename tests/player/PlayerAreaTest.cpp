@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -236,6 +237,34 @@ TEST_F(PlayerArea, SnapshotsAreNumberedAndNeverReplaceAFile)
     ASSERT_EQ(program.warnings.size(), 1u);
     EXPECT_EQ(program.warnings[0], "Can not found specified folder, picture has not been saved.");
     EXPECT_EQ(Form_Preferences->SnapshotCounter(), 4);
+}
+
+// A WAV whose header claims 1 sample a second: Play, then Stop gives the window back at once
+// and the sound plays on a device of a real rate.
+TEST_F(PlayerArea, AWavThatClaimsOneHertzStopsAtOnce)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    const std::string wav = program.Dir() + "rate1.wav";
+    ASSERT_TRUE(ztest::makeWavClaimingRate(wav, 1));
+    f->AddFiles({wav});
+    ASSERT_EQ(f->CurrentPreviewFile, wav);
+    f->SorbButton_play->clicked();
+    ASSERT_EQ(buttons(), "01111");
+    const int rate = f->FFPlayer->SoundDeviceRate();
+    EXPECT_TRUE(rate >= 8000 && rate <= 192000) << rate;
+    ASSERT_TRUE(waitFor([&] { return f->Label8->text() != "00:00:00.000"; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    f->SorbButton_stop->clicked();
+    // Generous: a stop waits for one buffer of the device, tens of milliseconds; a device
+    // opened at the claimed rate kept the window waiting for minutes.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(buttons(), "10000");
+    EXPECT_EQ(f->FFPlayer->AudioStreamOpen(), -1);
+    EXPECT_EQ(f->Label8->text(), "00:00:00.000");
 }
 
 TEST_F(PlayerArea, AFileThatCannotBeOpenedStaysChosenNotOpened)

@@ -94,6 +94,26 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
+bool makeWavClaimingRate(const std::string& path, uint32_t rate)
+{
+    ClipSpec sound;
+    sound.video = false;
+    sound.seconds = 2;
+    if (!makeClip(path, sound))
+        return false;
+    std::string bytes = readFile(path);
+    // The rate follows the "fmt " chunk's id, size, format tag and channel count.
+    const size_t fmt = bytes.find("fmt ");
+    if (bytes.compare(0, 4, "RIFF") != 0 || fmt == std::string::npos || fmt + 16 > bytes.size()) {
+        ADD_FAILURE() << path << " is not the WAV expected";
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[fmt + 12 + static_cast<size_t>(i)] = static_cast<char>((rate >> (8 * i)) & 0xff);
+    writeFile(path, bytes);
+    return true;
+}
+
 void turnQuarterClockwise(const std::string& path)
 {
     std::string bytes = readFile(path);

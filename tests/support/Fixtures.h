@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ztest {
@@ -37,6 +38,10 @@ std::string sharedClip(const std::string& name, const ClipSpec& shape = {});
 // Sets the display matrix of an MP4's first track to a quarter turn clockwise, as phones write
 // it (the command line of this FFmpeg writes none of its own). Fails the test if it has none.
 void turnQuarterClockwise(const std::string& path);
+
+// A valid 2 s, 44.1 kHz stereo WAV at `path` whose header then claims `rate` samples a second,
+// as a damaged or crafted file does. False (with a gtest failure) if it cannot be made.
+bool makeWavClaimingRate(const std::string& path, uint32_t rate);
 
 // Writes `bytes` to `path` as they are (junk and truncated files).
 void writeFile(const std::string& path, const std::string& bytes);

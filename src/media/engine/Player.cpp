@@ -38,6 +38,8 @@ constexpr size_t kAudioChunks = 12;  // decoded sound waiting for the device
 // The sound waits for the first pictures of a start or a seek at most this long (a video
 // stream that yields no pictures must not keep the sound from playing).
 constexpr int64_t kSoundHoldLimitUs = 2000000;
+constexpr int kMinDeviceRate = 8000;
+constexpr int kMaxDeviceRate = 192000;
 
 int64_t NowUs()
 {
@@ -237,6 +239,18 @@ public:
         cv_.notify_all();
         return true;
     }
+    // Takes the first item only when it belongs to `serial`: what was looked at with Front() is
+    // what is taken, even if a seek emptied the queue and refilled it in between.
+    bool TryPopOf(int serial, Item& out)
+    {
+        std::lock_guard lock(m_);
+        if (q_.empty() || q_.front().serial != serial)
+            return false;
+        out = std::move(q_.front());
+        q_.pop_front();
+        cv_.notify_all();
+        return true;
+    }
     void Pop()
     {
         std::lock_guard lock(m_);
@@ -373,7 +387,7 @@ public:
         paused_ = paused;
         clock_.SetPaused(paused);
         clock_.Reset(0);
-        stepPending_ = true;  // the first picture is shown at once, also when paused
+        stepSerial_ = serial_.load();  // the first picture is shown at once, also when paused
         soundHeldSince_ = NowUs();
         soundHeldFor_ = vdec_ ? 0 : -1;
         demux_ = std::thread([this] { demuxLoop(); });
@@ -432,7 +446,7 @@ public:
     int AudioStream() const override { return aidx_; }
     int VideoStream() const override { return vidx_; }
     int64_t Position() const override { return position_; }
-    bool SoundDeviceOpen() const override { return dev_ != 0; }
+    int SoundDeviceRate() const override { return dev_ ? spec_.freq : 0; }
 
     bool CurrentFrame(TFastDIB& bitmap) const override
     {
@@ -510,17 +524,22 @@ private:
     // Opens the sound device for the stream's rate and up to two channels; 16-bit samples.
     bool openSound(const AVCodecParameters* par)
     {
+        // The program answers the ending signals itself; SDL's own handlers would swallow them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             soundError_ = SDL_GetError();
             return false;
         }
         sdlAudio_ = true;
         SDL_AudioSpec want{};
-        want.freq = par->sample_rate > 0 ? par->sample_rate : 44100;
+        // A rate that devices really play, whatever the file claims (a damaged header may say
+        // 1 Hz); the sound is resampled to it in any case.
+        want.freq = par->sample_rate > 0 ? std::clamp(par->sample_rate, kMinDeviceRate, kMaxDeviceRate) : 44100;
         want.channels = static_cast<Uint8>(std::clamp(par->ch_layout.nb_channels, 1, 2));
         want.format = AUDIO_S16SYS;
-        int samples = 512;
-        while (samples < want.freq / 30)
+        // At most a frame's time per buffer: closing the device waits for the buffer it plays.
+        int samples = 256;
+        while (samples * 2 <= want.freq / 25)
             samples <<= 1;
         want.samples = static_cast<Uint16>(samples);
         want.callback = &Player::soundCallback;
@@ -562,7 +581,7 @@ private:
                 if (next.serial != serial)
                     continue;
                 if (next.end) {
-                    audioEnded_ = true;
+                    markEnded(audioEnded_, serial);
                     clock_.Unfreeze();  // the sound is over: the pictures go on by the system clock
                     chunk_ = {};
                     chunkOffset_ = 0;
@@ -627,18 +646,25 @@ private:
                 const int s = serial_ + 1;
                 soundHeldSince_ = NowUs();
                 soundHeldFor_ = vidx_ >= 0 ? s : -1;
-                serial_ = s;
+                {
+                    // A picture of the old serial that is being shown right now is out either
+                    // before this or not at all: it never overwrites the target's position or
+                    // takes the target's at-once picture (a seek while paused shows nothing
+                    // else), and no end of the old serial is taken for one of this.
+                    std::lock_guard lock(showMutex_);
+                    serial_ = s;
+                    position_ = target;
+                    firstShownAt_ = 0;
+                    stepSerial_ = s;
+                    videoEnded_ = false;
+                    audioEnded_ = false;
+                    endSignalled_ = false;
+                }
                 videoPackets_.Flush(s, target);
                 audioPackets_.Flush(s, target);
                 videoQueue_.Flush(s);
                 audioQueue_.Flush(s);
                 clock_.Reset(target);
-                videoEnded_ = false;
-                audioEnded_ = false;
-                endSignalled_ = false;
-                position_ = target;
-                firstShownAt_ = 0;
-                stepPending_ = true;
                 atEnd = false;
                 wake();
                 continue;
@@ -799,6 +825,51 @@ private:
     }
 
     // ---- audio decode thread ----
+
+    // Resamples one decoded frame for the device and queues it, from `pts` on (which it moves
+    // past the sound queued). The frame goes in slices that come out at most a tenth of a
+    // second long each: a file that claims a tiny rate (1 Hz) would otherwise turn one frame
+    // into hours of samples in one piece. Sound before `target` is cut away, to the sample.
+    void resampleFrame(SwrContext* swr, const AVFrame* frame, int serial, int64_t target, int64_t& pts)
+    {
+        const int frameBytes = spec_.channels * 2;
+        const auto format = static_cast<AVSampleFormat>(frame->format);
+        const bool planar = av_sample_fmt_is_planar(format) != 0;
+        const int channels = frame->ch_layout.nb_channels;
+        const size_t stride = static_cast<size_t>(av_get_bytes_per_sample(format)) * (planar ? 1 : channels);
+        const int64_t maxOut = std::max(1024, spec_.freq / 10);
+        const int slice = static_cast<int>(std::clamp<int64_t>(maxOut * frame->sample_rate / spec_.freq, 1,
+                                                               std::max(1, frame->nb_samples)));
+        std::vector<const uint8_t*> in(planar ? static_cast<size_t>(channels) : 1u);
+        for (int done = 0; done < frame->nb_samples && !abort_; done += slice) {
+            const int n = std::min(slice, frame->nb_samples - done);
+            for (size_t p = 0; p < in.size(); ++p)
+                in[p] = frame->extended_data[p] + static_cast<size_t>(done) * stride;
+            const int outMax = swr_get_out_samples(swr, n) + 32;
+            AudioItem a;
+            a.data.resize(static_cast<size_t>(outMax) * frameBytes);
+            uint8_t* out[1] = {a.data.data()};
+            const int got = swr_convert(swr, out, outMax, in.data(), n);
+            if (got <= 0)
+                continue;
+            a.data.resize(static_cast<size_t>(got) * frameBytes);
+            const int64_t dur = static_cast<int64_t>(got) * 1000000 / spec_.freq;
+            a.pts = pts;
+            pts += dur;
+            if (a.pts < target) {
+                if (a.pts + dur <= target)
+                    continue;
+                const size_t cut = static_cast<size_t>((target - a.pts) * spec_.freq / 1000000) * frameBytes;
+                a.data.erase(a.data.begin(),
+                             a.data.begin() + static_cast<std::ptrdiff_t>(std::min(cut, a.data.size())));
+                a.pts = target;
+            }
+            a.serial = serial;
+            if (!audioQueue_.Push(std::move(a)))
+                return;  // a seek or the stop
+        }
+    }
+
     void audioLoop()
     {
         const AVStream* st = ic_->streams[aidx_];
@@ -808,7 +879,6 @@ private:
         AVChannelLayout inLayout{};
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, spec_.channels);
-        const int frameBytes = spec_.channels * 2;
         int serial = 0;
         int64_t target = 0;
         int64_t nextPts = 0;
@@ -847,32 +917,11 @@ private:
                         continue;
                     }
                 }
-                int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
-                                  ? toUs(frame->best_effort_timestamp, st->time_base)
-                                  : nextPts;
-                const int outMax = swr_get_out_samples(swr, frame->nb_samples) + 32;
-                AudioItem a;
-                a.data.resize(static_cast<size_t>(outMax) * frameBytes);
-                uint8_t* out[1] = {a.data.data()};
-                const int got = swr_convert(swr, out, outMax, const_cast<const uint8_t**>(frame->extended_data),
-                                            frame->nb_samples);
+                nextPts = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                              ? toUs(frame->best_effort_timestamp, st->time_base)
+                              : nextPts;
+                resampleFrame(swr, frame.get(), serial, target, nextPts);
                 av_frame_unref(frame.get());
-                if (got <= 0)
-                    continue;
-                a.data.resize(static_cast<size_t>(got) * frameBytes);
-                const int64_t dur = static_cast<int64_t>(got) * 1000000 / spec_.freq;
-                nextPts = pts + dur;
-                if (pts < target) {
-                    // Sound before the seek target is cut away, to the sample.
-                    if (pts + dur <= target)
-                        continue;
-                    const size_t cut = static_cast<size_t>((target - pts) * spec_.freq / 1000000) * frameBytes;
-                    a.data.erase(a.data.begin(), a.data.begin() + static_cast<std::ptrdiff_t>(std::min(cut, a.data.size())));
-                    pts = target;
-                }
-                a.pts = pts;
-                a.serial = serial;
-                audioQueue_.Push(std::move(a));
             }
             if (item.kind == PacketItem::End) {
                 AudioItem end;
@@ -924,10 +973,10 @@ private:
             }
             if (end) {
                 videoQueue_.Pop();
-                videoEnded_ = true;
+                markEnded(videoEnded_, serial);
                 continue;
             }
-            const bool step = stepPending_;
+            const bool step = stepSerial_ == serial;
             if (paused_ && !step) {
                 waitControl(20ms);
                 continue;
@@ -955,9 +1004,7 @@ private:
                 }
             }
             VideoItem item;
-            if (!videoQueue_.TryPop(item))
-                continue;
-            if (item.serial != serial_)
+            if (!videoQueue_.TryPopOf(serial, item))
                 continue;
             show(item, step);
             lastSerial = item.serial;
@@ -969,9 +1016,10 @@ private:
     {
         waitControl(40ms);
         const int serial = serial_;
-        if (serial != lastSerial || stepPending_) {
+        if (serial != lastSerial || stepSerial_ == serial) {
             lastSerial = serial;
-            stepPending_ = false;
+            int pending = serial;
+            stepSerial_.compare_exchange_strong(pending, -1);
             lastReported = position_;
             events_->Position(position_);
             return;
@@ -987,20 +1035,33 @@ private:
         }
     }
 
+    // Marks the video or the sound of `serial` as played out, unless a seek came in between.
+    void markEnded(std::atomic<bool>& ended, int serial)
+    {
+        std::lock_guard lock(showMutex_);
+        if (serial == serial_)
+            ended = true;
+    }
+
     bool checkEnd()
     {
         if (endSignalled_ || paused_ || !started_)
             return false;
-        const bool videoDone = vidx_ < 0 || videoEnded_;
-        const bool soundDone = !adec_ || audioEnded_;
-        if (!videoDone || !soundDone)
-            return false;
-        endSignalled_ = true;
-        paused_ = true;
-        clock_.SetPaused(true);
+        {
+            // Decided against seeks: ends that a seek has just taken back do not count.
+            std::lock_guard lock(showMutex_);
+            const bool videoDone = vidx_ < 0 || videoEnded_;
+            const bool soundDone = !adec_ || audioEnded_;
+            if (!videoDone || !soundDone)
+                return false;
+            endSignalled_ = true;
+            paused_ = true;
+            clock_.SetPaused(true);
+            events_->State(TPlayState::psEnd);
+        }
+        // Outside the lock: the sound callback takes it while SDL holds the device's lock.
         if (dev_)
             SDL_PauseAudioDevice(dev_, 1);
-        events_->State(TPlayState::psEnd);
         return true;
     }
 
@@ -1053,13 +1114,17 @@ private:
         }
         pic.Pts = item.pts;
         pic.Clock = clock_.Get();
+        std::lock_guard showLock(showMutex_);
+        if (item.serial != serial_)
+            return;  // a seek came while it was scaled
         {
             std::lock_guard lock(lastMutex_);
             lastShown_ = std::move(item.frame);
         }
         if (step) {
-            stepPending_ = false;
-            firstShownAt_ = NowUs();
+            int pending = item.serial;
+            if (stepSerial_.compare_exchange_strong(pending, -1))
+                firstShownAt_ = NowUs();
         }
         position_ = item.pts;
         events_->Picture(std::move(pic));
@@ -1125,7 +1190,9 @@ private:
 
     std::atomic<bool> abort_{false};
     std::atomic<bool> paused_{false};
-    std::atomic<bool> stepPending_{false};
+    // The serial whose first picture is shown at once, also when paused (-1: none). A serial
+    // rather than a flag: a picture of an earlier serial shown late cannot take a seek's.
+    std::atomic<int> stepSerial_{-1};
     std::atomic<int> serial_{0};
     std::atomic<int> soundHeldFor_{-1};  // the serial whose sound waits for its pictures (-1: none)
     std::atomic<int64_t> soundHeldSince_{0};
@@ -1136,6 +1203,8 @@ private:
     std::atomic<int> volume_{SDL_MIX_MAXVOLUME};
     std::atomic<bool> mute_{false};
 
+    // Orders a seek's change of serial against the showing of a picture and the ends.
+    std::mutex showMutex_;
     std::mutex ctlMutex_;
     std::condition_variable ctlCv_;
     bool seekRequested_ = false;
