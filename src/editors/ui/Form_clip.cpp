@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QStyle>
 #include <QThread>
@@ -137,6 +138,9 @@ void TForm_clip::buildControls()
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(88, 390, 75, 21);
     Edit1->setAccessibleName("Start Time");
+    // A time is digits, colons, a decimal separator and blanks: nothing else can be typed.
+    auto* timeChars = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:.,\\s]*")), this);
+    Edit1->setValidator(timeChars);
     startLabel->setBuddy(Edit1);
     bsSkinButton1 = MakeButton(this, "bsSkinButton1", "OK", {165, 388}, {40, 24});
     bsSkinButton1->setAccessibleName("Apply Start Time");
@@ -145,6 +149,7 @@ void TForm_clip::buildControls()
     Edit2->setObjectName("Edit2");
     Edit2->setGeometry(304, 390, 75, 21);
     Edit2->setAccessibleName("End Time");
+    Edit2->setValidator(timeChars);
     endLabel->setBuddy(Edit2);
     bsSkinButton2 = MakeButton(this, "bsSkinButton2", "OK", {381, 388}, {40, 24});
     bsSkinButton2->setAccessibleName("Apply End Time");
@@ -275,8 +280,25 @@ void TForm_clip::placeBar()
 
 void TForm_clip::showLength() { Label3->setText(Text(SelEnd - SelStart)); }
 
-void TForm_clip::setStartText(int64_t t) { Edit1->setText(Text(t)); }
-void TForm_clip::setEndText(int64_t t) { Edit2->setText(Text(t)); }
+// The edits store the selection whenever the program writes them, also when the text stays the
+// same (a typed time already in the shown form, or the same times for another file).
+void TForm_clip::setStartText(int64_t t)
+{
+    const QString text = Text(t);
+    if (Edit1->text() == text)
+        Edit1Change();
+    else
+        Edit1->setText(text);
+}
+
+void TForm_clip::setEndText(int64_t t)
+{
+    const QString text = Text(t);
+    if (Edit2->text() == text)
+        Edit2Change();
+    else
+        Edit2->setText(text);
+}
 
 void TForm_clip::wholeFile()
 {
