@@ -26,6 +26,9 @@ QSpinBox* MakeEdit(QWidget* parent, const char* name, QLabel* label, QRect geome
     e->setGeometry(geometry);
     e->setRange(0, 0);
     e->setSingleStep(1);
+    // A typed edge is judged whole, when the edit is finished (Enter, leaving it, an arrow, OK),
+    // not digit by digit.
+    e->setKeyboardTracking(false);
     if (label) {
         label->setBuddy(e);
         QString text = label->text();
@@ -168,7 +171,12 @@ void TForm_crop::FormActivate()
     emit activated();
 }
 
-void TForm_crop::setEdit(QSpinBox* edit, int value) { edit->setValue(value); }
+// Writing an unchanged value would also put back a text being typed into the edit.
+void TForm_crop::setEdit(QSpinBox* edit, int value)
+{
+    if (edit->value() != value)
+        edit->setValue(value);
+}
 
 void TForm_crop::UpdateCropPreview()
 {
@@ -302,6 +310,9 @@ void TForm_crop::PREVIEW_CHECKClick()
 void TForm_crop::Button_OKClick()
 {
     Timer1->stop();
+    // An edge still being typed counts (OK pressed without leaving its edit, as a screen reader does).
+    for (QSpinBox* e : {edit1, edit2, edit3, edit4})
+        e->interpretText();
     written_ = false;
     if (CurrentTask && frame_.Width > 0 && frame_.Height > 0) {
         const TIntRect edits{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
