@@ -107,6 +107,7 @@ protected:
 
 private:
     void buildControls();
+    void fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectionLabel);
     TFFPlayer* player() const;
     void placeBar();
     void showLength();

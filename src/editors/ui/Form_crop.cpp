@@ -1,6 +1,7 @@
 #include "editors/ui/Form_crop.h"
 
 #include "controls/ui/DialogButton.h"
+#include "controls/ui/FitText.h"
 #include "editors/CropEdit.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
@@ -46,7 +47,7 @@ TForm_crop::TForm_crop(QWidget* parent) : TEditorDialog(parent)
     setWindowTitle("Crop");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(615, 365);
-    setStyleSheet("QPushButton { padding: 2px 6px; min-width: 0px; min-height: 0px; }");
+    FitText::UseCompactButtons(this);
     buildControls();
     FormCreate();
 }
@@ -87,8 +88,20 @@ void TForm_crop::buildControls()
     edit4 = MakeEdit(this, "edit4", label("Label1", "Bottom:", {148, 291}), QRect(192, 288, 80, 22));
     auto* sizeLabel = label("Label5", "Cropped area size:", {337, 276});
     edit_x = MakeEdit(this, "edit_x", nullptr, QRect(432, 272, 70, 22));
-    label("Label6", "X", {508, 276});
+    auto* times = label("Label6", "X", {508, 276});
     edit_y = MakeEdit(this, "edit_y", nullptr, QRect(528, 272, 70, 22));
+    // The labels keep their places where their texts fit before their edits in the desktop's
+    // font, and move left where they do not.
+    struct Before {
+        QLabel* label;
+        QWidget* control;
+        int x;
+    };
+    const Before before[] = {{findChild<QLabel*>("Label2"), edit1, 12}, {findChild<QLabel*>("Label3"), edit2, 12},
+                             {findChild<QLabel*>("Label4"), edit3, 148}, {findChild<QLabel*>("Label1"), edit4, 148},
+                             {sizeLabel, edit_x, 337},                   {times, edit_y, 508}};
+    for (const Before& b : before)
+        FitText::PlaceBefore(b.label, b.control, b.x);
     sizeLabel->setBuddy(edit_x);
     edit_x->setAccessibleName("Cropped Width");
     edit_y->setAccessibleName("Cropped Height");
