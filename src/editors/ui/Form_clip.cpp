@@ -321,23 +321,19 @@ void TForm_clip::showLength() { Label3->setText(Text(SelEnd - SelStart)); }
 
 // The edits store the selection whenever the program writes them, also when the text stays the
 // same (a typed time already in the shown form, or the same times for another file).
-void TForm_clip::setStartText(int64_t t)
+void TForm_clip::showTime(QLineEdit* edit, int64_t t)
 {
     const QString text = Text(t);
-    if (Edit1->text() == text)
+    if (edit->text() != text)
+        edit->setText(text);  // its change handler stores
+    else if (edit == Edit1)
         Edit1Change();
     else
-        Edit1->setText(text);
+        Edit2Change();
 }
 
-void TForm_clip::setEndText(int64_t t)
-{
-    const QString text = Text(t);
-    if (Edit2->text() == text)
-        Edit2Change();
-    else
-        Edit2->setText(text);
-}
+void TForm_clip::setStartText(int64_t t) { showTime(Edit1, t); }
+void TForm_clip::setEndText(int64_t t) { showTime(Edit2, t); }
 
 void TForm_clip::wholeFile()
 {

@@ -112,6 +112,7 @@ private:
     void placeBar();
     void showLength();
     void updatePlaySelection();
+    void showTime(QLineEdit* edit, int64_t t);
     void setStartText(int64_t t);
     void setEndText(int64_t t);
     void wholeFile();
