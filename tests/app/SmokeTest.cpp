@@ -2,6 +2,7 @@
 // checks the single-instance behaviour between real processes.
 #include "app/ui/SingleInstance.h"
 #include "support/Fixtures.h"
+#include "support/VirtualDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,41 +75,7 @@ private:
     fs::path runtime_;
 };
 
-// A virtual X server on a free display number.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten",
-                               "tcp"});
-        if (!server_.waitForStarted(10000))
-            return;
-        QByteArray out;
-        const bool answered = QTest::qWaitFor(
-            [&] {
-                out += server_.readAllStandardOutput();
-                return out.contains('\n') || server_.state() != QProcess::Running;
-            },
-            20000);
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        ok = ok && answered;
-        if (ok)
-            name_ = ":" + QString::number(n);
-    }
-    ~VirtualDisplay()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    const QString& Name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
+using ztest::VirtualDisplay;
 
 // A running copy of the program whose error output is collected.
 class ProgramRun {

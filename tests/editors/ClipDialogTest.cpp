@@ -11,6 +11,9 @@
 #include "editors/ui/Form_clip.h"
 #include "EditorFixtures.h"
 #include "media/FFPlayer.h"
+#include "convert/JobBuilder.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileStore.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
 
@@ -51,6 +54,25 @@ protected:
         shape.seconds = 2;
         return ztest::sharedClip("clip2.mkv", shape);
     }
+    // A 10 s sound file, made once for all tests.
+    static std::string TenSecondSound()
+    {
+        ztest::ClipSpec shape;
+        shape.video = false;
+        shape.seconds = 10;
+        shape.sampleRate = 8000;
+        shape.channels = 1;
+        return ztest::sharedClip("ten.wav", shape);
+    }
+    // What a user does with the keyboard and mouse: select the edit's text, type `text`, and
+    // press the Apply button next to it.
+    static void TypeAndApply(QLineEdit* edit, QPushButton* apply, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(apply, Qt::LeftButton);
+    }
     static int StartLeft(TForm_clip& d) { return d.SorbButton_start->x(); }
     static int EndLeft(TForm_clip& d) { return d.SorbButoon_end->x(); }
     static bool waitFor(const std::function<bool()>& f) { return QTest::qWaitFor(f, 5000); }
@@ -59,12 +81,7 @@ protected:
 
 TEST_F(ClipDialog, TenSecondFileUntouchedOkClipsTheWholeFile)
 {
-    ztest::ClipSpec shape;
-    shape.video = false;
-    shape.seconds = 10;
-    shape.sampleRate = 8000;
-    shape.channels = 1;
-    const std::string wav = ztest::sharedClip("ten.wav", shape);
+    const std::string wav = TenSecondSound();
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TaskRow* task = AddTask(wav);
@@ -98,6 +115,144 @@ TEST_F(ClipDialog, TenSecondFileUntouchedOkClipsTheWholeFile)
     EXPECT_TRUE(Form1->Tree1->IsSelected(task->Child(0)));
     EXPECT_EQ(Form1->FFPlayer->VideoStreamOpen(), -1) << "closing stopped the player";
     EXPECT_EQ(Form1->FFPlayer->AudioStreamOpen(), -1);
+}
+
+// Times typed key by key in the form the edits show them, applied with the Apply buttons and kept
+// by OK, reach the conversion job; texts in other forms that read as times are kept alike.
+TEST_F(ClipDialog, TimesTypedInTheShownFormReachTheJob)
+{
+    const std::string wav = TenSecondSound();
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    struct Case {
+        const char* start;
+        const char* end;
+        int64_t clipStart, clipEnd;
+    };
+    const Case cases[] = {
+        {"00:00:02.000", "00:00:06.500", 2'000'000, 6'500'000},
+        {"0:0:2", "0:0:6.5", 2'000'000, 6'500'000},
+        {"00:00:01,250", "00:00:09.999", 1'250'000, 9'999'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        Form1->AddFiles({wav});
+        TaskRow* task = Form1->Tasks()->TopLevel(Form1->Tasks()->TopLevelCount() - 1);
+        Form1->Tree1->SelectOnly(task);
+        ClipDriver driver([&](TForm_clip& d) {
+            TypeAndApply(d.Edit1, d.bsSkinButton1, c.start);
+            TypeAndApply(d.Edit2, d.bsSkinButton2, c.end);
+            EXPECT_EQ(d.SelStart, c.clipStart);
+            EXPECT_EQ(d.SelEnd, c.clipEnd);
+            EXPECT_EQ(d.Edit1->text().toStdString(), TimeText(c.clipStart));
+            EXPECT_EQ(d.Edit2->text().toStdString(), TimeText(c.clipEnd));
+            QTest::mouseClick(d.Button_OK, Qt::LeftButton);
+        });
+        Form1->button_clipClick();
+        ASSERT_EQ(driver.shown, 1);
+        EXPECT_TRUE(task->data.ClipOn);
+        EXPECT_EQ(task->data.ClipStart, c.clipStart);
+        EXPECT_EQ(task->data.ClipEnd, c.clipEnd);
+        ASSERT_GE(task->ChildCount(), 1);
+        EXPECT_EQ(ChildTexts(task->Child(task->ChildCount() - 1)),
+                  (std::vector<std::string>{"StartTime = " + TimeText(c.clipStart),
+                                            "EndTime   = " + TimeText(c.clipEnd),
+                                            "TotalTime = " + TimeText(c.clipEnd - c.clipStart)}));
+
+        // The job of the task with the first sound profile.
+        TTree record = task->data;
+        const std::vector<TFormat>& formats = Form1->Profiles->Formats;
+        int32_t sound = 0;
+        while (sound < static_cast<int32_t>(formats.size()) && formats[static_cast<size_t>(sound)].categoryid != 2)
+            ++sound;
+        ASSERT_LT(sound, static_cast<int32_t>(formats.size()));
+        ASSERT_TRUE(OutputSettings::ApplyProfileToTask(record, sound, formats[static_cast<size_t>(sound)]));
+        TJobSettings settings;
+        settings.OutputFolder = program.Dir();
+        TOutputOptions out;
+        ASSERT_TRUE(BuildOutputOptions(record, settings, TJobFlags{}, out));
+        EXPECT_EQ(out.TimeStart, c.clipStart);
+        EXPECT_EQ(out.TimeLength, c.clipEnd - c.clipStart);
+    }
+}
+
+// The time edits take digits, colons, decimal separators and blanks only, so a slipped Shift
+// key leaves no ')' or '"' in them.
+TEST_F(ClipDialog, TimeEditsRefuseCharactersThatAreNoPartOfATime)
+{
+    const std::string wav = TenSecondSound();
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    AddTask(wav);
+    ClipDriver driver([&](TForm_clip& d) {
+        for (QLineEdit* edit : {d.Edit1, d.Edit2}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, "0)0:00:0\"2.0 0a0");
+            EXPECT_EQ(edit->text().toStdString(), "00:00:02.0 00") << edit->objectName().toStdString();
+        }
+        d.button_cancel->click();
+    });
+    Form1->button_clipClick();
+    ASSERT_EQ(driver.shown, 1);
+}
+
+// OK keeps what the dialog shows, for every file, also when the edits already showed the same
+// texts for the file before.
+TEST_F(ClipDialog, OkKeepsWhatTheDialogShows)
+{
+    const std::string wav = TenSecondSound();
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    Form1->AddFiles({wav, wav});
+    ASSERT_EQ(Form1->Tasks()->TopLevelCount(), 2);
+    TaskRow* first = Form1->Tasks()->TopLevel(0);
+    TaskRow* second = Form1->Tasks()->TopLevel(1);
+    auto ok = [&](TaskRow* task, const std::function<void(TForm_clip&)>& edit) {
+        Form1->Tree1->SelectOnly(task);
+        ClipDriver driver([&](TForm_clip& d) {
+            edit(d);
+            QTest::mouseClick(d.Button_OK, Qt::LeftButton);
+        });
+        Form1->button_clipClick();
+        ASSERT_EQ(driver.shown, 1);
+    };
+    auto untouched = [](TForm_clip& d) {
+        EXPECT_EQ(d.Edit1->text(), "00:00:00.000");
+        EXPECT_EQ(d.Edit2->text(), "00:00:10.000");
+    };
+    auto expectClip = [](TaskRow* task, int64_t start, int64_t end) {
+        EXPECT_TRUE(task->data.ClipOn);
+        EXPECT_EQ(task->data.ClipStart, start);
+        EXPECT_EQ(task->data.ClipEnd, end);
+        ASSERT_EQ(ChildTexts(task), std::vector<std::string>{"Clip"});
+        EXPECT_EQ(ChildTexts(task->Child(0)),
+                  (std::vector<std::string>{"StartTime = " + TimeText(start), "EndTime   = " + TimeText(end),
+                                            "TotalTime = " + TimeText(end - start)}));
+    };
+
+    // Two 10 s files, OK on the untouched dialog: both get the whole file.
+    ok(first, untouched);
+    expectClip(first, 0, 10'000'137);
+    ok(second, untouched);
+    expectClip(second, 0, 10'000'137);
+
+    // The first clipped to 2 .. 6 s; the second opened again (the whole file shows) and OK'd.
+    ok(first, [](TForm_clip& d) {
+        TypeAndApply(d.Edit2, d.bsSkinButton2, "0:0:6");
+        TypeAndApply(d.Edit1, d.bsSkinButton1, "0:0:2");
+    });
+    expectClip(first, 2'000'000, 6'000'000);
+    ok(second, untouched);
+    expectClip(second, 0, 10'000'137);
+
+    // The first's Clip row unchecked, the dialog opened on it (the whole file shows) and OK'd:
+    // the whole file it is, not 2 .. 6 s.
+    TaskModel* model = Form1->Tasks();
+    ASSERT_TRUE(model->setData(model->IndexOf(first->Child(0)), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_FALSE(first->data.ClipOn);
+    ok(first, untouched);
+    expectClip(first, 0, 10'000'137);
 }
 
 TEST_F(ClipDialog, MarkersTypedTimesAndCancel)

@@ -131,6 +131,66 @@ TEST_F(CropDialog, TypedEdgesOkAndReopening)
     EXPECT_EQ(task->data.CropBandRight, before.CropBandRight);
 }
 
+// Edges typed digit by digit are judged whole once the edit is finished (Tab to the next edit,
+// Enter, an arrow key, or OK straight away), with the preview playing as it does for a user.
+TEST_F(CropDialog, EdgesTypedDigitByDigitAreJudgedWhenTheEditIsFinished)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    struct Case {
+        const char* finish;
+        std::function<void(QSpinBox*)> finishEdit;
+        bool okAfterLast;  // the last edit is left unfinished and OK pressed at once
+    };
+    const Case cases[] = {
+        {"Tab", [](QSpinBox* e) { QTest::keyClick(e, Qt::Key_Tab); }, false},
+        {"Enter", [](QSpinBox* e) { QTest::keyClick(e, Qt::Key_Return); }, false},
+        {"arrows",
+         [](QSpinBox* e) {
+             QTest::keyClick(e, Qt::Key_Up);
+             QTest::keyClick(e, Qt::Key_Down);
+         },
+         false},
+        {"OK", [](QSpinBox* e) { QTest::keyClick(e, Qt::Key_Return); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finish);
+        TaskRow* task = AddTask(clip);
+        CropDriver driver([&](TForm_crop& d) {
+            ASSERT_TRUE(d.PREVIEW_CHECK->isChecked());
+            QSpinBox* edits[] = {d.edit1, d.edit2, d.edit3, d.edit4};
+            const char* typed[] = {"160", "480", "120", "360"};
+            for (int i = 0; i < 4; ++i) {
+                QSpinBox* e = edits[i];
+                e->setFocus();
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                for (const char* digit = typed[i]; *digit; ++digit) {
+                    QTest::keyClick(e, *digit);
+                    d.Timer1Timer();  // the preview ticks between the keys
+                }
+                EXPECT_EQ(e->text().toStdString(), typed[i]) << e->objectName().toStdString();
+                if (i < 3 || !c.okAfterLast)
+                    c.finishEdit(e);
+            }
+            if (c.okAfterLast)
+                d.Button_OK->click();  // as a screen reader presses it: the focus stays in the edit
+            else
+                QTest::mouseClick(d.Button_OK, Qt::LeftButton);
+        });
+        Form1->Button_CropClick();
+        ASSERT_EQ(driver.shown, 1);
+        ASSERT_TRUE(task->data.CropOn);
+        const TTree& t = task->data;
+        // The band holds whole view pixels, 640 / 280 frame pixels each.
+        EXPECT_NEAR(t.CropLeft, 160, 2);
+        EXPECT_NEAR(t.CropRight, 480, 2);
+        EXPECT_NEAR(t.CropTop, 120, 2);
+        EXPECT_NEAR(t.CropBottom, 360, 2);
+        EXPECT_NEAR(t.CropRight - t.CropLeft, 320, 4);
+        EXPECT_NEAR(t.CropBottom - t.CropTop, 240, 4);
+    }
+}
+
 TEST_F(CropDialog, AnEmptyRectangleWritesNothing)
 {
     ztest::WindowProgram program;

@@ -2,6 +2,7 @@
 
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/DialogButton.h"
+#include "controls/ui/FitText.h"
 #include "controls/ui/SorbButton.h"
 
 #include <QEvent>
@@ -80,6 +81,12 @@ TForm_Merge::TForm_Merge(QWidget* parent) : QDialog(parent)
     button_split = MakeDialogButton(this, "button_split", "Split", QRect(456, 164, 90, 26));
     Button_up = MakeDialogButton(this, "Button_up", "Move Up", QRect(360, 374, 90, 26));
     button_down = MakeDialogButton(this, "button_down", "Move Down", QRect(456, 374, 90, 26));
+    // Buttons side by side grow to their captions in the desktop's font, pushing the next along.
+    for (auto [left, right] : {std::pair{button_merge, button_split}, std::pair{Button_up, button_down}}) {
+        FitText::WidenToFit(left);
+        FitText::WidenToFit(right);
+        right->move(std::max(right->x(), left->x() + left->width() + 6), right->y());
+    }
     Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(508, 404, 80, 26));
     button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(598, 404, 80, 26));
 

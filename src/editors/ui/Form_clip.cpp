@@ -3,6 +3,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "controls/ui/ButtonArt.h"
+#include "controls/ui/FitText.h"
 #include "controls/ui/SorbButton.h"
 #include "editors/ClipMarkers.h"
 #include "editors/EditorState.h"
@@ -15,11 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSlider>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace ClipMarkers;
 
@@ -67,6 +71,7 @@ TForm_clip::TForm_clip(QWidget* parent) : TEditorDialog(parent)
     setWindowTitle("Clip");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(440, 567);
+    FitText::UseCompactButtons(this);
     buildControls();
 }
 
@@ -132,25 +137,33 @@ void TForm_clip::buildControls()
     SorbButton_start = MakeSorb(this, "SorbButton_start", "marker_start", {kStartLeft, kMarkerTop}, "Start Marker", true);
     SorbButoon_end = MakeSorb(this, "SorbButoon_end", "marker_end", {kEndLeft, kMarkerTop}, "End Marker", true);
 
-    auto* startLabel = MakeLabel(this, "Label1", "Start:", {48, 393});
+    auto* startLabel = new QLabel("Start:", this);
+    startLabel->setObjectName("Label1");
     Edit1 = new QLineEdit("00:00:00.000", this);
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(88, 390, 75, 21);
     Edit1->setAccessibleName("Start Time");
+    // A time is digits, colons, a decimal separator and blanks: nothing else can be typed.
+    auto* timeChars = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:.,\\s]*")), this);
+    Edit1->setValidator(timeChars);
     startLabel->setBuddy(Edit1);
     bsSkinButton1 = MakeButton(this, "bsSkinButton1", "OK", {165, 388}, {40, 24});
     bsSkinButton1->setAccessibleName("Apply Start Time");
-    auto* endLabel = MakeLabel(this, "Label2", "End:", {270, 393});
+    auto* endLabel = new QLabel("End:", this);
+    endLabel->setObjectName("Label2");
     Edit2 = new QLineEdit("00:00:00.000", this);
     Edit2->setObjectName("Edit2");
     Edit2->setGeometry(304, 390, 75, 21);
     Edit2->setAccessibleName("End Time");
+    Edit2->setValidator(timeChars);
     endLabel->setBuddy(Edit2);
     bsSkinButton2 = MakeButton(this, "bsSkinButton2", "OK", {381, 388}, {40, 24});
     bsSkinButton2->setAccessibleName("Apply End Time");
-    MakeLabel(this, "Label4", "Selection:", {240, 431});
+    auto* selectionLabel = new QLabel("Selection:", this);
+    selectionLabel->setObjectName("Label4");
     Label3 = MakeLabel(this, "Label3", "00:00:00.000", {306, 431});
     bsSkinButton3 = MakeButton(this, "bsSkinButton3", "Reset", {376, 425}, {56, 24});
+    fitTexts(startLabel, endLabel, selectionLabel);
 
     SorbButton_play = MakeSorb(this, "SorbButton_play", "play", {28, 475}, "Play", false);
     SorbButton_pause = MakeSorb(this, "SorbButton_pause", "pause", {68, 475}, "Pause", false);
@@ -192,6 +205,37 @@ void TForm_clip::buildControls()
     connect(bsSkinSlider2, &QSlider::sliderReleased, this, &TForm_clip::bsSkinSlider2MouseUp);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(button_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The controls keep their places where the texts fit there in the desktop's font; where they do
+// not, they move apart (or in from the right edge) just enough.
+void TForm_clip::fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectionLabel)
+{
+    constexpr int kEdge = 8;  // free pixels kept at the window's right edge
+    const QString widest = QStringLiteral("00:00:00.000");
+    for (QLabel* l : {Label8, Label9, Label7, Label3})
+        l->adjustSize();
+    Label9->move(std::max(Label9->x(), Label8->x() + Label8->width() + 3), Label9->y());
+    Label7->move(std::max(Label7->x(), Label9->x() + Label9->width() + 3), Label7->y());
+
+    // Start: edit, Apply; End: edit and Apply kept inside the right edge.
+    for (QLineEdit* e : {Edit1, Edit2})
+        e->resize(FitText::EditWidthFor(e, widest), e->height());
+    for (QPushButton* b : {bsSkinButton1, bsSkinButton2, bsSkinButton3})
+        FitText::WidenToFit(b);
+    const int gap = bsSkinButton1->x() - (Edit1->x() + Edit1->width());
+    bsSkinButton1->move(Edit1->x() + Edit1->width() + std::max(gap, 2), bsSkinButton1->y());
+    const int endRight = width() - kEdge;
+    const int editLeft = std::min(Edit2->x(), endRight - bsSkinButton2->width() - 2 - Edit2->width());
+    Edit2->move(editLeft, Edit2->y());
+    bsSkinButton2->move(editLeft + Edit2->width() + 2, bsSkinButton2->y());
+    FitText::PlaceBefore(startLabel, Edit1, 48);
+    FitText::PlaceBefore(endLabel, Edit2, 270);
+
+    // Selection: label, length, Reset kept inside the right edge.
+    bsSkinButton3->move(std::min(bsSkinButton3->x(), endRight - bsSkinButton3->width()), bsSkinButton3->y());
+    Label3->move(std::min(Label3->x(), bsSkinButton3->x() - 6 - Label3->width()), Label3->y());
+    FitText::PlaceBefore(selectionLabel, Label3, 240);
 }
 
 TFFPlayer* TForm_clip::player() const { return Form1 ? Form1->FFPlayer.get() : nullptr; }
@@ -275,8 +319,21 @@ void TForm_clip::placeBar()
 
 void TForm_clip::showLength() { Label3->setText(Text(SelEnd - SelStart)); }
 
-void TForm_clip::setStartText(int64_t t) { Edit1->setText(Text(t)); }
-void TForm_clip::setEndText(int64_t t) { Edit2->setText(Text(t)); }
+// The edits store the selection whenever the program writes them, also when the text stays the
+// same (a typed time already in the shown form, or the same times for another file).
+void TForm_clip::showTime(QLineEdit* edit, int64_t t)
+{
+    const QString text = Text(t);
+    if (edit->text() != text)
+        edit->setText(text);  // its change handler stores
+    else if (edit == Edit1)
+        Edit1Change();
+    else
+        Edit2Change();
+}
+
+void TForm_clip::setStartText(int64_t t) { showTime(Edit1, t); }
+void TForm_clip::setEndText(int64_t t) { showTime(Edit2, t); }
 
 void TForm_clip::wholeFile()
 {

@@ -107,10 +107,12 @@ protected:
 
 private:
     void buildControls();
+    void fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectionLabel);
     TFFPlayer* player() const;
     void placeBar();
     void showLength();
     void updatePlaySelection();
+    void showTime(QLineEdit* edit, int64_t t);
     void setStartText(int64_t t);
     void setEndText(int64_t t);
     void wholeFile();

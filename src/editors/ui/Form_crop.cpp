@@ -1,6 +1,7 @@
 #include "editors/ui/Form_crop.h"
 
 #include "controls/ui/DialogButton.h"
+#include "controls/ui/FitText.h"
 #include "editors/CropEdit.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
@@ -26,6 +27,9 @@ QSpinBox* MakeEdit(QWidget* parent, const char* name, QLabel* label, QRect geome
     e->setGeometry(geometry);
     e->setRange(0, 0);
     e->setSingleStep(1);
+    // A typed edge is judged whole, when the edit is finished (Enter, leaving it, an arrow, OK),
+    // not digit by digit.
+    e->setKeyboardTracking(false);
     if (label) {
         label->setBuddy(e);
         QString text = label->text();
@@ -43,7 +47,7 @@ TForm_crop::TForm_crop(QWidget* parent) : TEditorDialog(parent)
     setWindowTitle("Crop");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(615, 365);
-    setStyleSheet("QPushButton { padding: 2px 6px; min-width: 0px; min-height: 0px; }");
+    FitText::UseCompactButtons(this);
     buildControls();
     FormCreate();
 }
@@ -84,8 +88,20 @@ void TForm_crop::buildControls()
     edit4 = MakeEdit(this, "edit4", label("Label1", "Bottom:", {148, 291}), QRect(192, 288, 80, 22));
     auto* sizeLabel = label("Label5", "Cropped area size:", {337, 276});
     edit_x = MakeEdit(this, "edit_x", nullptr, QRect(432, 272, 70, 22));
-    label("Label6", "X", {508, 276});
+    auto* times = label("Label6", "X", {508, 276});
     edit_y = MakeEdit(this, "edit_y", nullptr, QRect(528, 272, 70, 22));
+    // The labels keep their places where their texts fit before their edits in the desktop's
+    // font, and move left where they do not.
+    struct Before {
+        QLabel* label;
+        QWidget* control;
+        int x;
+    };
+    const Before before[] = {{findChild<QLabel*>("Label2"), edit1, 12}, {findChild<QLabel*>("Label3"), edit2, 12},
+                             {findChild<QLabel*>("Label4"), edit3, 148}, {findChild<QLabel*>("Label1"), edit4, 148},
+                             {sizeLabel, edit_x, 337},                   {times, edit_y, 508}};
+    for (const Before& b : before)
+        FitText::PlaceBefore(b.label, b.control, b.x);
     sizeLabel->setBuddy(edit_x);
     edit_x->setAccessibleName("Cropped Width");
     edit_y->setAccessibleName("Cropped Height");
@@ -168,7 +184,12 @@ void TForm_crop::FormActivate()
     emit activated();
 }
 
-void TForm_crop::setEdit(QSpinBox* edit, int value) { edit->setValue(value); }
+// Writing an unchanged value would also put back a text being typed into the edit.
+void TForm_crop::setEdit(QSpinBox* edit, int value)
+{
+    if (edit->value() != value)
+        edit->setValue(value);
+}
 
 void TForm_crop::UpdateCropPreview()
 {
@@ -302,6 +323,9 @@ void TForm_crop::PREVIEW_CHECKClick()
 void TForm_crop::Button_OKClick()
 {
     Timer1->stop();
+    // An edge still being typed counts (OK pressed without leaving its edit, as a screen reader does).
+    for (QSpinBox* e : {edit1, edit2, edit3, edit4})
+        e->interpretText();
     written_ = false;
     if (CurrentTask && frame_.Width > 0 && frame_.Height > 0) {
         const TIntRect edits{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
