@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 std::atomic<int> TCompletionSound::started_{0};
 
 TCompletionSound::TCompletionSound() = default;
@@ -44,6 +46,9 @@ bool TCompletionSound::Play(const std::string& wavPath)
         return false;
     wav.callback = nullptr;
     wav.userdata = nullptr;
+    // A file that claims an absurd rate (1 Hz) would make SDL's device thread sleep for minutes
+    // per buffer, and closing the device waits for it: such a sound plays at a real rate.
+    wav.freq = std::clamp(wav.freq, 8000, 192000);
     // A device still playing a sound of the same form takes the next one after it; some
     // outputs offer a single device only.
     SDL_AudioDeviceID device = 0;

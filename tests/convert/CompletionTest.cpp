@@ -20,11 +20,14 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -226,6 +229,27 @@ TEST(Completion, TheSoundLeavesTheEndingSignalsToTheProgram)
         ASSERT_EQ(sigaction(endings[i], nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << endings[i];
     }
+}
+
+// A sound file that claims an absurd rate (1 Hz) plays at a real one: at the rate it claims,
+// SDL's device thread would sleep for an hour per buffer, and closing the device (at the next
+// sound or at the end of the program) would wait for it.
+TEST(Completion, ASoundThatClaimsOneHertzDoesNotHoldUpTheProgram)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("rate1.wav").toStdString();
+    ASSERT_TRUE(ztest::makeWavClaimingRate(wav, 1));
+    auto played = std::async(std::launch::async, [&] {
+        TCompletionSound sound;
+        const bool ok = sound.Play(wav);
+        QThread::msleep(300);  // the device thread is running its first buffer
+        return ok;              // the sound closes its device here
+    });
+    if (played.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "closing the sound device did not return";
+        std::_Exit(1);  // the blocked thread cannot be ended any other way
+    }
+    EXPECT_TRUE(played.get());
 }
 
 #include "CompletionTest.moc"
