@@ -10,11 +10,12 @@ shift || true
 # fonts-wqy-microhei: the effect labels end in a full-width colon, which the default fonts lack.
 # libqt6dbus6: restart and shut down through logind; dbus-daemon: the tests' private bus.
 # clang, libclang-rt-14-dev: the fuzz targets of the parsers (clang's libFuzzer).
+# libjpeg62-turbo-dev, libtiff-dev: snapshots as JPEG at quality 100 and as TIFF with a predictor.
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 dbus-daemon
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
-  libsdl2-dev libcurl4-openssl-dev libssl-dev
+  libsdl2-dev libcurl4-openssl-dev libssl-dev libjpeg62-turbo-dev libtiff-dev
   python3 openssl
   libgtest-dev googletest
   ffmpeg xvfb xauth x11-utils

@@ -47,6 +47,16 @@ std::string NextPath(const std::string& folder, const std::string& playingFile, 
     return path;
 }
 
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    auto trimmed = [](std::string s) {
+        while (s.size() > 1 && s.back() == '/')
+            s.pop_back();
+        return s;
+    };
+    return !a.empty() && trimmed(a) == trimmed(b);
+}
+
 }  // namespace Snapshot
 
 namespace PreviewSlider {

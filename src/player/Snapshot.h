@@ -22,6 +22,9 @@ TPictureFormat FormatOf(int formatIndex);
 std::string NextPath(const std::string& folder, const std::string& playingFile, int counter, int formatIndex,
                      const std::function<bool(const std::string&)>& exists, int* number = nullptr);
 
+// Whether two folder texts name the same folder, a trailing "/" aside.
+bool SameFolder(const std::string& a, const std::string& b);
+
 }  // namespace Snapshot
 
 namespace PreviewSlider {

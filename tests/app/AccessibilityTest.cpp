@@ -6,6 +6,7 @@
 #include "app/ui/MainWindow.h"
 #include "media/FFPlayer.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
@@ -25,8 +26,27 @@ const std::set<QAccessible::Role> kOperable = {
     QAccessible::Tree,     QAccessible::List,     QAccessible::Table,
 };
 
+// A button that shows a caption or a tooltip is announced by one of them, never by another
+// control's name.
+void CheckButtonName(QAccessibleInterface* a, QWidget* w, const QString& window, QStringList& misnamed)
+{
+    if (!w || a->role() != QAccessible::Button)
+        return;
+    QString caption;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        caption = b->text().remove('&').trimmed();
+    const QString tip = w->toolTip().trimmed();
+    if (caption.isEmpty() && tip.isEmpty())
+        return;
+    const QString name = a->text(QAccessible::Name).trimmed();
+    if (name != caption && name != tip)
+        misnamed << window + ": " + w->objectName() + " shows \"" + caption + "\" (tip \"" + tip +
+                        "\") but is announced \"" + name + "\"";
+}
+
 // Walks the tree under `a`; controls hidden on purpose (and what is under them) are skipped.
-void Walk(QAccessibleInterface* a, bool alsoDisabled, const QString& window, QStringList& unnamed, int depth = 0)
+void Walk(QAccessibleInterface* a, bool alsoDisabled, const QString& window, QStringList& unnamed,
+          QStringList& misnamed, int depth = 0)
 {
     if (!a || depth > 40)
         return;
@@ -42,11 +62,12 @@ void Walk(QAccessibleInterface* a, bool alsoDisabled, const QString& window, QSt
                        QString::fromLatin1(a->object() ? a->object()->metaObject()->className() : "?") +
                        " role " + QString::number(a->role());
     }
+    CheckButtonName(a, w, window, misnamed);
     // Rows and cells of item views are named by their own text; the view itself is checked.
     if (a->role() == QAccessible::Tree || a->role() == QAccessible::List || a->role() == QAccessible::Table)
         return;
     for (int i = 0; i < a->childCount(); ++i)
-        Walk(a->child(i), alsoDisabled, window, unnamed, depth + 1);
+        Walk(a->child(i), alsoDisabled, window, unnamed, misnamed, depth + 1);
 }
 
 QAccessibleInterface* FindByName(QAccessibleInterface* a, const QString& name, QAccessible::Role role)
@@ -65,7 +86,7 @@ TEST(Accessibility, EveryControlOfEveryWindowAndMenuHasAName)
 {
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
-    QStringList unnamed;
+    QStringList unnamed, misnamed;
     // Disabled controls too: they become enabled as files are added, played or converted.
     QSet<QWidget*> windows{Form1};
     for (QDialog* d : Form1->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
@@ -74,8 +95,9 @@ TEST(Accessibility, EveryControlOfEveryWindowAndMenuHasAName)
         if (w->isWindow() && !w->inherits("QComboBoxPrivateContainer"))
             windows.insert(w);
     for (QWidget* w : windows)
-        Walk(QAccessible::queryAccessibleInterface(w), true, w->objectName(), unnamed);
+        Walk(QAccessible::queryAccessibleInterface(w), true, w->objectName(), unnamed, misnamed);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("\n").toStdString();
+    EXPECT_TRUE(misnamed.isEmpty()) << misnamed.join("\n").toStdString();
 }
 
 TEST(Accessibility, PictureButtonsArePressedThroughTheTree)

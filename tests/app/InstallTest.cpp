@@ -6,7 +6,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
+
+// The build's program folder runs as it is: converting, snapshots and merging find their folders.
+TEST(Install, TheBuiltProgramFolderHasItsWorkingFolders)
+{
+    for (const char* folder : {"Output", "Snapshot", "Merge"})
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(ztest::programDir()) + "/" + folder).isDir()) << folder;
+}
 
 TEST(Install, IntoAPrefixOfOneselfWithDesktopEntryAndIcon)
 {

@@ -164,12 +164,16 @@ TEST(ConversionRun, TwoTasksConvertAndTheirRowsBecomeDone)
     EXPECT_EQ(p.outputs().size(), 2u);
 }
 
-TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndTheStoppedOutput)
+TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndLeavesNoStoppedOutput)
 {
     RunProgram p;
     ASSERT_TRUE(p.created);
     TaskRow* a = p.addRow(copyClip(p, "a.mp4"));
-    TaskRow* b = p.addRow(copyClip(p, "b.mp4"));
+    // Long enough that the stop meets it with most of its source still unread.
+    ztest::ClipSpec tenSeconds;
+    tenSeconds.seconds = 10;
+    fs::copy_file(ztest::sharedClip("ten-seconds.mp4", tenSeconds), p.dir + "b.mp4");
+    TaskRow* b = p.addRow(p.dir + "b.mp4");
     TaskRow* c = p.addRow(copyClip(p, "c.mp4"));
     // The second task gets the frame hook, which holds the run still in the middle of it.
     b->data.EffectOn = true;
@@ -193,9 +197,9 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndTheStoppedOutput)
     EXPECT_EQ(a->data.State, "Done");
     EXPECT_EQ(b->data.State, "Ready");
     EXPECT_EQ(c->data.State, "Ready");
-    // The stopped task's file is kept and readable; the task never reached leaves nothing.
-    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4", "b_(new).mp4"}));
-    EXPECT_TRUE(rtest::probe(p.outputDir + "/b_(new).mp4").ok);
+    // The stopped task leaves no file that looks finished, as a failed one; the task never
+    // reached leaves nothing either.
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4"}));
     EXPECT_FALSE(Form_Convert->InModalShow());
     EXPECT_TRUE(Form1->isEnabled());
     EXPECT_EQ(Form1->FFVCL->Tag, 0);
@@ -207,8 +211,13 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndTheStoppedOutput)
     ASSERT_TRUE(p.run());
     EXPECT_EQ(b->data.State, "Done");
     EXPECT_EQ(c->data.State, "Done");
-    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4", "b_(new).mp4", "b_(new_1).mp4",
-                                                     "c_(new).mp4"}));
+    // Exactly one whole output per task, under its first name.
+    EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4", "b_(new).mp4", "c_(new).mp4"}));
+    for (const char* name : {"a_(new).mp4", "b_(new).mp4", "c_(new).mp4"}) {
+        const rtest::Probed out = rtest::probe(p.outputDir + "/" + name);
+        EXPECT_TRUE(out.ok) << name;
+        EXPECT_NEAR(static_cast<double>(out.duration) / 1e6, name[0] == 'b' ? 10.0 : 1.0, 0.1) << name;
+    }
 }
 
 TEST(ConversionRun, AnsweringCancelToTheStopQuestionLeavesThePausedRunPaused)
@@ -306,6 +315,21 @@ TEST(ConversionRun, AnAbortedStartLeavesNoEmptyOutputs)
     EXPECT_EQ(a->data.State, "Ready");
     EXPECT_EQ(b->data.State, "Ready");
     EXPECT_TRUE(Form1->isEnabled());
+}
+
+TEST(ConversionRun, TheStartErrorNamesTheFileAndTheReason)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    p.addRow(copyClip(p, "here.mp4"));
+    TaskRow* gone = p.addRow(copyClip(p, "gone.mp4"));
+    std::filesystem::remove(gone->data.FilePath);
+
+    EXPECT_FALSE(p.run());
+    EXPECT_EQ(p.messages.count(kErrorID01), 1);
+    // The box keeps its text; its details say which file and why.
+    EXPECT_EQ(SkinMessage::LastDetails().toStdString(), gone->data.FilePath + ": No such file or directory");
+    EXPECT_TRUE(p.outputs().empty());
 }
 
 TEST(ConversionRun, AMissingTextureWarnsBeforeAnyOutputExists)

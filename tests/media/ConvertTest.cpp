@@ -470,14 +470,14 @@ TEST_F(Convert, PausesResumesAndStopsFromTheOwnersThread)
     EXPECT_EQ(log.ends.back().TaskIndex, -1);
     EXPECT_EQ(countFrames(dir.file("done.mp4")), 25);
     EXPECT_EQ(countFrames(dir.file("paused.mp4")), 25);
-    // The stopped task's file is kept and readable, with what was converted until the stop.
-    const int stoppedFrames = countFrames(dir.file("stopped.mp4"));
-    EXPECT_GE(stoppedFrames, 1);
-    EXPECT_LT(stoppedFrames, 25);
+    // The stopped task leaves no file, as a failed one: a cut-short output never looks finished.
+    EXPECT_FALSE(fs::exists(dir.file("stopped.mp4")));
     EXPECT_TRUE(fs::exists(dir.file("never.mp4")));
     EXPECT_TRUE(c.ClearTasks());
     EXPECT_FALSE(fs::exists(dir.file("never.mp4")));
-    EXPECT_TRUE(fs::exists(dir.file("stopped.mp4")));
+    EXPECT_FALSE(fs::exists(dir.file("stopped.mp4")));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("stopped"), std::string::npos) << entry.path();
 }
 
 TEST_F(Convert, RunsTheWorkerAtTheChosenPriority)

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -265,6 +266,90 @@ TEST_F(PlayerArea, AWavThatClaimsOneHertzStopsAtOnce)
     EXPECT_EQ(buttons(), "10000");
     EXPECT_EQ(f->FFPlayer->AudioStreamOpen(), -1);
     EXPECT_EQ(f->Label8->text(), "00:00:00.000");
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every quantisation table entry of a JPEG file (DQT segments), in file order.
+std::vector<int> jpegQuantisers(const std::vector<uint8_t>& b)
+{
+    std::vector<int> q;
+    size_t i = 2;  // after SOI
+    while (i + 4 <= b.size() && b[i] == 0xFF && b[i + 1] != 0xDA) {
+        const size_t len = static_cast<size_t>(b[i + 2]) << 8 | b[i + 3];
+        if (b[i + 1] == 0xDB) {
+            for (size_t t = i + 4; t < i + 2 + len && t < b.size();) {
+                const bool wide = b[t] >> 4;
+                ++t;
+                for (int k = 0; k < 64 && t < b.size(); ++k, t += wide ? 2 : 1)
+                    q.push_back(wide ? (b[t] << 8 | b[t + 1]) : b[t]);
+            }
+        }
+        i += 2 + len;
+    }
+    return q;
+}
+
+// The value of a tag of a TIFF file's first directory; -1 when it is not there.
+long tiffTag(const std::vector<uint8_t>& b, int tag)
+{
+    if (b.size() < 8)
+        return -1;
+    const bool little = b[0] == 'I';
+    auto u16 = [&](size_t at) { return little ? b[at] | b[at + 1] << 8 : b[at] << 8 | b[at + 1]; };
+    auto u32 = [&](size_t at) {
+        return little ? static_cast<long>(u16(at)) | static_cast<long>(u16(at + 2)) << 16
+                      : static_cast<long>(u16(at)) << 16 | static_cast<long>(u16(at + 2));
+    };
+    const size_t ifd = static_cast<size_t>(u32(4));
+    if (ifd + 2 > b.size())
+        return -1;
+    const int count = u16(ifd);
+    for (int e = 0; e < count && ifd + 2 + 12 * (e + 1) <= b.size(); ++e) {
+        const size_t at = ifd + 2 + 12 * static_cast<size_t>(e);
+        if (u16(at) == tag)
+            return u16(at + 2) == 3 ? u16(at + 8) : u32(at + 8);  // SHORT or LONG
+    }
+    return -1;
+}
+
+TEST_F(PlayerArea, TheFirstSnapshotOfAFreshFolderIsSavedAtFullQuality)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    // A fresh program folder: no snapshot folder yet, the default one chosen.
+    const std::string shots = program.Dir() + "Snapshot";
+    fs::remove_all(shots);
+    ASSERT_EQ(Form_Preferences->SnapshotFolder().toStdString(), shots);
+    ASSERT_EQ(Form_Preferences->SnapshotFormatIndex(), 0);  // "JPEG (High Quality)"
+    f->AddFiles({clip});
+    f->SorbButton_play->clicked();
+    f->SorbButton_pause->clicked();
+    ASSERT_TRUE(waitFor([&] { return f->FFPlayer->CurrentFrame().Width > 0; }));
+
+    f->SorbButton_shot->clicked();
+    EXPECT_TRUE(program.warnings.empty());
+    ASSERT_TRUE(fs::exists(shots + "/preview_1.JPG"));
+    // Quality 100: every quantiser of every table is 1.
+    const std::vector<int> q = jpegQuantisers(fileBytes(shots + "/preview_1.JPG"));
+    ASSERT_GE(q.size(), 128u);
+    EXPECT_EQ(std::count(q.begin(), q.end(), 1), static_cast<long>(q.size()));
+
+    // TIFF: LZW with horizontal differencing.
+    Form_Preferences->ComboBox2->setCurrentIndex(3);
+    f->SorbButton_shot->clicked();
+    EXPECT_TRUE(program.warnings.empty());
+    const std::vector<uint8_t> tiff = fileBytes(shots + "/preview_2.TIFF");
+    EXPECT_EQ(tiffTag(tiff, 259), 5);  // Compression: LZW
+    EXPECT_EQ(tiffTag(tiff, 317), 2);  // Predictor: horizontal differencing
+    EXPECT_EQ(tiffTag(tiff, 256), 160);
+    EXPECT_EQ(tiffTag(tiff, 257), 120);
+    EXPECT_EQ(Form_Preferences->SnapshotCounter(), 2);
 }
 
 TEST_F(PlayerArea, AFileThatCannotBeOpenedStaysChosenNotOpened)

@@ -11,12 +11,14 @@
 #include "tasks/ui/TaskTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -216,6 +218,73 @@ TEST(ProfileChooser, ChoosingAProfileAppliesRecordsAndShowsIt)
     // The bar's right button opens nothing.
     f->profile_barMouseDown(Qt::RightButton);
     EXPECT_FALSE(f->PROMenu->isVisible());
+}
+
+// The wheel scrolls a category taller than the screen; the menu opens whole the next time.
+void wheelToTheEnd(QMenu* menu)
+{
+    for (int i = 0; i < 80; ++i) {
+        const QPointF at(menu->width() / 2.0, menu->height() / 2.0);
+        QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(menu, &wheel);
+    }
+}
+
+TEST(ProfileChooser, AScrolledCategoryOpensWholeAgainAndThePressedBarOpensTheRememberedOne)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->AddFiles({videoClip()});
+    f->show();
+    QMenu* video = submenu(f, 1);
+    auto openVideo = [&] {
+        f->ChangeProfile1Click();  // the menu without a submenu
+        f->PROMenu->setActiveAction(f->PROMenu->actions().at(1));
+        return video->isVisible();
+    };
+    ASSERT_TRUE(openVideo());
+    const QRect whole = video->geometry();
+    ASSERT_GT(video->actionGeometry(video->actions().last()).top(), video->height())
+        << "the category must be taller than the screen";
+
+    // Scrolled to its end, its last item chosen with the mouse.
+    wheelToTheEnd(video);
+    QAction* last = video->actions().last();
+    ASSERT_TRUE(video->rect().contains(video->actionGeometry(last).center()));
+    QTest::mouseClick(video, Qt::LeftButton, {}, video->actionGeometry(last).center());
+    EXPECT_FALSE(f->PROMenu->isVisible());
+    EXPECT_EQ(SetupIni::LastClickRoot(), "R1");
+    EXPECT_EQ(SetupIni::LastClickSubitem(), video->actions().size() - 1);
+    ASSERT_TRUE(openVideo());
+    EXPECT_EQ(video->geometry(), whole);
+
+    // Scrolled to its end and left with Esc.
+    wheelToTheEnd(video);
+    QTest::keyClick(video, Qt::Key_Escape);
+    EXPECT_FALSE(video->isVisible());
+    f->PROMenu->close();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(openVideo()) << round;
+        EXPECT_EQ(video->geometry(), whole) << round;
+        f->PROMenu->close();
+    }
+
+    // The bar pressed and let go with the mouse: "Common Video", where the last choice was made,
+    // opens by itself and stays open.
+    const QPoint onBar = f->profile_bar->rect().center();
+    QTest::mousePress(f->profile_bar, Qt::LeftButton, {}, onBar);
+    ASSERT_TRUE(f->PROMenu->isVisible());
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->mapFromGlobal(f->profile_bar->mapToGlobal(onBar)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->PROMenu->isVisible());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(video->activeAction(), nullptr);
+    EXPECT_FALSE(f->OpenLastCategory);
+    f->PROMenu->close();
 }
 
 TEST(ProfileChooser, AVideoProfileSkipsFilesWithoutVideo)

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -121,6 +122,11 @@ TEST(AddFiles, AFolderOfMediaAndJunkGivesExactlyTheMediaRows)
     EXPECT_TRUE(f->mmoLog->isHidden());
     EXPECT_TRUE(p.warnings.empty());
     EXPECT_TRUE(f->MAIN_LOGO->isHidden());
+    // The user is told once, without a box: one line, the files and reasons in its tooltip.
+    EXPECT_FALSE(f->Label_skipped->isHidden());
+    EXPECT_EQ(f->Label_skipped->text(), "4 files could not be read");
+    for (const char* name : {"empty.avi", "noise.mp4", "notes.mp3", "junk.m"})
+        EXPECT_TRUE(f->Label_skipped->toolTip().contains(QString(name) + ": ")) << name;
 
     // The current profile (a video profile) went to the files with video only.
     const std::string current =
@@ -145,6 +151,30 @@ TEST(AddFiles, AFolderOfMediaAndJunkGivesExactlyTheMediaRows)
     EXPECT_EQ(f->OutputListsTaskID, 3);
     EXPECT_GT(f->Video_size->count(), 0);
     EXPECT_FALSE(f->ProfileUpdating);
+}
+
+TEST(AddFiles, SkippedFilesAreToldOnceWithTheirReasons)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    QTemporaryDir tmp;
+    const std::string gone = tmp.path().toStdString() + "/gone.mp4";
+    EXPECT_TRUE(f->Label_skipped->isHidden());
+
+    f->AddFiles({gone, videoClip()});
+    EXPECT_EQ(f->Tasks()->TopLevelCount(), 1);
+    EXPECT_TRUE(p.warnings.empty());
+    EXPECT_FALSE(f->Label_skipped->isHidden());
+    EXPECT_EQ(f->Label_skipped->text(), "1 file could not be read");
+    EXPECT_TRUE(f->Label_skipped->toolTip().contains("gone.mp4: No such file or directory"))
+        << f->Label_skipped->toolTip().toStdString();
+    EXPECT_EQ(f->Label_skipped->accessibleName(), f->Label_skipped->text());
+
+    // The next adding that reads every file takes the line away.
+    f->AddFiles({videoClip()});
+    EXPECT_TRUE(f->Label_skipped->isHidden());
 }
 
 TEST(AddFiles, TheSameFileTwiceMakesTwoRows)
@@ -260,13 +290,27 @@ TEST(AddFiles, ClearKeepsTheNumbersAndShowsTheStartPanel)
     f->AddFiles({videoClip(), videoClip()});
     EXPECT_TRUE(f->MAIN_LOGO->isHidden());
     EXPECT_TRUE(f->Button_set->isEnabled());
+    // Shown and painted, the list sets the commands as a user meets them.
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    f->Tree1->viewport()->repaint();
+    EXPECT_TRUE(f->button_merge->isEnabled());
+    EXPECT_TRUE(f->Merge1->isEnabled());
+    EXPECT_NE(f->Label7->text(), "00:00:00.000");
 
-    f->Clear1Click();
+    ASSERT_TRUE(f->Clear1->isEnabled());
+    f->Clear1->trigger();  // the Edit menu's "Clear"
+    f->Tree1->viewport()->repaint();
     EXPECT_TRUE(f->Tasks()->IsEmpty());
     EXPECT_FALSE(f->MAIN_LOGO->isHidden());
     EXPECT_EQ(f->Video_size->count(), 0);
     EXPECT_FALSE(f->Button_set->isEnabled());
     EXPECT_FALSE(f->SorbButton_play->isEnabled());
+    // Nothing is left to time or to merge.
+    EXPECT_EQ(f->Label7->text(), "00:00:00.000");
+    EXPECT_EQ(f->Label8->text(), "00:00:00.000");
+    EXPECT_FALSE(f->button_merge->isEnabled());
+    EXPECT_FALSE(f->Merge1->isEnabled());
 
     f->AddFiles({videoClip()});
     EXPECT_EQ(ids(f), std::vector<int>{2});

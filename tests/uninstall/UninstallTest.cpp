@@ -372,6 +372,41 @@ TEST(UninstallWindow, TheFinalMessageListsWhatStayed)
     EXPECT_TRUE(uninstaller::FinalMessage(many).endsWith("... and 5 more."));
 }
 
+TEST(UninstallWindow, WhenOnlyTheUsersOwnFilesRemainItSaysTheyWereKeptAndWhere)
+{
+    Scratch s;
+    ztest::writeFile((s.prog / "Setup.ini").string(), "[Setup]\n");
+    ztest::writeFile((s.prog / "User.ini").string(), "");
+    fs::create_directories(s.prog / "Output");
+    ztest::writeFile((s.prog / "Output" / "film.mp4").string(), "mine");
+    s.list("Zandoval\nLibAV/engine.so\ndata/sub/x.dat\nUninstall.txt\n<DIR>data/sub\n<DIR>data\n<DIR>LibAV\n"
+           "<DIR>Output\n<SDIR>.\n");
+    Seen seen;
+    uninstaller::TForm1 form((s.prog / "Uninstall").string(), (s.base / "share").string(), recording(seen, true));
+    form.show();
+    form.Timer1Timer();
+    EXPECT_TRUE(fs::exists(s.prog / "Output" / "film.mp4"));
+    EXPECT_FALSE(fs::exists(s.prog / "LibAV"));
+    ASSERT_EQ(seen.reports.size(), 1);
+    EXPECT_EQ(seen.reports.front().toStdString(),
+              "Zandoval was removed from your computer. Your own files were kept in " + s.prog.string() +
+                  ": Output/, Setup.ini, User.ini.");
+
+    // Something else that stays is still reported, and the user's files are still named.
+    Scratch t;
+    ztest::writeFile((t.prog / "Setup.ini").string(), "[Setup]\n");
+    t.list("Zandoval\n" + t.outside.string() + "/keep.txt\nUninstall.txt\n<SDIR>.\n");
+    Seen seen2;
+    uninstaller::TForm1 form2((t.prog / "Uninstall").string(), (t.base / "share").string(), recording(seen2, true));
+    form2.show();
+    form2.Timer1Timer();
+    ASSERT_EQ(seen2.reports.size(), 1);
+    const QString text = seen2.reports.front();
+    EXPECT_TRUE(text.startsWith("Zandoval was removed from your computer, but these could not be removed:"));
+    EXPECT_TRUE(text.contains("keep.txt: outside the program folder"));
+    EXPECT_TRUE(text.contains(": folder not empty")) << "LibAV and data stay, so the folder does";
+}
+
 // ---------------------------------------------------------------- the build's own list
 
 TEST(UninstallWindow, TheBuildsListRemovesACopyOfTheProgramFolderCompletely)

@@ -54,4 +54,5 @@ void NameProgramControls()
     // The other windows are the main window's dialogs.
     for (QDialog* d : Form1->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
         Accessible::NameControls(d);
+    Accessible::TipsFromNames(Form1);
 }

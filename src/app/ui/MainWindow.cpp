@@ -199,6 +199,9 @@ void TForm1::createControls()
     Label9 = makeLabel(client, "Label9", "/", QRect(96, 238, 8, 18));
     Label7 = makeLabel(client, "Label7", "00:00:00.000", QRect(106, 238, 84, 18));
 
+    Label_skipped = makeLabel(client, "Label_skipped", QString(), QRect(8, 318, 280, 20));
+    Label_skipped->hide();
+
     QStyle* st = style();
     const int by = 258;
     SorbButton_play = makeSorb(client, "SorbButton_play", "play", {8, by}, "Play", false);

@@ -126,6 +126,9 @@ public:
     // ---- Preview player area ----
     QWidget* Panel1 = nullptr;
     QPlainTextEdit* mmoLog = nullptr;  // hidden log of files the probe could not open
+    // "2 files could not be read" after an adding that skipped files; names and reasons in its
+    // tooltip. Hidden while the last adding read every file.
+    QLabel* Label_skipped = nullptr;
     TMainButton* SorbButton_play = nullptr;
     TMainButton* SorbButton_pause = nullptr;
     TMainButton* SorbButton_stop = nullptr;

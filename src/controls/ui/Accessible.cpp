@@ -88,7 +88,9 @@ void NameControls(QWidget* window, const QMap<QString, QString>& names)
 {
     InstallFactory();
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->accessibleName().isEmpty())
+        // A dialog owned by this window names its own controls: designer names repeat across
+        // windows ("bsSkinButton1"), and one window's table must not name another's button.
+        if (!w->accessibleName().isEmpty() || w->window() != window)
             continue;
         QString name = names.value(w->objectName());
         if (name.isEmpty() && !Operable(w))
@@ -99,6 +101,22 @@ void NameControls(QWidget* window, const QMap<QString, QString>& names)
             name = w->toolTip();
         if (!name.isEmpty())
             w->setAccessibleName(name);
+    }
+}
+
+void TipsFromNames(QWidget* window)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QString name = w->accessibleName().trimmed();
+        if (name.isEmpty())
+            continue;
+        QString caption;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            caption = b->text().remove('&').trimmed();
+        else if (!qobject_cast<TSorbButton*>(w) && !qobject_cast<TSorbImage*>(w))
+            continue;
+        if (name != caption && name != w->toolTip().trimmed())
+            w->setToolTip(name);
     }
 }
 

@@ -19,6 +19,10 @@ void InstallFactory();
 // text of the label whose buddy it is.
 void NameControls(QWidget* window, const QMap<QString, QString>& names = {});
 
+// A button announced by a name that is neither its caption nor its tool tip ("OK" announced as
+// "Apply Start Time") shows that name as its tool tip, so what is heard is also what is seen.
+void TipsFromNames(QWidget* window);
+
 // The operable controls under `window` (buttons, boxes, edits, sliders, lists, tabs) that are
 // enabled and visible in the accessibility tree yet have no name, as "objectName (class)".
 QStringList Unnamed(QWidget* window);

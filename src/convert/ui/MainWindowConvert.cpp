@@ -164,8 +164,14 @@ void TForm1::SorbButton_RUNClick()
 
     // A start that cannot add all its jobs ends here, and takes back the (still empty) outputs
     // it already created.
-    auto abortStart = [this] {
-        SkinMessage::Warning(this, kErrorID01);
+    auto abortStart = [this](const std::string& file) {
+        // The box's text stays as it always was; its details say which file and why.
+        std::string reason = JobBook->LastError;
+        if (reason.empty())
+            reason = "the job could not be set up";
+        if (reason.front() != '/')  // the engine's reasons usually start with the file they concern
+            reason = file + ": " + reason;
+        SkinMessage::Warning(this, kErrorID01, QString::fromStdString(reason));
         FFVCL->ClearTasks();
         JobBook->TaskIDList.clear();
         JobBook->MergeTemp.clear();
@@ -183,14 +189,13 @@ void TForm1::SorbButton_RUNClick()
                 children.push_back(&row->Child(c)->data);
             result = AddMergeJobs(*FFVCL, *JobBook, settings, row->data, children);
             if (result == TJobResult::OutputFailed) {
-                abortStart();
+                abortStart(row->data.FilePath);
                 return;
             }
         } else {
             result = AddTaskJob(*FFVCL, *JobBook, settings, row->data);
             if (result == TJobResult::InputFailed || result == TJobResult::OutputFailed) {
-                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), JobBook->LastError.c_str());
-                abortStart();
+                abortStart(row->data.FilePath);
                 return;
             }
             // Settings the encoders cannot take were changed: the log says to what.

@@ -359,8 +359,10 @@ private:
                 end.Finished = result.finished;
                 end.Exception = !result.error.empty();
                 end.ErrorText = result.error;
-                if (end.Exception && task->ownsOutput())
-                    unlink(task->plan->fileName.c_str());  // no half-written file that looks finished
+                // Failed or stopped: no half-written file that looks finished, and a new run
+                // writes the task under its own name again.
+                if (!end.Finished && task->ownsOutput())
+                    unlink(task->plan->fileName.c_str());
             }
             if (events)
                 events->Terminate(end);

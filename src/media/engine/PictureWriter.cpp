@@ -1,4 +1,6 @@
-// Writing one picture as an image file with the FFmpeg image encoders.
+// Writing one picture as an image file: JPEG with libjpeg and TIFF with libtiff (the FFmpeg
+// encoders cannot write quality-100 tables or a TIFF predictor), the others with the FFmpeg
+// image encoders.
 #include "media/engine/Common.h"
 #include "media/engine/Player.h"
 
@@ -11,12 +13,159 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <jpeglib.h>
+#include <tiffio.h>
+
 namespace zengine {
 namespace {
+
+// One picture row, top row first, as RGB bytes.
+void RgbRow(const TFastDIB& picture, int y, uint8_t* out)
+{
+    const uint8_t* src = picture.Row(picture.Height - 1 - y);
+    for (int x = 0; x < picture.Width; ++x, src += picture.BytesPerPixel, out += 3) {
+        out[0] = src[2];
+        out[1] = src[1];
+        out[2] = src[0];
+    }
+}
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
+// the compressing function, which holds nothing that needs destroying.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->back, 1);
+}
+
+// Quality 100: every quantisation table entry is 1; no colour subsampling.
+// `row` has room for one RGB row. Returns false with `errors->message` set on failure.
+bool CompressJpeg(const TFastDIB& picture, uint8_t* row, JpegErrors* errors, unsigned char** out,
+                  unsigned long* size)
+{
+    jpeg_compress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    cinfo.err = jpeg_std_error(&errors->mgr);
+    errors->mgr.error_exit = JpegErrorExit;
+    if (setjmp(errors->back)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.Width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.Height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        RgbRow(picture, static_cast<int>(cinfo.next_scanline), row);
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+std::string EncodeJpeg(const TFastDIB& picture, std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> row(static_cast<size_t>(picture.Width) * 3);
+    JpegErrors errors{};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool ok = CompressJpeg(picture, row.data(), &errors, &out, &size);
+    if (ok && out)
+        bytes.assign(out, out + size);
+    std::free(out);
+    if (!ok)
+        return std::string("the picture cannot be encoded: ") + errors.message;
+    return {};
+}
+
+// A TIFF written into memory through libtiff's client procedures.
+struct TiffMemory {
+    std::vector<uint8_t> bytes;
+    toff_t at = 0;
+
+    static tsize_t Read(thandle_t, tdata_t, tsize_t) { return 0; }
+    static tsize_t Write(thandle_t h, tdata_t data, tsize_t n)
+    {
+        auto* m = static_cast<TiffMemory*>(h);
+        const size_t end = static_cast<size_t>(m->at) + static_cast<size_t>(n);
+        if (end > m->bytes.size())
+            m->bytes.resize(end);
+        std::memcpy(m->bytes.data() + m->at, data, static_cast<size_t>(n));
+        m->at = end;
+        return n;
+    }
+    static toff_t Seek(thandle_t h, toff_t off, int whence)
+    {
+        auto* m = static_cast<TiffMemory*>(h);
+        switch (whence) {
+        case SEEK_SET: m->at = off; break;
+        case SEEK_CUR: m->at += off; break;
+        case SEEK_END: m->at = m->bytes.size() + off; break;
+        default: return static_cast<toff_t>(-1);
+        }
+        return m->at;
+    }
+    static int Close(thandle_t) { return 0; }
+    static toff_t Size(thandle_t h) { return static_cast<TiffMemory*>(h)->bytes.size(); }
+    static int Map(thandle_t, tdata_t*, toff_t*) { return 0; }
+    static void Unmap(thandle_t, tdata_t, toff_t) {}
+};
+
+// LZW with horizontal differencing (predictor 2), RGB, 8 bits a sample.
+std::string EncodeTiff(const TFastDIB& picture, std::vector<uint8_t>& bytes)
+{
+    TiffMemory memory;
+    // libtiff would print its warnings on stderr; the result says what went wrong.
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+    TIFF* tif = TIFFClientOpen("snapshot", "w", &memory, TiffMemory::Read, TiffMemory::Write, TiffMemory::Seek,
+                               TiffMemory::Close, TiffMemory::Size, TiffMemory::Map, TiffMemory::Unmap);
+    if (!tif)
+        return "the TIFF writer cannot be opened";
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(picture.Width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(picture.Height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    std::vector<uint8_t> row(static_cast<size_t>(picture.Width) * 3);
+    bool ok = true;
+    for (int y = 0; y < picture.Height && ok; ++y) {
+        RgbRow(picture, y, row.data());
+        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
+    }
+    TIFFClose(tif);  // writes the directory
+    if (!ok)
+        return "the picture cannot be encoded as TIFF";
+    bytes = std::move(memory.bytes);
+    return {};
+}
 
 struct EncoderChoice {
     AVCodecID codec;
@@ -26,12 +175,12 @@ struct EncoderChoice {
 EncoderChoice ChoiceFor(TPictureFormat format)
 {
     switch (format) {
-    case TPictureFormat::Jpeg: return {AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ444P};
     case TPictureFormat::Bmp: return {AV_CODEC_ID_BMP, AV_PIX_FMT_BGR24};
     case TPictureFormat::Tga: return {AV_CODEC_ID_TARGA, AV_PIX_FMT_BGR24};
-    case TPictureFormat::Tiff: return {AV_CODEC_ID_TIFF, AV_PIX_FMT_RGB24};
     case TPictureFormat::Gif: return {AV_CODEC_ID_GIF, AV_PIX_FMT_PAL8};
     case TPictureFormat::Png: return {AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24};
+    case TPictureFormat::Jpeg:
+    case TPictureFormat::Tiff: break;  // not through FFmpeg, see EncodeJpeg and EncodeTiff
     }
     return {AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24};
 }
@@ -117,16 +266,6 @@ std::string Encode(const TFastDIB& picture, TPictureFormat format, std::vector<u
         enc->pix_fmt = choice.format;
         enc->time_base = {1, 25};
         switch (format) {
-        case TPictureFormat::Jpeg:
-            // Highest quality: the finest quantiser.
-            enc->flags |= AV_CODEC_FLAG_QSCALE;
-            enc->global_quality = FF_QP2LAMBDA;
-            enc->qmin = enc->qmax = 1;
-            enc->color_range = AVCOL_RANGE_JPEG;
-            break;
-        case TPictureFormat::Tiff:
-            av_opt_set(enc->priv_data, "compression_algo", "lzw", 0);
-            break;
         case TPictureFormat::Png:
             av_opt_set(enc->priv_data, "pred", "paeth", 0);
             enc->compression_level = 9;
@@ -142,8 +281,6 @@ std::string Encode(const TFastDIB& picture, TPictureFormat format, std::vector<u
         frame->width = picture.Width;
         frame->height = picture.Height;
         frame->format = choice.format;
-        if (format == TPictureFormat::Jpeg)
-            frame->quality = enc->global_quality;
         ret = av_frame_get_buffer(frame, 0);
         if (ret < 0 || !FillFrame(picture, frame)) {
             fail("the picture cannot be converted", ret);
@@ -236,7 +373,9 @@ std::string WritePictureFile(const TFastDIB& picture, const std::string& path, T
         picture.Bits.size() < static_cast<size_t>(picture.RowBytes()) * static_cast<size_t>(picture.Height))
         return path + ": there is no picture to save";
     std::vector<uint8_t> bytes;
-    std::string why = Encode(picture, format, bytes);
+    std::string why = format == TPictureFormat::Jpeg   ? EncodeJpeg(picture, bytes)
+                      : format == TPictureFormat::Tiff ? EncodeTiff(picture, bytes)
+                                                       : Encode(picture, format, bytes);
     if (why.empty() && format == TPictureFormat::Gif && !(bytes.size() > 3 && std::memcmp(bytes.data(), "GIF", 3) == 0))
         why = WrapGif(picture, bytes);
     if (!why.empty())

@@ -464,6 +464,10 @@ private:
         Check(av_write_trailer(oc_), "Writing the end of " + plan_.fileName);
         bytesWritten_ = avio_tell(oc_->pb);
         Check(avio_closep(&oc_->pb), plan_.fileName);
+        // A stopped task's part never takes the output's name: the part goes with the task
+        // (see the destructor), and the next run writes the task under its own name again.
+        if (stopRequested() && !allDone() && !readToEnd_)
+            return;
         if (rename(partName_.c_str(), plan_.fileName.c_str()) != 0)
             throw TaskError(plan_.fileName + ": " + std::strerror(errno));
         partName_.clear();

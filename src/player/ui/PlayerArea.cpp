@@ -7,10 +7,12 @@
 #include "media/FFPlayer.h"
 #include "platform/ui/DesktopOpen.h"
 #include "player/Snapshot.h"
+#include "settings/SetupIni.h"
 #include "settings/ui/Form_Preferences.h"
 #include "tasks/TaskRules.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
@@ -244,9 +246,14 @@ void TPlayerArea::ShotClick()
     if (picture.Width == 0 || !Form_Preferences)
         return;
     const int format = Form_Preferences->SnapshotFormatIndex();
+    const std::string folder = Form_Preferences->SnapshotFolder().toStdString();
+    // The default folder beside the program is made when it is first needed; a folder the user
+    // chose that is gone stays an error the user is told about.
+    if (Snapshot::SameFolder(folder, SetupIni::DefaultSnapshotDir()))
+        QDir().mkpath(QString::fromStdString(folder));
     int number = 0;
-    const std::string path = Snapshot::NextPath(Form_Preferences->SnapshotFolder().toStdString(), player.PlayingFile(),
-                                                Form_Preferences->SnapshotCounter(), format, Exists, &number);
+    const std::string path = Snapshot::NextPath(folder, player.PlayingFile(), Form_Preferences->SnapshotCounter(),
+                                                format, Exists, &number);
     const std::string error = TFFPlayer::WritePicture(picture, path, Snapshot::FormatOf(format));
     if (!error.empty()) {
         SkinMessage::Warning(&form_, "Can not found specified folder, picture has not been saved.");

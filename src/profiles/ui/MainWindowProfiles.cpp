@@ -20,9 +20,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -108,6 +110,31 @@ void markRemembered(QMenu* menu, const std::string& root, int32_t subitem)
     }
 }
 
+// Calls `then` once the mouse button that is down now has been let go, wherever that happens
+// (an open menu takes the release, not the control that was pressed).
+class AfterRelease : public QObject {
+public:
+    AfterRelease(QObject* owner, std::function<void()> then) : QObject(owner), then_(std::move(then))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && then_) {
+            // Once the menu has handled the release itself.
+            QTimer::singleShot(0, parent(), std::move(then_));
+            then_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 // Empties a submenu. An item may be the one whose choice is running right now, so the items
 // go once that has returned.
 void emptySubmenu(QMenu* sub)
@@ -144,6 +171,13 @@ void TForm1::BuildProfileMenu()
         // A category taller than the screen scrolls rather than spreading into columns that
         // run off its edge.
         sub->setStyleSheet("QMenu { menu-scrollable: 1; }");
+        // Scrolled with the wheel, a category goes back to its top as it closes: the menu
+        // measures its next showing from where it was left, and would open squeezed at the foot
+        // of the screen, or off it.
+        connect(sub, &QMenu::aboutToHide, sub, [sub] {
+            QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+            QCoreApplication::sendEvent(sub, &home);
+        });
         TProfileMenuItem::AddTopItem(PROMenu, c, sub);
     }
     for (int c = 0; c < ProfileMenu::kCategories; ++c)
@@ -232,7 +266,12 @@ void TForm1::profile_barMouseDown(Qt::MouseButton button)
     DrawProfileBar(BarLook::Pressed);
     OpenLastCategory = true;
     popupProfileMenu(QPoint(200, 0));
-    openRememberedSubmenu();
+    // A submenu opened while the button is still down is closed again by its release: it opens
+    // once the button has been let go.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        openRememberedSubmenu();
+    else
+        new AfterRelease(this, [this] { openRememberedSubmenu(); });
 }
 
 void TForm1::profile_barMouseUp(Qt::MouseButton button)

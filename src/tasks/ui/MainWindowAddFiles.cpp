@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -106,6 +107,41 @@ private:
     std::function<void(std::vector<std::string>)> onDrop_;
 };
 
+// One line of the hidden log per skipped file: "path: reason".
+void logSkipped(QPlainTextEdit* log, const std::string& path, std::string reason)
+{
+    if (reason.rfind(path, 0) != 0)
+        reason = path + ": " + (reason.empty() ? "the file cannot be read" : reason);
+    log->appendPlainText(QString::fromStdString(reason));
+}
+
+// Counts the log's lines, so an adding can tell which of them are its own.
+int logLines(const QPlainTextEdit* log)
+{
+    return log->toPlainText().isEmpty() ? 0 : log->document()->blockCount();
+}
+
+// Tells once of the files an adding skipped (the log's lines from `firstLine` on): a line under
+// the player, the files and reasons in its tooltip. Hidden when the adding read every file.
+void showSkipped(QLabel* label, const QPlainTextEdit* log, int firstLine)
+{
+    const QStringList lines = log->toPlainText().split('\n').mid(firstLine);
+    const qsizetype n = logLines(log) - firstLine;
+    if (n <= 0) {
+        label->hide();
+        label->clear();
+        label->setToolTip(QString());
+        label->setAccessibleName(QString());
+        return;
+    }
+    const QString text = n == 1 ? QString("1 file could not be read") : QString("%1 files could not be read").arg(n);
+    label->setText(text);
+    label->setAccessibleName(text);
+    label->setToolTip(lines.join('\n'));
+    label->setAccessibleDescription(label->toolTip());
+    label->show();
+}
+
 }  // namespace
 
 bool TForm1::AddTaskFromFile(const std::string& path)
@@ -113,8 +149,8 @@ bool TForm1::AddTaskFromFile(const std::string& path)
     if (!AVProbe1)
         return false;
     if (!AVProbe1->OpenMedia(path)) {
-        // Never shown: a file the probe cannot read is skipped quietly.
-        mmoLog->appendPlainText(QString::fromStdString(AVProbe1->LastError()));
+        // No box per file: the file is skipped, and the adding tells of its log lines once.
+        logSkipped(mmoLog, path, AVProbe1->LastError());
         AVProbe1->CloseMedia();
         return false;
     }
@@ -152,6 +188,7 @@ void TForm1::AddFiles(const std::vector<std::string>& paths)
     if (paths.empty() || addingFiles_)
         return;
     addingFiles_ = true;
+    const int firstSkipped = logLines(mmoLog);
     Panel1->winId();  // the preview player draws into the panel's own window
     {
         WaitCursor hourglass;
@@ -170,6 +207,7 @@ void TForm1::AddFiles(const std::vector<std::string>& paths)
             try {
                 AddTaskFromFile(paths[i]);
             } catch (...) {
+                logSkipped(mmoLog, paths[i], {});
                 if (AVProbe1)
                     AVProbe1->CloseMedia();
             }
@@ -180,6 +218,7 @@ void TForm1::AddFiles(const std::vector<std::string>& paths)
     }
     Tree1->setFocus();
     addingFiles_ = false;
+    showSkipped(Label_skipped, mmoLog, firstSkipped);
 }
 
 void TForm1::AddFolder(const std::string& folder)
@@ -192,6 +231,7 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& paths)
     if (paths.empty() || addingFiles_)
         return;
     addingFiles_ = true;
+    const int firstSkipped = logLines(mmoLog);
     QCoreApplication::processEvents();
     int32_t lastAdded = -1;
     std::vector<std::string> unreadable;
@@ -208,6 +248,7 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& paths)
                     lastAdded = NextTaskID - 1;
             } catch (...) {
                 // This file is skipped; the others go on.
+                logSkipped(mmoLog, file, {});
                 if (AVProbe1)
                     AVProbe1->CloseMedia();
             }
@@ -235,6 +276,7 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& paths)
         return;
     Tree1->setFocus();
     Tree1Change(lastAdded >= 0 ? Tasks()->FindByID(lastAdded) : nullptr);
+    showSkipped(Label_skipped, mmoLog, firstSkipped);
     for (const std::string& folder : unreadable)
         SkinMessage::Warning(this, QString("The folder %1 cannot be read.")
                                        .arg(QString::fromStdString(folder)));
@@ -338,6 +380,10 @@ void TForm1::Clear1Click()
         w->setEnabled(false);
     MAIN_LOGO->show();
     MAIN_LOGO->raise();
+    Label7->setText("00:00:00.000");
+    Label8->setText("00:00:00.000");
+    button_merge->setEnabled(false);
+    Merge1->setEnabled(false);
     // Nothing is selected any more: the output lists empty and "Advanced" goes off.
     Tree1Change(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "Form_Uninstall.h"
 
+#include "../KeptFiles.h"
 #include "../Remover.h"
 
 #include <QApplication>
@@ -64,6 +65,26 @@ QString FinalMessage(const std::vector<std::string>& failures, int maxLines)
     if (static_cast<int>(failures.size()) > shown)
         text += QStringLiteral("\n... and %1 more.").arg(static_cast<int>(failures.size()) - shown);
     return text;
+}
+
+QString FinalMessage(const std::vector<std::string>& failures, const std::string& folder,
+                     const std::vector<std::string>& kept, int maxLines)
+{
+    if (kept.empty())
+        return FinalMessage(failures, maxLines);
+    // The folder stays because of the user's files, which is no failure of the uninstall.
+    std::vector<std::string> rest;
+    for (const std::string& f : failures)
+        if (!KeptFiles::AboutKeptFiles(f, folder, kept))
+            rest.push_back(f);
+    QStringList names;
+    for (const std::string& k : kept)
+        names << QString::fromStdString(k);
+    const QString keptLine = QStringLiteral("Your own files were kept in %1: %2.")
+                                 .arg(QString::fromStdString(folder), names.join(QStringLiteral(", ")));
+    if (rest.empty())
+        return QStringLiteral("Zandoval was removed from your computer. ") + keptLine;
+    return FinalMessage(rest, maxLines) + QStringLiteral("\n") + keptLine;
 }
 
 TForm1::TForm1(const std::string& programPath, const std::string& dataHome, Dialogs dialogs)
@@ -164,7 +185,7 @@ void TForm1::Timer1Timer()
         failures_.push_back(std::move(f));
     Label30->clear();
 
-    dialogs_.report(FinalMessage(failures_));
+    dialogs_.report(FinalMessage(failures_, programDir_, KeptFiles::OnlyUserFilesLeft(programDir_)));
     dialogs_.openPage(QString::fromUtf8(kProductPage));
     QCoreApplication::processEvents();
     close();

@@ -66,5 +66,8 @@ private:
 
 // The final message: success, or the list of what stayed (at most `maxLines` of it).
 QString FinalMessage(const std::vector<std::string>& failures, int maxLines = 15);
+// The same, and where the user's own files (`kept`, see KeptFiles) stay: in `folder`.
+QString FinalMessage(const std::vector<std::string>& failures, const std::string& folder,
+                     const std::vector<std::string>& kept, int maxLines = 15);
 
 }  // namespace uninstaller
