@@ -82,11 +82,12 @@ void chooseProfile(TaskRow* row)
     row->data.Height = 120;
 }
 
-std::string onlyOutput(const RunProgram& p)
+// The shape of the one output of a run from the window (read before its folder goes).
+Shape onlyOutput(const RunProgram& p)
 {
     const std::vector<std::string> names = p.outputs();
     EXPECT_EQ(names.size(), 1u);
-    return names.empty() ? std::string() : p.outputDir + "/" + names.front();
+    return names.empty() ? Shape() : shapeOf(p.outputDir + "/" + names.front());
 }
 
 // zandoval-cli with the same profile and frame, into a folder of its own under `scratch`.
@@ -122,7 +123,7 @@ TEST(AnamorphicSource, EveryWayToARunKeepsThePixelShape)
 
     struct Way {
         const char* name;
-        std::function<std::string()> convert;  // the output's path
+        std::function<Shape()> convert;  // what the output holds
     };
     const std::vector<Way> ways = {
         {"added to the window",
@@ -132,7 +133,7 @@ TEST(AnamorphicSource, EveryWayToARunKeepsThePixelShape)
              Form1->AddFiles({source});
              EXPECT_EQ(Form1->Tasks()->TopLevelCount(), 1);
              if (Form1->Tasks()->TopLevelCount() != 1)
-                 return std::string();
+                 return Shape();
              TaskRow* row = Form1->Tasks()->TopLevel(0);
              EXPECT_EQ(row->data.SourceSarNum * 45, row->data.SourceSarDen * 64);
              chooseProfile(row);
@@ -152,7 +153,7 @@ TEST(AnamorphicSource, EveryWayToARunKeepsThePixelShape)
              });
              EXPECT_EQ(Form1->Tasks()->TopLevelCount(), 1);
              if (Form1->Tasks()->TopLevelCount() != 1)
-                 return std::string();
+                 return Shape();
              TaskRow* row = Form1->Tasks()->TopLevel(0);
              EXPECT_TRUE(row->data.IsMerge);
              for (int i = 0; i < row->ChildCount(); ++i)
@@ -162,18 +163,18 @@ TEST(AnamorphicSource, EveryWayToARunKeepsThePixelShape)
              EXPECT_TRUE(p.run());
              return onlyOutput(p);
          }},
-        {"named to zandoval-cli", [&] { return cli(scratch, {QString::fromStdString(source)}, false); }},
+        {"named to zandoval-cli", [&] { return shapeOf(cli(scratch, {QString::fromStdString(source)}, false)); }},
         {"named to zandoval-cli --merge",
-         [&] { return cli(scratch, {QString::fromStdString(source), QString::fromStdString(source)}, true); }},
+         [&] {
+             return shapeOf(cli(scratch, {QString::fromStdString(source), QString::fromStdString(source)}, true));
+         }},
     };
 
     // 16:9 in a 4:3 frame: the full width, a quarter of the height in two bars.
     const Shape expected{160, 120, 0, 15, 159, 104};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        const std::string out = way.convert();
-        ASSERT_FALSE(out.empty());
-        const Shape got = shapeOf(out);
+        const Shape got = way.convert();
         EXPECT_EQ(got.width, expected.width) << got;
         EXPECT_EQ(got.height, expected.height) << got;
         EXPECT_NEAR(got.left, expected.left, 2) << got;

@@ -11,6 +11,7 @@
 #include "tasks/RecordFromProbe.h"
 #include "tasks/TaskModel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
