@@ -10,7 +10,7 @@
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
 #include "profiles/ProfileStore.h"
-#include "settings/ui/Form_Preferences.h"
+#include "settings/Preferences.h"
 #include "tasks/FileAdding.h"
 #include "tasks/RecordFromProbe.h"
 #include "tasks/TaskModel.h"
@@ -187,7 +187,7 @@ void TForm1::Timer_mergeTimer()
     TJobSettings settings;
     settings.OutputFolder = video_name1->text().toStdString();
     settings.MergeFolder = DefaultMergeFolder();
-    settings.ClipAccuracy = !Form_Preferences || Form_Preferences->AccuracyMode();
+    settings.ClipAccuracy = Prefs().Accuracy();
     const auto findRow = [this](int id) -> const TTree* {
         const TaskRow* row = Tasks()->FindByID(id);
         return row ? &row->data : nullptr;

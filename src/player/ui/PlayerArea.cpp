@@ -7,7 +7,7 @@
 #include "media/FFPlayer.h"
 #include "platform/ui/DesktopOpen.h"
 #include "player/Snapshot.h"
-#include "settings/ui/Form_Preferences.h"
+#include "settings/Preferences.h"
 #include "tasks/TaskRules.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ bool Exists(const std::string& path)
 
 }  // namespace
 
-TPlayerArea::TPlayerArea(TForm1& form) : form_(form) { attachEvents(); }
+TPlayerArea::TPlayerArea(TForm1& form, Preferences& prefs) : form_(form), prefs_(prefs) { attachEvents(); }
 
 TPlayerArea::~TPlayerArea() { DetachEvents(); }
 
@@ -241,23 +241,22 @@ void TPlayerArea::ShotClick()
 {
     TFFPlayer& player = *form_.FFPlayer;
     const TFastDIB picture = player.CurrentFrame();
-    if (picture.Width == 0 || !Form_Preferences)
+    if (picture.Width == 0)
         return;
-    const int format = Form_Preferences->SnapshotFormatIndex();
+    const int format = prefs_.SnapshotFormat();
     int number = 0;
-    const std::string path = Snapshot::NextPath(Form_Preferences->SnapshotFolder().toStdString(), player.PlayingFile(),
-                                                Form_Preferences->SnapshotCounter(), format, Exists, &number);
+    const std::string path = Snapshot::NextPath(prefs_.SnapshotFolder(), player.PlayingFile(), prefs_.SnapshotCounter(),
+                                                format, Exists, &number);
     const std::string error = TFFPlayer::WritePicture(picture, path, Snapshot::FormatOf(format));
     if (!error.empty()) {
         SkinMessage::Warning(&form_, "Can not found specified folder, picture has not been saved.");
         return;
     }
     // The counter follows the number used (names already taken were skipped).
-    Form_Preferences->Edit4->setValue(number);
+    prefs_.SetSnapshotCounter(number);
 }
 
 void TPlayerArea::OpenClick()
 {
-    if (Form_Preferences)
-        Desktop::OpenFolder(Form_Preferences->SnapshotFolder());
+    Desktop::OpenFolder(QString::fromStdString(prefs_.SnapshotFolder()));
 }
