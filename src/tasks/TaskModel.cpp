@@ -210,6 +210,8 @@ QVariant TaskModel::data(const QModelIndex& index, int role) const
         case CheckState::Checked: return Qt::Checked;
         }
         return {};
+    case Qt::ToolTipRole:
+        return row->Note.empty() ? QVariant() : QVariant(QString::fromStdString(row->Note));
     case Qt::TextAlignmentRole:
         return index.column() == ColFileName
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)

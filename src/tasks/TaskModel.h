@@ -16,6 +16,12 @@ enum class CheckState { Unchecked, Mixed, Checked };
 class TaskRow {
 public:
     TTree data;
+    // The size and time of the row's source file when the saved list first held it (size -1:
+    // not known), so a restored row can tell that its source changed in between.
+    int64_t SourceSize = -1;
+    int64_t SourceModifiedMs = 0;
+    // A remark shown as the row's tooltip (a restored row whose source is gone or changed).
+    std::string Note;
 
     TaskRow* Parent() const { return parent_; }
     // 0 for a task (file or merge row), 1 for its member and edit rows, 2 for parameter rows.

@@ -1,0 +1,90 @@
+// Saving and reading back the task list file with many rows: file tasks, each with a clip, a crop
+// and an effect edit when asked (then 13 rows a task, with the edits' parameter rows).
+// Usage: zandoval_tasklist_bench [tasks] [runs] [edits: 0 or 1]
+// Prints "rows N", "bytes B", and the median milliseconds of a save (written, flushed to the
+// disk, renamed) and of a load.
+#include "tasks/TaskListFile.h"
+#include "tasks/TaskRules.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millis(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int tasks = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
+    const bool edits = argc > 3 && std::atoi(argv[3]) != 0;
+
+    TaskModel model;
+    for (int i = 0; i < tasks; ++i) {
+        TTree t;
+        t.FilePath = "/home/user/Videos/holiday/clip number " + std::to_string(i) + ".mp4";
+        t.FileName = "clip number " + std::to_string(i) + ".mp4";
+        t.OutputName = t.FilePath;
+        t.ID = i;
+        t.ProfileName = "MP4 Video (H.264) 640x480";
+        t.State = "Ready";
+        t.Duration = 123'456'789;
+        t.ClipStart = 1'000'000;
+        t.ClipEnd = 9'000'000;
+        t.CropLeft = 10;
+        t.CropRight = 630;
+        t.Brightness = 20;
+        TaskRow* row = model.AddChild(nullptr, t, true);
+        if (!edits)
+            continue;
+        ReplaceEditRow(model, row, EditKind::Clip);
+        ReplaceEditRow(model, row, EditKind::Crop);
+        ReplaceEditRow(model, row, EditKind::Effect);
+    }
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Tasks.json").toStdString();
+    std::vector<double> save, load;
+    std::string error;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = Clock::now();
+        if (!SaveTaskList(path, model, tasks, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        save.push_back(millis(Clock::now() - t0));
+        TaskModel back;
+        int32_t next = 0;
+        t0 = Clock::now();
+        if (LoadTaskList(path, back, next, error) != TaskListLoad::Loaded) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        load.push_back(millis(Clock::now() - t0));
+    }
+    std::printf("rows %zu\nbytes %lld\nsave_ms %.2f\nload_ms %.2f\n", model.AllRows().size(),
+                static_cast<long long>(TaskListToJson(model, tasks).size()), median(save),
+                median(load));
+    return 0;
+}

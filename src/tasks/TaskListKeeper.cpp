@@ -1,0 +1,93 @@
+#include "tasks/TaskListKeeper.h"
+
+#include "convert/RunRows.h"
+#include "tasks/TaskListFile.h"
+#include "tasks/TaskModel.h"
+
+#include <algorithm>
+
+TaskListKeeper::TaskListKeeper(TaskModel& model, int& nextTaskID, std::string path, QObject* parent)
+    : QObject(parent), model_(model), nextTaskID_(nextTaskID), path_(std::move(path))
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(kSaveDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &TaskListKeeper::saveLater);
+    writer_.setMaxThreadCount(1);  // saves reach the disk in the order they were made
+
+    auto onChange = [this] { changed(); };
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, onChange);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, onChange);
+    connect(&model_, &QAbstractItemModel::rowsMoved, this, onChange);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, onChange);
+    connect(&model_, &QAbstractItemModel::modelReset, this, onChange);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, onChange);
+}
+
+TaskListKeeper::~TaskListKeeper()
+{
+    timer_.stop();
+    writer_.waitForDone();
+}
+
+void TaskListKeeper::changed()
+{
+    // Changes coming in while a save waits join it; the first one sets when it happens.
+    if (!restoring_ && !timer_.isActive())
+        timer_.start();
+}
+
+std::string TaskListKeeper::Restore()
+{
+    restoring_ = true;
+    int32_t next = 0;
+    std::string error;
+    const TaskListLoad result = LoadTaskList(path_, model_, next, error);
+    if (result == TaskListLoad::Loaded) {
+        nextTaskID_ = std::max(nextTaskID_, static_cast<int>(next));
+        ResetUnfinishedRows(model_);
+        MarkChangedSources(model_);
+    }
+    restoring_ = false;
+    timer_.stop();
+    if (result != TaskListLoad::Refused)
+        return {};
+    return "The saved task list could not be read, so the list starts empty.\n" + error;
+}
+
+void TaskListKeeper::saveLater()
+{
+    StampSources(model_);
+    const QByteArray text = TaskListToJson(model_, nextTaskID_);
+    // The keeper outlives the job (its destructor waits for it), and the answer is delivered
+    // on the keeper's thread only while the keeper exists.
+    writer_.start([this, text, path = path_] {
+        std::string error;
+        const bool ok = WriteTaskListText(path, text, error);
+        QMetaObject::invokeMethod(
+            this, [this, ok, message = QString::fromStdString(error)] { reportResult(ok, message); },
+            Qt::QueuedConnection);
+    });
+}
+
+bool TaskListKeeper::SaveNow()
+{
+    timer_.stop();
+    writer_.waitForDone();
+    StampSources(model_);
+    std::string error;
+    const bool ok = WriteTaskListText(path_, TaskListToJson(model_, nextTaskID_), error);
+    reportResult(ok, QString::fromStdString(error));
+    return ok;
+}
+
+void TaskListKeeper::reportResult(bool ok, const QString& message)
+{
+    if (ok) {
+        failureReported_ = false;
+        return;
+    }
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    emit saveFailed(message);
+}

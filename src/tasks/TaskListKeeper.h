@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdint>
+#include <string>
+
+class TaskModel;
+
+// Keeps the task list in its file: every change of the model (rows added, removed or changed,
+// check boxes) is saved shortly after it (changes in between are saved together), and on
+// request at once. The text is made on the caller's thread; the writing and flushing to the
+// disk run on a thread of the keeper's own, one save after another, so a slow disk never holds
+// up the window.
+//
+// The model and the counter must outlive the keeper (their owner owns it); the destructor
+// waits for a save in progress.
+class TaskListKeeper : public QObject {
+    Q_OBJECT
+
+public:
+    // At most this long passes between a change and the start of its save.
+    static constexpr int kSaveDelayMs = 500;
+
+    TaskListKeeper(TaskModel& model, int& nextTaskID, std::string path, QObject* parent = nullptr);
+    ~TaskListKeeper() override;
+
+    const std::string& Path() const { return path_; }
+
+    // Replaces the model's rows by the saved list, brings it back to what a new start relies on
+    // (interrupted tasks "Ready" again, gone or changed sources marked), and returns a warning
+    // for the user, empty when there is none (no file, or the list loaded).
+    std::string Restore();
+
+    // Saves now and waits until the list is on the disk (closing the program). Returns false
+    // and reports saveFailed when it could not be written.
+    bool SaveNow();
+
+    // True while a change waits for its save.
+    bool Pending() const { return timer_.isActive(); }
+
+signals:
+    // A save failed; `message` names the file and the reason. Reported once until a save
+    // succeeds again.
+    void saveFailed(const QString& message);
+
+private:
+    void changed();
+    void saveLater();
+    void reportResult(bool ok, const QString& message);
+
+    TaskModel& model_;
+    int& nextTaskID_;
+    const std::string path_;
+    QTimer timer_;
+    QThreadPool writer_;
+    bool restoring_ = false;
+    bool failureReported_ = false;
+};

@@ -1,0 +1,330 @@
+#include "tasks/TaskListFile.h"
+#include "tasks/TaskRecordFields.h"
+#include "tasks/TaskRules.h"
+
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <type_traits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A record whose every field holds a value of its own (none the default), so a field the file
+// loses or mixes up shows as a difference.
+TTree distinctRecord(int seed)
+{
+    TTree t;
+    int n = seed * 1000;
+    ForEachField([&](const char* name, auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        ++n;
+        if constexpr (std::is_same_v<T, std::string>)
+            field = std::string(name) + " é/\"" + std::to_string(n);
+        else if constexpr (std::is_same_v<T, bool>)
+            field = true;
+        else if constexpr (std::is_same_v<T, double>)
+            field = n + 0.125;
+        else if constexpr (std::is_same_v<T, int64_t>)
+            field = (int64_t{1} << 60) + n;  // past what a double holds exactly
+        else
+            field = -n;
+    }, t);
+    t.ID = seed;
+    return t;
+}
+
+void expectSameRecord(const TTree& a, const TTree& b)
+{
+    // Walk both records side by side through the one field list.
+    std::vector<std::string> got, want;
+    auto text = [](const char* name, const auto& field) {
+        std::ostringstream s;
+        s << name << "=" << field;
+        return s.str();
+    };
+    ForEachField([&](const char* name, const auto& x, const auto& y) {
+        got.push_back(text(name, x));
+        want.push_back(text(name, y));
+    }, a, b);
+    EXPECT_EQ(got, want);
+}
+
+struct Shape {
+    std::string name;
+    int level;
+    bool checkBox;
+    CheckState check;
+};
+
+std::vector<Shape> shapeOf(const TaskModel& m)
+{
+    std::vector<Shape> out;
+    for (TaskRow* r : m.AllRows())
+        out.push_back({r->data.FileName, r->Level(), r->HasCheckBox(), r->Check()});
+    return out;
+}
+
+bool operator==(const Shape& a, const Shape& b)
+{
+    return a.name == b.name && a.level == b.level && a.checkBox == b.checkBox && a.check == b.check;
+}
+
+// A file row with clip and crop edits, an unchecked file row, and a merge row of two members.
+void fillList(TaskModel& m)
+{
+    TTree file = distinctRecord(3);
+    file.FileName = "a.mp4";
+    file.ClipStart = 2'000'000;
+    file.ClipEnd = 6'500'000;
+    TaskRow* a = m.AddChild(nullptr, file, true);
+    ReplaceEditRow(m, a, EditKind::Clip);
+    ReplaceEditRow(m, a, EditKind::Crop);
+
+    TTree other = distinctRecord(4);
+    other.FileName = "b.wav";
+    m.AddChild(nullptr, other, true, false);
+
+    TTree merge = distinctRecord(5);
+    merge.FileName = "Merged Item 1";
+    merge.IsMerge = true;
+    TaskRow* g = m.AddChild(nullptr, merge, true);
+    TTree m1 = distinctRecord(6);
+    m1.FileName = "c.avi";
+    TTree m2 = distinctRecord(7);
+    m2.FileName = "d.avi";
+    m.AddChild(g, m1, false);
+    m.AddChild(g, m2, false);
+    m.SetCheckState(g, CheckState::Mixed);
+}
+
+}  // namespace
+
+// Every row comes back with its whole record, its place in the tree and its check box, through
+// the file on disk; the task counter never falls below a restored task's number.
+TEST(TaskListFile, EveryRowAndFieldRoundTripsThroughTheFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Tasks.json").toStdString();
+    TaskModel saved;
+    fillList(saved);
+    std::string error;
+    ASSERT_TRUE(SaveTaskList(path, saved, 12, error)) << error;
+
+    TaskModel loaded;
+    loaded.AddChild(nullptr, distinctRecord(99), true);  // replaced, not appended to
+    int32_t next = 0;
+    ASSERT_EQ(LoadTaskList(path, loaded, next, error), TaskListLoad::Loaded) << error;
+
+    const std::vector<Shape> want = shapeOf(saved), got = shapeOf(loaded);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
+    const auto a = saved.AllRows(), b = loaded.AllRows();
+    for (size_t i = 0; i < a.size(); ++i)
+        expectSameRecord(b[i]->data, a[i]->data);
+    EXPECT_EQ(next, 12);
+
+    // A counter behind the rows (an older or edited file) moves past the highest task number.
+    ASSERT_TRUE(SaveTaskList(path, saved, 1, error)) << error;
+    ASSERT_EQ(LoadTaskList(path, loaded, next, error), TaskListLoad::Loaded) << error;
+    EXPECT_EQ(next, 8);
+
+    // The save leaves nothing but the list in the folder (no temporary files).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Tasks.json"});
+}
+
+TEST(TaskListFile, NoFileIsAnEmptyListWithoutWarning)
+{
+    QTemporaryDir dir;
+    TaskModel m;
+    int32_t next = 5;
+    std::string error;
+    EXPECT_EQ(LoadTaskList(dir.filePath("Tasks.json").toStdString(), m, next, error),
+              TaskListLoad::NoFile);
+    EXPECT_TRUE(m.IsEmpty());
+    EXPECT_TRUE(error.empty());
+}
+
+// A damaged, foreign or newer list is refused whole with one reason that names the file, kept
+// beside as Tasks.json.broken, and the program starts with an empty list.
+TEST(TaskListFile, DamagedListsAreKeptAsideAndGiveAnEmptyList)
+{
+    TaskModel good;
+    fillList(good);
+    const std::string whole = TaskListToJson(good, 9).toStdString();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = whole;
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return s.replace(at, from.size(), to);
+    };
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", whole.substr(0, whole.size() / 2), "not a task list"},
+        {"not JSON", "Setup=1\nOutputDir=/tmp\n", "not a task list"},
+        {"empty", "", "not a task list"},
+        {"another JSON document", "{\"rows\": []}", "not a task list"},
+        {"newer version", replaced("\"version\":1", "\"version\":2"), "newer version"},
+        {"version as text", replaced("\"version\":1", "\"version\":\"1\""), "version"},
+        {"ID as text", replaced("\"ID\":3,", "\"ID\":\"3\","), "\"ID\""},
+        {"ID out of range", replaced("\"ID\":3,", "\"ID\":1e12,"), "\"ID\""},
+        {"duration as a number", replaced("\"Duration\":\"", "\"Duration\":1,\"x\":\""),
+         "\"Duration\""},
+        {"check state out of range", replaced("\"check\":2", "\"check\":7"), "check state"},
+        {"rows not a list",
+         R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":{"a":1}})", "rows"},
+        {"children not a list",
+         R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":[{"record":{"ID":4},"rows":5}]})",
+         "children of row 4"},
+        {"nested too deeply",
+         R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":[{"record":{},"rows":[{"record":{},"rows":[{"record":{},"rows":[{"record":{}}]}]}]}]})",
+         "nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("Tasks.json").toStdString();
+        ztest::writeFile(path, c.bytes);
+        TaskModel m;
+        int32_t next = 0;
+        std::string error;
+        EXPECT_EQ(LoadTaskList(path, m, next, error), TaskListLoad::Refused);
+        EXPECT_TRUE(m.IsEmpty());
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(ztest::readFile(path + ".broken"), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    }
+}
+
+// What is not a small regular file is never read (a FIFO would block the start-up, a link to a
+// device or a huge file would fill the memory).
+TEST(TaskListFile, ANonRegularOrHugeFileIsRefusedWithoutReadingIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         ""},
+        {"folder", [](const std::string& p) { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(p))); },
+         ""},
+        {"huge", [](const std::string& p) {
+             ztest::writeFile(p, "{");
+             ASSERT_EQ(::truncate(p.c_str(), kTaskListMaxBytes + 1), 0);
+         }, "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("Tasks.json").toStdString();
+        c.make(path);
+        TaskModel m;
+        int32_t next = 0;
+        std::string error;
+        EXPECT_EQ(LoadTaskList(path, m, next, error), TaskListLoad::Refused);
+        EXPECT_TRUE(m.IsEmpty());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        struct stat st {};
+        EXPECT_EQ(::lstat((path + ".broken").c_str(), &st), 0) << "kept aside";
+    }
+}
+
+// A save that cannot be written says which file and why.
+TEST(TaskListFile, AFailedSaveNamesTheFile)
+{
+    QTemporaryDir dir;
+    ztest::writeFile(dir.filePath("settings").toStdString(), "a file where a folder should be");
+    const std::string path = dir.filePath("settings/Tasks.json").toStdString();
+    TaskModel m;
+    fillList(m);
+    std::string error;
+    EXPECT_FALSE(SaveTaskList(path, m, 9, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+// A restored row whose source is gone or was changed in between says so (state and tooltip)
+// and stays in the list; a "Done" task stays "Done"; a merge shows what befell its members.
+TEST(TaskListFile, RestoredRowsShowSourcesThatAreGoneOrChanged)
+{
+    QTemporaryDir dir;
+    auto source = [&](const char* name) {
+        const std::string p = dir.filePath(name).toStdString();
+        ztest::writeFile(p, "0123456789");
+        return p;
+    };
+    auto task = [](TaskModel& m, const std::string& path, const char* state, TaskRow* parent = nullptr) {
+        TTree t;
+        t.FilePath = path;
+        t.FileName = path.substr(path.rfind('/') + 1);
+        t.State = state;
+        return m.AddChild(parent, t, parent == nullptr);
+    };
+    TaskModel saved;
+    task(saved, source("same.mp4"), "Ready");
+    task(saved, source("gone.mp4"), "Ready");
+    task(saved, source("longer.mp4"), "Ready");
+    task(saved, source("done-gone.mp4"), "Done");
+    TTree merge;
+    merge.FileName = "Merged Item 1";
+    merge.IsMerge = true;
+    merge.State = "Ready";
+    TaskRow* group = saved.AddChild(nullptr, merge, true);
+    task(saved, source("member-kept.avi"), "---", group);
+    task(saved, source("member-gone.avi"), "---", group);
+    StampSources(saved);
+    const std::string path = dir.filePath("Tasks.json").toStdString();
+    std::string error;
+    ASSERT_TRUE(SaveTaskList(path, saved, 1, error)) << error;
+
+    for (const char* name : {"gone.mp4", "done-gone.mp4", "member-gone.avi"})
+        ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+    ztest::writeFile(dir.filePath("longer.mp4").toStdString(), "0123456789abc");
+
+    TaskModel m;
+    int32_t next = 0;
+    ASSERT_EQ(LoadTaskList(path, m, next, error), TaskListLoad::Loaded) << error;
+    EXPECT_EQ(MarkChangedSources(m), 4);
+
+    struct Want {
+        const char* state;
+        const char* note;  // a part of the tooltip; empty: none
+    };
+    const std::vector<Want> want = {
+        {"Ready", ""},
+        {"Missing", "gone.mp4 is gone"},
+        {"Changed", "longer.mp4 has changed"},
+        {"Done", "done-gone.mp4 is gone"},
+        {"Missing", "member-gone.avi is gone"},
+        {"---", ""},
+        {"---", "member-gone.avi is gone"},
+    };
+    const auto rows = m.AllRows();
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i]->data.FileName);
+        EXPECT_EQ(rows[i]->data.State, want[i].state);
+        const QString tip = m.data(m.IndexOf(rows[i], TaskModel::ColStates), Qt::ToolTipRole).toString();
+        if (*want[i].note)
+            EXPECT_TRUE(tip.contains(want[i].note)) << tip.toStdString();
+        else
+            EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+    }
+}
