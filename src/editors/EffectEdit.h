@@ -2,7 +2,7 @@
 
 #include "editors/ViewGeometry.h"
 #include "effects/Effects.h"
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 
 #include <QRectF>
 #include <array>

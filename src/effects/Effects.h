@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 
 struct TTree;
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 
 // The Old Film effect's state that outlives a frame: the moving scratch lines and the texture video.
 

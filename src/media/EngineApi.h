@@ -5,7 +5,7 @@
 // C++ classes cross it; objects are always destroyed through their virtual destructors, so
 // memory is freed by the side that allocated it.
 
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 #include "media/ConvertInfo.h"
 #include "media/MediaInfo.h"
 #include "media/MediaOptions.h"

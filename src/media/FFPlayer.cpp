@@ -1,5 +1,6 @@
 #include "media/FFPlayer.h"
 
+#include "media/EventQueue.h"
 #include "media/MediaLoader.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,6 @@
 #include <QSize>
 #include <QVariant>
 
-#include <deque>
-#include <mutex>
 #include <variant>
 
 QEvent::Type TPictureEvent::Type()
@@ -30,34 +29,21 @@ public:
     void State(TPlayState state) override { post(state); }
     void Picture(TPlayerPicture&& picture) override { post(std::move(picture)); }
 
-    bool Take(Event& event)
-    {
-        std::lock_guard lock(mutex_);
-        if (queue_.empty()) {
-            drainPosted_ = false;
-            return false;
-        }
-        event = std::move(queue_.front());
-        queue_.pop_front();
-        return true;
-    }
+    bool Take(Event& event) { return queue_.Take(event); }
 
 private:
     void post(Event event)
     {
-        std::lock_guard lock(mutex_);
-        if (auto* picture = std::get_if<TPlayerPicture>(&event)) {
-            // Only the newest picture matters; one still waiting is replaced.
-            for (auto& queued : queue_) {
-                if (auto* old = std::get_if<TPlayerPicture>(&queued)) {
-                    *old = std::move(*picture);
-                    return;
-                }
-            }
-        }
-        queue_.push_back(std::move(event));
-        if (!drainPosted_) {
-            drainPosted_ = true;
+        // Only the newest picture matters; one still waiting is replaced.
+        const bool postDrain = queue_.Post(std::move(event), [](Event& waiting, Event& next) {
+            auto* picture = std::get_if<TPlayerPicture>(&next);
+            auto* old = std::get_if<TPlayerPicture>(&waiting);
+            if (!picture || !old)
+                return false;
+            *old = std::move(*picture);
+            return true;
+        });
+        if (postDrain) {
             // The player is the call's context: Qt drops the call if the player is gone, and a
             // call meant for an earlier file finds another generation and does nothing.
             TFFPlayer* owner = owner_;
@@ -74,9 +60,7 @@ private:
 
     TFFPlayer* owner_;
     uint64_t generation_;
-    std::mutex mutex_;
-    std::deque<Event> queue_;
-    bool drainPosted_ = false;
+    TEventQueue<Event> queue_;
 };
 
 TFFPlayer::TFFPlayer(QObject* parent) : QObject(parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 #include "media/FFmpegVCL.h"
 #include "media/PlayerInfo.h"
 

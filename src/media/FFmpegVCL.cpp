@@ -151,36 +151,23 @@ bool TFFmpegVCL::PreviewBitmap() const { return events_->preview; }
 
 void TFFmpegVCL::post(Event event)
 {
-    std::lock_guard lock(queueMutex_);
-    if (const auto* preview = std::get_if<TPreviewInfo>(&event)) {
-        // Only the newest picture matters; an older one still waiting is replaced.
-        for (auto& queued : queue_) {
-            if (auto* old = std::get_if<TPreviewInfo>(&queued); old && old->TaskIndex == preview->TaskIndex) {
-                *old = std::move(*std::get_if<TPreviewInfo>(&event));
-                return;
-            }
-        }
-    }
-    queue_.push_back(std::move(event));
-    if (!drainPosted_) {
-        drainPosted_ = true;
+    // Only the newest picture of a task matters; an older one still waiting is replaced.
+    const bool postDrain = queue_.Post(std::move(event), [](Event& waiting, Event& next) {
+        auto* preview = std::get_if<TPreviewInfo>(&next);
+        auto* old = std::get_if<TPreviewInfo>(&waiting);
+        if (!preview || !old || old->TaskIndex != preview->TaskIndex)
+            return false;
+        *old = std::move(*preview);
+        return true;
+    });
+    if (postDrain)
         QMetaObject::invokeMethod(this, [this] { ProcessPendingEvents(); }, Qt::QueuedConnection);
-    }
 }
 
 void TFFmpegVCL::ProcessPendingEvents()
 {
-    for (;;) {
-        Event event;
-        {
-            std::lock_guard lock(queueMutex_);
-            if (queue_.empty()) {
-                drainPosted_ = false;
-                return;
-            }
-            event = std::move(queue_.front());
-            queue_.pop_front();
-        }
+    Event event;
+    while (queue_.Take(event)) {
         if (const auto* p = std::get_if<TProgressInfo>(&event)) {
             OnProgress(this, *p);
         } else if (const auto* t = std::get_if<TTerminateInfo>(&event)) {

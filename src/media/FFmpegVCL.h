@@ -2,11 +2,11 @@
 
 #include "media/ConvertInfo.h"
 #include "media/EngineApi.h"
+#include "media/EventQueue.h"
 #include "media/MediaOptions.h"
 
 #include <QObject>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -131,7 +131,5 @@ private:
     std::unique_ptr<Events> events_;
     std::unique_ptr<zengine::IConverter> converter_;
     std::string error_;
-    mutable std::mutex queueMutex_;
-    std::deque<Event> queue_;
-    bool drainPosted_ = false;
+    TEventQueue<Event> queue_;
 };

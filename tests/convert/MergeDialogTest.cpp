@@ -24,20 +24,6 @@ using rtest::RunProgram;
 
 namespace {
 
-// Runs the Merge command; `act` works the dialog while it is up, then OK (or Cancel) closes it.
-void mergeCommand(const std::function<void(TForm_Merge&)>& act, bool ok = true)
-{
-    bool acted = false;
-    QTimer::singleShot(0, [&] {
-        QCoreApplication::processEvents();
-        act(*Form_Merge);
-        acted = true;
-        (ok ? Form_Merge->Button_OK : Form_Merge->button_cancel)->click();
-    });
-    Form1->button_mergeClick();
-    EXPECT_TRUE(acted);
-}
-
 void selectFiles(TForm_Merge& d, std::initializer_list<int> rows)
 {
     d.ListBox1->clearSelection();
@@ -88,7 +74,7 @@ struct MergeDialog : ::testing::Test {
 // What the buttons allow, step by step through one session of the dialog.
 TEST_F(MergeDialog, ButtonStatesFollowTheSelection)
 {
-    mergeCommand([&](TForm_Merge& d) {
+    rtest::mergeCommand([&](TForm_Merge& d) {
         EXPECT_EQ(texts(d.ListBox1).size(), 6);
         EXPECT_FALSE(d.button_merge->isEnabled());
         EXPECT_FALSE(d.button_split->isEnabled());
@@ -143,7 +129,7 @@ TEST_F(MergeDialog, NamesRenameAndSplitOfTheMiddleGroup)
 {
     std::vector<std::string> ids;
     std::vector<std::vector<TMergeGroups::Item>> members;
-    mergeCommand([&](TForm_Merge& d) {
+    rtest::mergeCommand([&](TForm_Merge& d) {
         for (int i = 0; i < 3; ++i) {
             d.ListBox1Enter();
             selectFiles(d, {0, 1});
@@ -197,7 +183,7 @@ TEST_F(MergeDialog, NamesRenameAndSplitOfTheMiddleGroup)
 // One user's sessions: group C, A, B in that order; Cancel; OK without changes; Split and OK.
 TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
 {
-    mergeCommand([&](TForm_Merge& d) {
+    rtest::mergeCommand([&](TForm_Merge& d) {
         selectFiles(d, {0, 1, 2});
         d.button_merge->click();
         d.ListBox3->setCurrentRow(2);
@@ -229,7 +215,7 @@ TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
     const std::vector<std::string> before = topNames();
 
     // Cancel changes nothing, whatever was done in the dialog.
-    mergeCommand([&](TForm_Merge& d) {
+    rtest::mergeCommand([&](TForm_Merge& d) {
         d.ListBox2->setCurrentRow(0);
         d.button_split->click();
     }, false);
@@ -237,7 +223,7 @@ TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
     EXPECT_EQ(Form1->Tasks()->TopLevel(2)->data.ID, mergeId);
 
     // OK without changes: the group goes to the end with its settings, new member IDs.
-    mergeCommand([](TForm_Merge&) {});
+    rtest::mergeCommand([](TForm_Merge&) {});
     ASSERT_EQ(topNames(), (std::vector<std::string>{"d.mp4", "e.mp4", "f.mp4", "Merged Item 1"}));
     merged = Form1->Tasks()->TopLevel(3);
     EXPECT_EQ(merged->data.ID, mergeId);
@@ -253,7 +239,7 @@ TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
         lastIds.push_back(merged->Child(i)->data.ID);
 
     // Split and OK: the members come back as plain rows at the end with the IDs they had.
-    mergeCommand([&](TForm_Merge& d) {
+    rtest::mergeCommand([&](TForm_Merge& d) {
         d.ListBox2->setCurrentRow(0);
         d.button_split->click();
     });

@@ -3,12 +3,15 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "convert/ui/Form_Convert.h"
+#include "convert/ui/Form_Merge.h"
 #include "media/AVProbe.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileStore.h"
 #include "support/Fixtures.h"
+#include "tasks/RecordFromProbe.h"
 #include "tasks/TaskModel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,26 +70,8 @@ RunProgram::RunProgram(bool withTexture)
 
 TaskRow* RunProgram::addRow(const std::string& path, const std::string& profile)
 {
-    TTree t;
-    t.FilePath = t.OutputName = path;
-    t.FileName = fs::path(path).filename().string();
-    t.ID = Form1->NextTaskID++;
-    t.ProfileIndex = -1;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
-    t.Volume = -1;
     TAVProbe p;
-    if (p.OpenMedia(path)) {
-        TFileStreamInfo file;
-        TVideoStreamInfo video;
-        p.GetFileInfo(file);
-        t.Duration = file.Duration;
-        t.HasAudio = p.AudioStreamCount() > 0;
-        if (p.GetVideoInfo(video)) {
-            t.HasVideo = true;
-            t.SourceWidth = video.Width;
-            t.SourceHeight = video.Height;
-        }
-    }
+    TTree t = RecordFromProbe(p, path, Form1->NextTaskID++).record;
     const auto& formats = Form1->Profiles->Formats;
     for (int32_t i = 0; i < static_cast<int32_t>(formats.size()); ++i) {
         if (formats[static_cast<size_t>(i)].Name == profile) {
@@ -136,6 +121,19 @@ bool RunProgram::run(std::function<bool()> step)
     Form1->SorbButton_RUNClick();
     driver.stop();
     return shown;
+}
+
+void mergeCommand(const std::function<void(TForm_Merge&)>& act, bool ok)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::processEvents();
+        act(*Form_Merge);
+        acted = true;
+        (ok ? Form_Merge->Button_OK : Form_Merge->button_cancel)->click();
+    });
+    Form1->button_mergeClick();
+    EXPECT_TRUE(acted);
 }
 
 Probed probe(const std::string& path)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TaskRow;
+class TForm_Merge;
 
 namespace rtest {
 
@@ -57,6 +58,10 @@ public:
     // by default "Finish" is pressed as soon as it shows. Returns whether the dialog was shown.
     bool run(std::function<bool()> step = {});
 };
+
+// Runs the main window's Merge command; `act` works the dialog while it is up, then OK (or
+// Cancel) closes it.
+void mergeCommand(const std::function<void(TForm_Merge&)>& act, bool ok = true);
 
 // Opens a file with the media probe: duration (microseconds) and picture size, or false.
 struct Probed {

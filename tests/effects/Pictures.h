@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 #include "effects/OldFilm.h"
 
 namespace fx {

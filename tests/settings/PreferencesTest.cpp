@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ui/DesktopOpen.h"
 #include "settings/IniFile.h"
+#include "settings/Preferences.h"
 #include "settings/SetupIni.h"
 #include "settings/ui/Form_Preferences.h"
 #include "support/Fixtures.h"
@@ -60,7 +61,8 @@ const char* kCustom =
 
 TEST_F(PreferencesTest, FirstStartShowsEveryDefaultAndWritesNothing)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     EXPECT_EQ(f.windowTitle(), "Preferences");
     EXPECT_EQ(f.ComboBox1->currentText(), "No Action");
     EXPECT_EQ(f.ThreadPriorityIndex(), 3);
@@ -82,7 +84,8 @@ TEST_F(PreferencesTest, FirstStartShowsEveryDefaultAndWritesNothing)
 
 TEST_F(PreferencesTest, ControlsCarryTheirNamesCaptionsAndItems)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     QStringList after, formats, intervals, prios;
     for (int i = 0; i < f.ComboBox1->count(); ++i)
         after << f.ComboBox1->itemText(i);
@@ -122,7 +125,8 @@ TEST_F(PreferencesTest, ControlsCarryTheirNamesCaptionsAndItems)
 TEST_F(PreferencesTest, StoredValuesFillTheControlsWithoutRewritingTheFile)
 {
     ztest::writeFile(ini(), kCustom);
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     EXPECT_EQ(f.ThreadPriorityIndex(), 2);
     EXPECT_EQ(f.SnapshotFolder(), "/home/u/shots");
     EXPECT_EQ(f.SnapshotFormatIndex(), 4);
@@ -145,7 +149,8 @@ TEST_F(PreferencesTest, StoredValuesFillTheControlsWithoutRewritingTheFile)
 TEST_F(PreferencesTest, EachControlWritesItsKeyAtOnce)
 {
     ztest::writeFile(ini(), kCustom);
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     f.show();
     struct Case {
         const char* what;
@@ -190,7 +195,8 @@ TEST_F(PreferencesTest, EachControlWritesItsKeyAtOnce)
 TEST_F(PreferencesTest, CancelAfterChoosingIdleLeavesThreadModeAsItWas)
 {
     ztest::writeFile(ini(), "[Setup]\nThreadMode=2\n");
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     f.show();
     QTest::mouseClick(f.grpPriorityItems->button(0), Qt::LeftButton);
     EXPECT_EQ(key("ThreadMode"), "0");
@@ -204,7 +210,8 @@ TEST_F(PreferencesTest, CancelAfterChoosingIdleLeavesThreadModeAsItWas)
 TEST_F(PreferencesTest, DefaultThenCancelRestoresTheValuesFromBeforeTheDialogOpened)
 {
     ztest::writeFile(ini(), kCustom);
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     f.setAfterDoneIndex(4);
     f.show();
     QSignalSpy after(&f, &TForm_Preferences::afterDoneChanged);
@@ -243,7 +250,8 @@ TEST_F(PreferencesTest, DefaultThenCancelRestoresTheValuesFromBeforeTheDialogOpe
 
 TEST_F(PreferencesTest, EscapeCancelsToo)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     f.show();
     f.ComboBox2->setCurrentIndex(2);
     QTest::keyClick(&f, Qt::Key_Escape);
@@ -254,7 +262,8 @@ TEST_F(PreferencesTest, EscapeCancelsToo)
 
 TEST_F(PreferencesTest, AfterDoneListAndMenuFollowEachOtherWithoutStoring)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     QSignalSpy after(&f, &TForm_Preferences::afterDoneChanged);
     f.ComboBox1->setCurrentIndex(5);  // "Shut Down" chosen in the list
     ASSERT_EQ(after.count(), 1);
@@ -269,7 +278,8 @@ TEST_F(PreferencesTest, AfterDoneListAndMenuFollowEachOtherWithoutStoring)
 
 TEST_F(PreferencesTest, UpdateNowAsksForTheCheck)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     QSignalSpy now(&f, &TForm_Preferences::updateNowRequested);
     QTest::mouseClick(f.Button_now, Qt::LeftButton);
     f.Button_nowClick();
@@ -278,7 +288,8 @@ TEST_F(PreferencesTest, UpdateNowAsksForTheCheck)
 
 TEST_F(PreferencesTest, BrowseStartsInTheSnapshotFolderAndCancelChangesNothing)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     QString started;
     TForm_Preferences::setChooseHook([&](TForm_Preferences::Choose what, const QString& start) {
         EXPECT_EQ(what, TForm_Preferences::Choose::SnapshotFolder);
@@ -298,7 +309,8 @@ TEST_F(PreferencesTest, OpenOpensOnlyAnExistingFolder)
         opened << u;
         return true;
     });
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     const std::string folder = setDir + "shots";
     std::filesystem::create_directory(folder);
     const std::string program = setDir + "run.sh";
@@ -318,7 +330,8 @@ TEST_F(PreferencesTest, OpenOpensOnlyAnExistingFolder)
 
 TEST_F(PreferencesTest, AFailedWriteIsReportedOnceNamingTheFile)
 {
-    TForm_Preferences f;
+    Preferences prefs;
+    TForm_Preferences f(prefs);
     // A folder in the place of the temporary file makes every write fail, even for root.
     const QString blocker = QString::fromStdString(ini()) + ".tmp" + QString::number(::getpid());
     ASSERT_TRUE(QDir().mkdir(blocker));
@@ -330,6 +343,35 @@ TEST_F(PreferencesTest, AFailedWriteIsReportedOnceNamingTheFile)
     f.ComboBox2->setCurrentIndex(1);
     EXPECT_EQ(key("Snapshot_format"), "1");
     EXPECT_EQ(warnings.size(), 1);
+}
+
+// The preferences without their dialog: read from Setup.ini, each value written at once; what
+// is set elsewhere (a snapshot raises the counter) shows in the dialog.
+TEST_F(PreferencesTest, PreferencesReadAndWriteSetupIniWithoutTheDialog)
+{
+    ztest::writeFile(ini(), kCustom);
+    Preferences prefs;
+    EXPECT_EQ(prefs.ThreadPriority(), 2);
+    EXPECT_EQ(prefs.SnapshotFolder(), "/home/u/shots");
+    EXPECT_EQ(prefs.SnapshotCounter(), 7);
+    EXPECT_FALSE(prefs.Accuracy());
+    EXPECT_EQ(ztest::readFile(ini()), kCustom);
+
+    prefs.SetAccuracy(true);
+    EXPECT_EQ(key("ClipMode"), "1");
+    prefs.RaiseSnapshotCounter();
+    EXPECT_EQ(key("Snapshot_count"), "8");
+    prefs.SetAfterDone(3);
+    EXPECT_EQ(key("AfterDone"), std::nullopt) << "the after-done choice is not stored";
+
+    TForm_Preferences f(prefs);
+    EXPECT_TRUE(f.Clip_1->isChecked());
+    EXPECT_EQ(f.ComboBox1->currentIndex(), 3);
+    prefs.SetSnapshotCounter(41);
+    EXPECT_EQ(f.Edit4->value(), 41);
+    prefs.SetSnapshotFolder("/elsewhere");
+    EXPECT_EQ(f.Edit2->text(), "/elsewhere");
+    EXPECT_EQ(key("Snapshot"), "/elsewhere");
 }
 
 }  // namespace

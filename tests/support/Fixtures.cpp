@@ -39,6 +39,8 @@ bool makeClip(const std::string& path, const ClipSpec& shape)
         args << "-c:v" << QString::fromStdString(shape.videoCodec);
     if (shape.video)
         args << "-pix_fmt" << "yuv420p";
+    if (shape.video && !shape.sar.empty())
+        args << "-vf" << "setsar=" + QString::fromStdString(shape.sar).replace(':', '/');
     if (shape.audio) {
         if (!shape.audioCodec.empty())
             args << "-c:a" << QString::fromStdString(shape.audioCodec);
@@ -67,6 +69,8 @@ std::string sharedClip(const std::string& name, const ClipSpec& shape)
         key += "-" + QString::fromStdString(shape.audioCodec);
     if (!shape.colour.empty())
         key += "-" + QString::fromStdString(shape.colour);
+    if (!shape.sar.empty())
+        key += "-sar" + QString::fromStdString(shape.sar).replace(':', 'x');
     const QFileInfo target(QString::fromStdString(artifactsDir() + "/clips-v1/") + key + "/" + QString::fromStdString(name));
     const std::string path = target.filePath().toStdString();
     if (target.exists())

@@ -22,6 +22,7 @@ struct ClipSpec {
     std::string videoCodec;  // empty: the container's default
     std::string audioCodec;  // empty: the container's default
     std::string colour;      // empty: the test pattern; otherwise the picture is this colour all over
+    std::string sar;         // empty: square pixels; otherwise their shape, "64:45"
 };
 
 // Writes a tiny generated clip (test pattern or one colour, and a tone) to `path` with the ffmpeg command line,

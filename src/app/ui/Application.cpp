@@ -12,6 +12,7 @@
 #include "editors/ui/Form_effect.h"
 #include "profiles/ui/Form_SavePro.h"
 #include "profiles/ui/Form_seting.h"
+#include "settings/Preferences.h"
 #include "settings/ui/Form_About.h"
 #include "settings/ui/Form_Preferences.h"
 #include "settings/ui/Form_Update.h"
@@ -20,15 +21,28 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace {
+
+// The program's preferences: made before the windows, which read and edit them, and gone after.
+std::unique_ptr<Preferences>& programPreferences()
+{
+    static std::unique_ptr<Preferences> prefs;
+    return prefs;
+}
+
+}  // namespace
+
 bool CreateProgramWindows()
 {
     // Before any window exists: an accessible object made for a control (a name set in a
     // constructor makes one) is kept, so the picture buttons' own kind must be known first.
     Accessible::InstallFactory();
-    Form1 = new TForm1;
+    programPreferences() = std::make_unique<Preferences>();
+    Form1 = new TForm1(*programPreferences());
     if (Form1->Terminated()) {
         delete Form1;
         Form1 = nullptr;
+        programPreferences().reset();
         return false;
     }
     Form_Convert = new TForm_Convert(Form1);
@@ -37,7 +51,7 @@ bool CreateProgramWindows()
     Form_Merge = new TForm_Merge(Form1);
     Form_SavePro = new TForm_SavePro(Form1);
     Form_clip = new TForm_clip(Form1);
-    Form_Preferences = new TForm_Preferences(Form1);
+    Form_Preferences = new TForm_Preferences(*programPreferences(), Form1);
     QObject::connect(Form_Preferences, &TForm_Preferences::afterDoneChanged, Form1,
                      &TForm1::AfterDoneChanged);
     Form_info = new TForm_info(Form1);
@@ -73,6 +87,7 @@ void DestroyProgramWindows()
     destroy(Form_seting);
     destroy(Form_Convert);
     destroy(Form1);
+    programPreferences().reset();
 }
 
 void RunSplash(bool show)

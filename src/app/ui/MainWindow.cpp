@@ -140,9 +140,9 @@ QComboBox* makeCombo(QWidget* parent, const char* name, QRect geometry)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(Preferences& prefs, QWidget* parent)
     : QMainWindow(parent), FFVCL(std::make_unique<TFFmpegVCL>()),
-      FFPlayer(std::make_unique<TFFPlayer>())
+      FFPlayer(std::make_unique<TFFPlayer>()), prefs_(prefs)
 {
     setObjectName("Form1");
     setWindowTitle("Zandoval");
@@ -459,7 +459,7 @@ void TForm1::connectHandlers()
             });
 
     // Player.
-    PlayerArea = std::make_unique<TPlayerArea>(*this);
+    PlayerArea = std::make_unique<TPlayerArea>(*this, prefs_);
     onClick(SorbButton_play, &TForm1::SorbButton_playClick);
     onClick(SorbButton_pause, &TForm1::SorbButton_pauseClick);
     onClick(SorbButton_stop, &TForm1::SorbButton_stopClick);

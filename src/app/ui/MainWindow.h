@@ -34,6 +34,7 @@ struct THookInfo;
 struct TPreviewInfo;
 struct TProgressInfo;
 struct TTerminateInfo;
+class Preferences;
 class ProfileStore;
 class TAVProbe;
 class TFFmpegVCL;
@@ -63,7 +64,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(Preferences& prefs, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // True when creation failed (missing media libraries or profiles): the warning has been
@@ -77,6 +78,8 @@ public:
     void RaiseModalWindows();
 
     TaskModel* Tasks() const;
+    // The program's preferences (owned by the application).
+    Preferences& Prefs() const { return prefs_; }
 
     // ---- Task list (Tree1) ----
     TTaskTree* Tree1 = nullptr;
@@ -423,6 +426,7 @@ private:
     void applyCommandStates(const CommandStates& states);
     void centreOnScreen();
 
+    Preferences& prefs_;
     bool terminated_ = false;
     bool closed_ = false;
     bool shownOnce_ = false;

@@ -18,6 +18,7 @@
 #include "profiles/ProfileStore.h"
 #include "settings/IniFile.h"
 #include "settings/SetupIni.h"
+#include "tasks/RecordFromProbe.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -118,31 +119,12 @@ bool probeTask(TAVProbe& probe, const std::string& path, int32_t id, TTree& task
         error = path + ": cannot be read (no permission)";
         return false;
     }
-    if (!probe.OpenMedia(path)) {
-        error = path + ": cannot be read as media (" + probe.LastError() + ")";
-        probe.CloseMedia();
+    ProbedRecord probed = RecordFromProbe(probe, path, id);
+    if (!probed.readable) {
+        error = path + ": cannot be read as media (" + probed.error + ")";
         return false;
     }
-    TFileStreamInfo file;
-    probe.GetFileInfo(file);
-    task = TTree{};
-    task.FilePath = task.OutputName = path;
-    task.FileName = fs::path(path).filename().string();
-    task.ID = id;
-    task.Duration = file.Duration;
-    task.HasAudio = probe.AudioStreamCount() > 0;
-    task.HasVideo = probe.VideoStreamCount() > 0;
-    TVideoStreamInfo video;
-    if (task.HasVideo && probe.GetVideoInfo(video)) {
-        task.SourceWidth = video.Width;
-        task.SourceHeight = video.Height;
-        task.SourceSarNum = video.SampleAspectNum;
-        task.SourceSarDen = video.SampleAspectDen;
-    }
-    task.ProfileName = task.EstimatedSize = task.State = "---";
-    task.ProfileIndex = -1;
-    task.Volume = -1;
-    probe.CloseMedia();
+    task = std::move(probed.record);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "controls/ui/DialogButton.h"
 #include "controls/ui/MessageBox.h"
 #include "convert/RunProgress.h"
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 #include "media/FFmpegVCL.h"
 
 #include <QAction>

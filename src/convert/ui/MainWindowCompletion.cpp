@@ -6,7 +6,7 @@
 #include "convert/ui/Form_Convert.h"
 #include "platform/SystemPower.h"
 #include "platform/ui/DesktopOpen.h"
-#include "settings/ui/Form_Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,16 +15,16 @@
 void TForm1::PlayCompletionSound()
 {
     // Read at each finished task, so turning the sound off during a run counts at once.
-    if (!Form_Preferences || !Form_Preferences->SoundOn())
+    if (!Prefs().SoundOn())
         return;
     if (!CompletionSound)
         CompletionSound = std::make_unique<TCompletionSound>();
-    CompletionSound->Play(Form_Preferences->SoundFile().toStdString());
+    CompletionSound->Play(Prefs().SoundFile());
 }
 
 void TForm1::RunAfterDoneAction()
 {
-    const int index = Form_Preferences ? Form_Preferences->AfterDoneIndex() : 0;
+    const int index = Prefs().AfterDone();
     auto finishAndExit = [this] {
         // The dialog shows "Finish": pressing it stops its clock and closes it.
         if (Form_Convert)

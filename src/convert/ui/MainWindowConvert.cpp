@@ -13,7 +13,7 @@
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
-#include "settings/ui/Form_Preferences.h"
+#include "settings/Preferences.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
 
@@ -155,7 +155,7 @@ void TForm1::SorbButton_RUNClick()
     TJobSettings settings;
     settings.OutputFolder = video_name1->text().toStdString();
     settings.MergeFolder = DefaultMergeFolder();
-    settings.ClipAccuracy = !Form_Preferences || Form_Preferences->AccuracyMode();
+    settings.ClipAccuracy = Prefs().Accuracy();
     // The default output folder of a new installation may not exist yet.
     if (!settings.OutputFolder.empty())
         QDir().mkpath(QString::fromStdString(settings.OutputFolder));
@@ -214,7 +214,7 @@ void TForm1::SorbButton_RUNClick()
         return;
     SetTrayProgress(0, "Converting...");
     // "Idle" .. "Highest" in the order of the preference; none chosen is "Normal".
-    const int priority = Form_Preferences ? Form_Preferences->ThreadPriorityIndex() : -1;
+    const int priority = Prefs().ThreadPriority();
     FFVCL->ThreadPriority = priority >= 0 && priority <= 5 ? static_cast<TThreadPriority>(priority)
                                                            : TThreadPriority::Normal;
     QCoreApplication::processEvents();

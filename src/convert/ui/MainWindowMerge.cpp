@@ -10,8 +10,9 @@
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
 #include "profiles/ProfileStore.h"
-#include "settings/ui/Form_Preferences.h"
+#include "settings/Preferences.h"
 #include "tasks/FileAdding.h"
+#include "tasks/RecordFromProbe.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
@@ -39,27 +40,17 @@ int32_t idOf(const std::string& text)
 
 }  // namespace
 
-// A file row's record as adding files makes it, read through the preview's probe.
+// A file row's record as adding files makes it, read through the preview's probe; a file that
+// can no longer be read still gets its row.
 static TTree probedRecord(TForm1& w, const std::string& path, int32_t id)
 {
-    FileAdding::ProbeFacts facts;
-    if (w.AVProbe1 && w.AVProbe1->OpenMedia(path)) {
-        facts.infoText = w.AVProbe1->InfoText();
-        TFileStreamInfo file;
-        if (w.AVProbe1->GetFileInfo(file))
-            facts.duration = file.Duration;
-        facts.hasAudio = w.AVProbe1->AudioStreamCount() > 0;
-        facts.hasVideo = w.AVProbe1->VideoStreamCount() > 0;
-        TVideoStreamInfo video;
-        if (facts.hasVideo && w.AVProbe1->GetVideoInfo(video)) {
-            facts.width = video.Width;
-            facts.height = video.Height;
-        }
-        w.AVProbe1->CloseMedia();
-    }
-    TTree t = FileAdding::NewFileRecord(path, id, facts);
-    w.Label7->setText(QString::fromStdString(DurationFromInfo(facts.infoText, 12)));
-    return t;
+    ProbedRecord probed;
+    if (w.AVProbe1)
+        probed = RecordFromProbe(*w.AVProbe1, path, id);
+    else
+        probed.record = FileAdding::NewFileRecord(path, id, {});
+    w.Label7->setText(QString::fromStdString(DurationFromInfo(probed.infoText, 12)));
+    return probed.record;
 }
 
 void TForm1::button_mergeClick()
@@ -196,7 +187,7 @@ void TForm1::Timer_mergeTimer()
     TJobSettings settings;
     settings.OutputFolder = video_name1->text().toStdString();
     settings.MergeFolder = DefaultMergeFolder();
-    settings.ClipAccuracy = !Form_Preferences || Form_Preferences->AccuracyMode();
+    settings.ClipAccuracy = Prefs().Accuracy();
     const auto findRow = [this](int id) -> const TTree* {
         const TaskRow* row = Tasks()->FindByID(id);
         return row ? &row->data : nullptr;

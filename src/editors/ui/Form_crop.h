@@ -3,7 +3,7 @@
 #include "editors/EffectEdit.h"
 #include "editors/ViewGeometry.h"
 #include "editors/ui/EditorDialog.h"
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 
 #include <memory>
 

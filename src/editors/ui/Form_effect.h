@@ -2,7 +2,7 @@
 
 #include "editors/EffectEdit.h"
 #include "editors/ui/EditorDialog.h"
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 #include "tasks/TaskRecord.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/ViewGeometry.h"
-#include "effects/FastDIB.h"
+#include "media/FastDIB.h"
 
 #include <QImage>
 #include <QRectF>

@@ -3,8 +3,12 @@
 // Small helpers shared by the engine's parts.
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <atomic>
@@ -13,6 +17,33 @@ extern "C" {
 #include <string>
 
 namespace zengine {
+
+// Owners of the libraries' contexts: each goes with its holder, on every path out.
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct ResamplerFree {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct FilterGraphFree {
+    void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
+using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphFree>;
+
+// A scaler for the given conversion, reusing `sws` when its settings are the same (the
+// library's cached context); empty when the conversion cannot be made.
+inline void RenewScaler(ScalerPtr& sws, int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH,
+                        AVPixelFormat dstFormat, int flags)
+{
+    sws.reset(sws_getCachedContext(sws.release(), srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, nullptr,
+                                   nullptr, nullptr));
+}
 
 // The library's text for an error code.
 std::string ErrorText(int code);

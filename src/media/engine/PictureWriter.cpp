@@ -231,12 +231,11 @@ bool FillFrame(const TFastDIB& picture, AVFrame* frame)
     for (int y = 0; y < picture.Height; ++y)
         std::memcpy(src->data[0] + static_cast<ptrdiff_t>(y) * src->linesize[0], picture.Row(picture.Height - 1 - y),
                     rowBytes);
-    SwsContext* sws = sws_getContext(picture.Width, picture.Height, static_cast<AVPixelFormat>(src->format),
-                                     picture.Width, picture.Height, static_cast<AVPixelFormat>(frame->format),
-                                     SWS_POINT | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    const ScalerPtr sws(sws_getContext(picture.Width, picture.Height, static_cast<AVPixelFormat>(src->format),
+                                       picture.Width, picture.Height, static_cast<AVPixelFormat>(frame->format),
+                                       SWS_POINT | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
     if (sws)
-        sws_scale(sws, src->data, src->linesize, 0, picture.Height, frame->data, frame->linesize);
-    sws_freeContext(sws);
+        sws_scale(sws.get(), src->data, src->linesize, 0, picture.Height, frame->data, frame->linesize);
     av_frame_free(&src);
     return sws != nullptr;
     return true;
@@ -249,7 +248,7 @@ std::string Encode(const TFastDIB& picture, TPictureFormat format, std::vector<u
     const AVCodec* codec = avcodec_find_encoder(choice.codec);
     if (!codec)
         return "the image encoder is missing";
-    AVCodecContext* enc = avcodec_alloc_context3(codec);
+    const CodecContextPtr enc(avcodec_alloc_context3(codec));
     AVFrame* frame = av_frame_alloc();
     AVPacket* pkt = av_packet_alloc();
     std::string error;
@@ -273,7 +272,7 @@ std::string Encode(const TFastDIB& picture, TPictureFormat format, std::vector<u
         default:
             break;
         }
-        int ret = avcodec_open2(enc, codec, nullptr);
+        int ret = avcodec_open2(enc.get(), codec, nullptr);
         if (ret < 0) {
             fail("the image encoder cannot be opened", ret);
             break;
@@ -287,11 +286,11 @@ std::string Encode(const TFastDIB& picture, TPictureFormat format, std::vector<u
             break;
         }
         frame->pts = 0;
-        ret = avcodec_send_frame(enc, frame);
+        ret = avcodec_send_frame(enc.get(), frame);
         if (ret >= 0)
-            ret = avcodec_send_frame(enc, nullptr);
+            ret = avcodec_send_frame(enc.get(), nullptr);
         while (ret >= 0) {
-            ret = avcodec_receive_packet(enc, pkt);
+            ret = avcodec_receive_packet(enc.get(), pkt);
             if (ret < 0)
                 break;
             bytes.insert(bytes.end(), pkt->data, pkt->data + pkt->size);
@@ -304,7 +303,6 @@ std::string Encode(const TFastDIB& picture, TPictureFormat format, std::vector<u
     } while (false);
     av_packet_free(&pkt);
     av_frame_free(&frame);
-    avcodec_free_context(&enc);
     if (error.empty() && bytes.empty())
         error = "the encoder gave no picture";
     return error;

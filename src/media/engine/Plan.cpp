@@ -135,9 +135,9 @@ std::string ReadInputFacts(const std::string& fileName, const TInputOptions& opt
     return {};
 }
 
-AVCodecContext* MakeVideoEncoder(const OutputPlan& plan)
+CodecContextPtr MakeVideoEncoder(const OutputPlan& plan)
 {
-    AVCodecContext* enc = avcodec_alloc_context3(plan.videoEncoder);
+    CodecContextPtr enc(avcodec_alloc_context3(plan.videoEncoder));
     if (!enc)
         return nullptr;
     enc->width = plan.frameWidth;
@@ -156,9 +156,9 @@ AVCodecContext* MakeVideoEncoder(const OutputPlan& plan)
     return enc;
 }
 
-AVCodecContext* MakeAudioEncoder(const OutputPlan& plan)
+CodecContextPtr MakeAudioEncoder(const OutputPlan& plan)
 {
-    AVCodecContext* enc = avcodec_alloc_context3(plan.audioEncoder);
+    CodecContextPtr enc(avcodec_alloc_context3(plan.audioEncoder));
     if (!enc)
         return nullptr;
     enc->sample_fmt = plan.sampleFormat;
@@ -532,17 +532,14 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
     }
 
     // The encoders must accept the settings (sizes they cannot code, rates, channels).
-    const auto tryOpen = [&plan](AVCodecContext* enc) -> std::string {
+    const auto tryOpen = [&plan](CodecContextPtr enc) -> std::string {
         if (!enc)
             return "Out of memory";
         const char* name = enc->codec->name;  // a failed open forgets its codec
-        const int ret = OpenEncoder(enc, plan);
-        std::string e;
+        const int ret = OpenEncoder(enc.get(), plan);
         if (ret < 0)
-            e = std::string("The ") + name + " encoder does not take these settings (" +
-                ErrorText(ret) + ")";
-        avcodec_free_context(&enc);
-        return e;
+            return std::string("The ") + name + " encoder does not take these settings (" + ErrorText(ret) + ")";
+        return {};
     };
     if (plan.video && !plan.videoCopy) {
         std::string e = tryOpen(MakeVideoEncoder(plan));

@@ -37,6 +37,7 @@
 //                       only the first input is converted.
 
 #include "media/MediaOptions.h"
+#include "media/engine/Common.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -132,8 +133,8 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
 
 // Encoders configured from a plan (not opened). The video one needs the input's pixel format
 // only to choose among the encoder's formats (already done in the plan).
-AVCodecContext* MakeVideoEncoder(const OutputPlan& plan);
-AVCodecContext* MakeAudioEncoder(const OutputPlan& plan);
+CodecContextPtr MakeVideoEncoder(const OutputPlan& plan);
+CodecContextPtr MakeAudioEncoder(const OutputPlan& plan);
 // Opens an encoder made above with the plan's private options (preset).
 int OpenEncoder(AVCodecContext* enc, const OutputPlan& plan);
 

@@ -341,7 +341,7 @@ public:
             });
         if (v >= 0)
             vdec_ = openDecoder(v, Threads::Any);
-        if (vdec_) {
+        if (vdec_.get()) {
             vidx_ = v;
             rotation_ = StreamRotation(ic_->streams[v]);
         }
@@ -349,11 +349,11 @@ public:
             adec_ = openDecoder(a, Threads::None);
         if (soundOpener.joinable())
             soundOpener.join();
-        if (adec_) {
+        if (adec_.get()) {
             aidx_ = a;
             if (!soundOpen) {
                 // No sound device: the file plays silently against the system clock.
-                avcodec_free_context(&adec_);
+                adec_.reset();
                 aidx_ = -1;
             }
         }
@@ -365,7 +365,7 @@ public:
             error_ = path + ": " +
                      (a >= 0 && !soundError_.empty() ? "the sound device cannot be opened (" + soundError_ + ")"
                                                     : std::string("no video or audio stream that can be played"));
-            avcodec_free_context(&adec_);
+            adec_.reset();
             closeFile();
             return false;
         }
@@ -391,9 +391,9 @@ public:
         soundHeldSince_ = NowUs();
         soundHeldFor_ = vdec_ ? 0 : -1;
         demux_ = std::thread([this] { demuxLoop(); });
-        if (vdec_)
+        if (vdec_.get())
             videoThread_ = std::thread([this] { videoLoop(); });
-        if (adec_)
+        if (adec_.get())
             audioThread_ = std::thread([this] { audioLoop(); });
         presenter_ = std::thread([this] { presentLoop(); });
         if (dev_)
@@ -454,8 +454,8 @@ public:
         if (!lastShown_)
             return false;
         const AVFrame* f = lastShown_.get();
-        SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                         f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+        const ScalerPtr sws(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                           f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
         if (!sws)
             return false;
         // Rows aligned and padded: the scaler writes whole blocks of pixels.
@@ -463,8 +463,7 @@ public:
         std::vector<uint8_t> rows(static_cast<size_t>(stride) * static_cast<size_t>(f->height) + 256);
         uint8_t* dst[4] = {rows.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {stride, 0, 0, 0};
-        sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
-        sws_freeContext(sws);
+        sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
         // Upright, as shown; the bitmap's rows go bottom-up.
         const bool sideways = rotation_ == 90 || rotation_ == 270;
         const int w = sideways ? f->height : f->width;
@@ -498,26 +497,22 @@ private:
     // `threads`: frame and slice threads as many as the machine has, slice threads only (a
     // picture comes out for every packet), or none.
     enum class Threads { Any, Slice, None };
-    AVCodecContext* openDecoder(int index, Threads threads)
+    CodecContextPtr openDecoder(int index, Threads threads)
     {
         const AVStream* st = ic_->streams[index];
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
         if (!codec)
             return nullptr;
-        AVCodecContext* dec = avcodec_alloc_context3(codec);
-        if (!dec)
+        CodecContextPtr dec(avcodec_alloc_context3(codec));
+        if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
             return nullptr;
-        if (avcodec_parameters_to_context(dec, st->codecpar) < 0) {
-            avcodec_free_context(&dec);
-            return nullptr;
-        }
         dec->pkt_timebase = st->time_base;
         if (threads != Threads::None)
             dec->thread_count = 0;  // as many as the machine has
         if (threads == Threads::Slice)
             dec->thread_type = FF_THREAD_SLICE;
-        if (avcodec_open2(dec, codec, nullptr) < 0)
-            avcodec_free_context(&dec);
+        if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+            return nullptr;
         return dec;
     }
 
@@ -725,8 +720,8 @@ private:
         }
         int64_t shown = INT64_MIN;
         FramePtr frame(av_frame_alloc());
-        if (frame && avcodec_send_packet(firstDec_, pkt) >= 0 && avcodec_send_packet(firstDec_, nullptr) >= 0 &&
-            avcodec_receive_frame(firstDec_, frame.get()) >= 0) {
+        if (frame && avcodec_send_packet(firstDec_.get(), pkt) >= 0 && avcodec_send_packet(firstDec_.get(), nullptr) >= 0 &&
+            avcodec_receive_frame(firstDec_.get(), frame.get()) >= 0) {
             const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
                                     ? toUs(frame->best_effort_timestamp, st->time_base)
                                     : at;
@@ -740,7 +735,7 @@ private:
                     shown = pts;
             }
         }
-        avcodec_flush_buffers(firstDec_);
+        avcodec_flush_buffers(firstDec_.get());
         return shown;
     }
 
@@ -767,7 +762,7 @@ private:
         PacketItem item;
         while (videoPackets_.Get(item)) {
             if (item.kind == PacketItem::Flush) {
-                avcodec_flush_buffers(vdec_);
+                avcodec_flush_buffers(vdec_.get());
                 serial = item.serial;
                 target = item.target;
                 nextPts = target;
@@ -788,12 +783,12 @@ private:
             const bool beforeTarget = item.pkt && item.pkt->pts != AV_NOPTS_VALUE &&
                                       toUs(item.pkt->pts, st->time_base) + 1000 < target;
             vdec_->skip_frame = beforeTarget ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            const int sent = avcodec_send_packet(vdec_, item.pkt);
+            const int sent = avcodec_send_packet(vdec_.get(), item.pkt);
             av_packet_free(&item.pkt);
             if (sent < 0 && sent != AVERROR(EAGAIN) && item.kind == PacketItem::Data)
                 continue;  // a damaged packet: skip it
             for (;;) {
-                const int ret = avcodec_receive_frame(vdec_, frame.get());
+                const int ret = avcodec_receive_frame(vdec_.get(), frame.get());
                 if (ret < 0)
                     break;
                 int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE
@@ -819,7 +814,7 @@ private:
                 end.end = true;
                 videoQueue_.Push(std::move(end));
                 releaseSound(serial);
-                avcodec_flush_buffers(vdec_);
+                avcodec_flush_buffers(vdec_.get());
             }
         }
     }
@@ -874,7 +869,7 @@ private:
     {
         const AVStream* st = ic_->streams[aidx_];
         FramePtr frame(av_frame_alloc());
-        SwrContext* swr = nullptr;
+        ResamplerPtr swr;
         int inRate = 0, inFormat = -1;
         AVChannelLayout inLayout{};
         AVChannelLayout outLayout{};
@@ -885,34 +880,36 @@ private:
         PacketItem item;
         while (audioPackets_.Get(item)) {
             if (item.kind == PacketItem::Flush) {
-                avcodec_flush_buffers(adec_);
+                avcodec_flush_buffers(adec_.get());
                 serial = item.serial;
                 target = item.target;
                 nextPts = target;
                 if (swr)
-                    swr_init(swr);  // forget the samples held back from before the seek
+                    swr_init(swr.get());  // forget the samples held back from before the seek
                 continue;
             }
             if (item.serial != serial) {
                 av_packet_free(&item.pkt);
                 continue;
             }
-            avcodec_send_packet(adec_, item.pkt);
+            avcodec_send_packet(adec_.get(), item.pkt);
             av_packet_free(&item.pkt);
             for (;;) {
-                if (avcodec_receive_frame(adec_, frame.get()) < 0)
+                if (avcodec_receive_frame(adec_.get(), frame.get()) < 0)
                     break;
                 if (!swr || frame->sample_rate != inRate || frame->format != inFormat ||
                     av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
-                    swr_free(&swr);
+                    swr.reset();
                     av_channel_layout_uninit(&inLayout);
                     av_channel_layout_copy(&inLayout, &frame->ch_layout);
                     inRate = frame->sample_rate;
                     inFormat = frame->format;
-                    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, spec_.freq, &inLayout,
-                                            static_cast<AVSampleFormat>(inFormat), inRate, 0, nullptr) < 0 ||
-                        swr_init(swr) < 0) {
-                        swr_free(&swr);
+                    SwrContext* made = nullptr;
+                    const bool set = swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, spec_.freq, &inLayout,
+                                                         static_cast<AVSampleFormat>(inFormat), inRate, 0, nullptr) >= 0;
+                    swr.reset(made);
+                    if (!set || swr_init(swr.get()) < 0) {
+                        swr.reset();
                         av_frame_unref(frame.get());
                         continue;
                     }
@@ -920,7 +917,7 @@ private:
                 nextPts = frame->best_effort_timestamp != AV_NOPTS_VALUE
                               ? toUs(frame->best_effort_timestamp, st->time_base)
                               : nextPts;
-                resampleFrame(swr, frame.get(), serial, target, nextPts);
+                resampleFrame(swr.get(), frame.get(), serial, target, nextPts);
                 av_frame_unref(frame.get());
             }
             if (item.kind == PacketItem::End) {
@@ -928,10 +925,10 @@ private:
                 end.serial = serial;
                 end.end = true;
                 audioQueue_.Push(std::move(end));
-                avcodec_flush_buffers(adec_);
+                avcodec_flush_buffers(adec_.get());
             }
         }
-        swr_free(&swr);
+        swr.reset();
         av_channel_layout_uninit(&inLayout);
         av_channel_layout_uninit(&outLayout);
     }
@@ -1085,8 +1082,8 @@ private:
         // Scaled as stored, then turned upright (cheap at the panel's size).
         const int sw = sideways ? h : w, sh = sideways ? w : h;
         const int flags = (sw < f->width || sh < f->height) ? SWS_AREA : SWS_BILINEAR;
-        sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), sw, sh,
-                                    AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+        RenewScaler(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), sw, sh, AV_PIX_FMT_BGRA,
+                    flags);
         if (!sws_)
             return;
         TPlayerPicture pic;
@@ -1099,7 +1096,7 @@ private:
         scaled.resize(static_cast<size_t>(scaledStride) * sh + 256);
         uint8_t* dst[4] = {scaled.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {scaledStride, 0, 0, 0};
-        sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
+        sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
         if (rotation_) {
             pic.Bits.resize(static_cast<size_t>(pic.Stride) * h);
             for (int y = 0; y < h; ++y) {
@@ -1159,11 +1156,10 @@ private:
             SDL_CloseAudioDevice(dev_);
             dev_ = 0;
         }
-        avcodec_free_context(&vdec_);
-        avcodec_free_context(&firstDec_);
-        avcodec_free_context(&adec_);
-        sws_freeContext(sws_);
-        sws_ = nullptr;
+        vdec_.reset();
+        firstDec_.reset();
+        adec_.reset();
+        sws_.reset();
         if (input_)
             CloseInputFile(input_, false);
         ic_ = nullptr;
@@ -1174,11 +1170,11 @@ private:
     IPlayerEvents* events_ = nullptr;
     InputPtr input_;
     AVFormatContext* ic_ = nullptr;  // input_'s context while it is open
-    AVCodecContext* vdec_ = nullptr;
-    AVCodecContext* adec_ = nullptr;
-    AVCodecContext* firstDec_ = nullptr;  // video thread only: see quickFirstPicture
+    CodecContextPtr vdec_;
+    CodecContextPtr adec_;
+    CodecContextPtr firstDec_;  // video thread only: see quickFirstPicture
     AVPacket* packet_ = nullptr;
-    SwsContext* sws_ = nullptr;  // picture thread only
+    ScalerPtr sws_;  // picture thread only
     std::vector<uint8_t> turnBuffer_;  // picture thread only: the scaled picture before it is turned
     int rotation_ = 0;  // clockwise turn that shows the pictures upright
     std::string error_;

@@ -89,11 +89,10 @@ public:
 
     void Close() override
     {
-        avcodec_free_context(&dec_);
+        dec_.reset();
         CloseInputFile(input_, !read_);  // a file only looked at may be converted next
         ic_ = nullptr;
-        sws_freeContext(sws_);
-        sws_ = nullptr;
+        sws_.reset();
         av_frame_unref(frame_);
         av_frame_unref(work_);
         av_packet_unref(pkt_);
@@ -122,14 +121,14 @@ public:
         line("Duration: " + (ic_->duration > 0 ? FormatTime(ic_->duration) : std::string("N/A")));
         line("Bit Rate: " + (ic_->bit_rate > 0 ? std::to_string(ic_->bit_rate / 1000) + " kb/s"
                                                : std::string("N/A")));
-        AVCodecContext* ctx = avcodec_alloc_context3(nullptr);
+        const CodecContextPtr ctx(avcodec_alloc_context3(nullptr));
         for (unsigned i = 0; ctx && i < ic_->nb_streams; ++i) {
             const AVStream* st = ic_->streams[i];
-            if (avcodec_parameters_to_context(ctx, st->codecpar) < 0)
+            if (avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
                 continue;
             ctx->codec_tag = 0;  // the codec's name, without the container's FourCC
             char desc[512] = {};
-            avcodec_string(desc, sizeof desc, ctx, 0);
+            avcodec_string(desc, sizeof desc, ctx.get(), 0);
             std::string s = "Stream #" + std::to_string(i) + ": " + desc;
             if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 const AVRational fr = av_guess_frame_rate(ic_, const_cast<AVStream*>(st), nullptr);
@@ -141,7 +140,6 @@ public:
             }
             line(s);
         }
-        avcodec_free_context(&ctx);
         return text;
     }
 
@@ -212,7 +210,7 @@ public:
         const AVStream* st = ic_->streams[videoIndex_];
         input_->deadline.arm(kDecodeLimit);
         for (;;) {
-            int ret = avcodec_receive_frame(dec_, work_);
+            int ret = avcodec_receive_frame(dec_.get(), work_);
             if (ret == 0) {
                 if (BeforeSeekTarget(work_, st)) {
                     av_frame_unref(work_);
@@ -239,11 +237,11 @@ public:
                     error_ = path_ + ": " + (input_->deadline.expired() ? std::string("reading took too long")
                                                                  : ErrorText(ret));
                 demuxEnd_ = true;
-                avcodec_send_packet(dec_, nullptr);  // drain the pictures still inside
+                avcodec_send_packet(dec_.get(), nullptr);  // drain the pictures still inside
                 continue;
             }
             if (pkt_->stream_index == videoIndex_)
-                avcodec_send_packet(dec_, pkt_);  // a damaged packet is skipped, as players do
+                avcodec_send_packet(dec_.get(), pkt_);  // a damaged packet is skipped, as players do
             av_packet_unref(pkt_);
         }
     }
@@ -275,8 +273,8 @@ public:
             error_ = path_ + ": " + ErrorText(ret);
             return false;
         }
-        if (dec_)
-            avcodec_flush_buffers(dec_);
+        if (dec_.get())
+            avcodec_flush_buffers(dec_.get());
         atEnd_ = demuxEnd_ = false;
         if (videoIndex_ >= 0)
             seekTarget_ = av_rescale_q(ts, AV_TIME_BASE_Q, ic_->streams[videoIndex_]->time_base);
@@ -299,9 +297,8 @@ public:
             stored_.SetSize(sideways ? bitmap.Height : bitmap.Width, sideways ? bitmap.Width : bitmap.Height,
                             bitmap.BytesPerPixel);
         const AVPixelFormat dstFormat = target.BytesPerPixel == 4 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height,
-                                    static_cast<AVPixelFormat>(frame_->format), target.Width,
-                                    target.Height, dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        RenewScaler(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format), target.Width,
+                    target.Height, dstFormat, SWS_BICUBIC);
         if (!sws_) {
             error_ = path_ + ": the picture cannot be converted";
             return false;
@@ -309,7 +306,7 @@ public:
         // Bottom row first: start at the last stored row (the top of the picture) and step back.
         uint8_t* dst[4] = {target.Row(target.Height - 1), nullptr, nullptr, nullptr};
         int dstStride[4] = {-target.RowBytes(), 0, 0, 0};
-        sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
+        sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
         if (rotation_)
             Turn(stored_, bitmap, rotation_);
         return true;
@@ -364,24 +361,24 @@ private:
 
     bool OpenDecoder()
     {
-        if (dec_)
+        if (dec_.get())
             return true;
         if (decoderFailed_)
             return false;
         const AVCodecParameters* par = ic_->streams[videoIndex_]->codecpar;
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-        dec_ = codec ? avcodec_alloc_context3(codec) : nullptr;
-        int ret = dec_ ? avcodec_parameters_to_context(dec_, par) : AVERROR_DECODER_NOT_FOUND;
+        dec_.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+        int ret = dec_ ? avcodec_parameters_to_context(dec_.get(), par) : AVERROR_DECODER_NOT_FOUND;
         if (ret >= 0) {
             // Slice threads only: a picture comes out for every packet, without frame delay.
             dec_->thread_count = 0;
             dec_->thread_type = FF_THREAD_SLICE;
             dec_->pkt_timebase = ic_->streams[videoIndex_]->time_base;
-            ret = avcodec_open2(dec_, codec, nullptr);
+            ret = avcodec_open2(dec_.get(), codec, nullptr);
         }
         if (ret < 0) {
             error_ = path_ + ": the video cannot be decoded (" + ErrorText(ret) + ")";
-            avcodec_free_context(&dec_);
+            dec_.reset();
             decoderFailed_ = true;
             return false;
         }
@@ -403,8 +400,8 @@ private:
 
     InputPtr input_;
     AVFormatContext* ic_ = nullptr;  // input_'s, while it is open
-    AVCodecContext* dec_ = nullptr;
-    SwsContext* sws_ = nullptr;
+    CodecContextPtr dec_;
+    ScalerPtr sws_;
     AVPacket* pkt_;
     AVFrame* frame_;  // the last decoded picture
     AVFrame* work_;

@@ -85,7 +85,7 @@ std::string Seconds(int64_t us)
 
 // One filter graph: a source, a chain given as text, a sink.
 struct Graph {
-    AVFilterGraph* graph = nullptr;
+    FilterGraphPtr graph;
     AVFilterContext* src = nullptr;
     AVFilterContext* sink = nullptr;
     // What the source was configured for; a frame that differs needs a new graph.
@@ -99,7 +99,7 @@ struct Graph {
     ~Graph() { reset(); }
     void reset()
     {
-        avfilter_graph_free(&graph);
+        graph.reset();
         src = sink = nullptr;
         av_channel_layout_uninit(&layout);
         format = -1;
@@ -111,14 +111,14 @@ struct Graph {
     void build(const char* srcName, const std::string& srcArgs, const char* sinkName,
                const std::string& chain, const std::function<void(AVFilterContext*)>& configureSink)
     {
-        graph = avfilter_graph_alloc();
+        graph.reset(avfilter_graph_alloc());
         if (!graph)
             throw TaskError("Out of memory");
         // The command line scales with bicubic filtering; so do we, for the same pictures.
         graph->scale_sws_opts = av_strdup("flags=bicubic");
-        Check(avfilter_graph_create_filter(&src, avfilter_get_by_name(srcName), "in", srcArgs.c_str(), nullptr, graph),
+        Check(avfilter_graph_create_filter(&src, avfilter_get_by_name(srcName), "in", srcArgs.c_str(), nullptr, graph.get()),
               "Filter source");
-        sink = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(sinkName), "out");
+        sink = avfilter_graph_alloc_filter(graph.get(), avfilter_get_by_name(sinkName), "out");
         if (!sink)
             throw TaskError("Out of memory");
         configureSink(sink);
@@ -129,11 +129,11 @@ struct Graph {
         outputs->filter_ctx = src;
         inputs->name = av_strdup("out");
         inputs->filter_ctx = sink;
-        int ret = avfilter_graph_parse_ptr(graph, chain.c_str(), &inputs, &outputs, nullptr);
+        int ret = avfilter_graph_parse_ptr(graph.get(), chain.c_str(), &inputs, &outputs, nullptr);
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&outputs);
         Check(ret, "Filters " + chain);
-        Check(avfilter_graph_config(graph, nullptr), "Filters " + chain);
+        Check(avfilter_graph_config(graph.get(), nullptr), "Filters " + chain);
     }
 };
 
@@ -142,7 +142,7 @@ struct OutStream {
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     bool copy = false;
     AVStream* st = nullptr;
-    AVCodecContext* enc = nullptr;
+    CodecContextPtr enc;
     Graph graph;
     std::atomic<int64_t> written{0};  // end of what was written, microseconds of output time
     std::atomic<int64_t> frames{0};   // frames (video) or samples (audio) given to the encoder
@@ -151,21 +151,19 @@ struct OutStream {
     std::atomic<bool> done{false};    // the output's length is reached
     int64_t picturesEnd = 0;          // where the pictures of the last filter graph ended, microseconds
     int64_t soundGiven = 0;           // end of the sound given to the filters, microseconds
-    ~OutStream() { avcodec_free_context(&enc); }
 };
 
 // The current input.
 struct InStream {
     int index = -1;
     AVStream* st = nullptr;
-    AVCodecContext* dec = nullptr;
+    CodecContextPtr dec;
     OutStream* out = nullptr;
     int64_t nextTs = AV_NOPTS_VALUE;  // guess for frames without time stamps (stream time base)
     bool started = false;             // stream copy: the first key frame has passed
     int64_t shift = 0;                // microseconds added after discontinuities
     int64_t expected = AV_NOPTS_VALUE;  // output time the next frame should start at
     int64_t decoded = 0, damaged = 0;   // frames decoded, packets and frames the decoder refused
-    ~InStream() { avcodec_free_context(&dec); }
 };
 
 // What the reading half of a task hands to the writing half: a decoded frame with its time on
@@ -198,9 +196,6 @@ public:
     {
         abortStage();
         closeInput();
-        sws_freeContext(hookSws_);
-        sws_freeContext(unhookSws_);
-        sws_freeContext(previewSws_);
         video_.reset();
         audio_.reset();
         if (oc_) {
@@ -428,8 +423,8 @@ private:
         out.enc = out.type == AVMEDIA_TYPE_VIDEO ? MakeVideoEncoder(plan_) : MakeAudioEncoder(plan_);
         if (!out.enc)
             throw TaskError("Out of memory");
-        Check(OpenEncoder(out.enc, plan_), std::string("Encoder ") + out.enc->codec->name);
-        Check(avcodec_parameters_from_context(out.st->codecpar, out.enc), "Encoder parameters");
+        Check(OpenEncoder(out.enc.get(), plan_), std::string("Encoder ") + out.enc->codec->name);
+        Check(avcodec_parameters_from_context(out.st->codecpar, out.enc.get()), "Encoder parameters");
         out.st->time_base = out.enc->time_base;
         if (out.type == AVMEDIA_TYPE_VIDEO) {
             out.st->avg_frame_rate = plan_.frameRate;
@@ -557,13 +552,13 @@ private:
     // Gives a frame (null: the end) to the encoder and muxes what comes out.
     void encode(OutStream& out, AVFrame* frame)
     {
-        int ret = avcodec_send_frame(out.enc, frame);
+        int ret = avcodec_send_frame(out.enc.get(), frame);
         if (ret == AVERROR_EOF)
             return;
         Check(ret, std::string("Encoder ") + out.enc->codec->name);
         AVPacket* pkt = encPacket_.get();
         for (;;) {
-            ret = avcodec_receive_packet(out.enc, pkt);
+            ret = avcodec_receive_packet(out.enc.get(), pkt);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 break;
             Check(ret, std::string("Encoder ") + out.enc->codec->name);
@@ -631,15 +626,15 @@ private:
         const AVCodec* codec = avcodec_find_decoder(in.st->codecpar->codec_id);
         if (!codec)
             throw TaskError(currentFile_ + ": no decoder for " + avcodec_get_name(in.st->codecpar->codec_id));
-        in.dec = avcodec_alloc_context3(codec);
+        in.dec.reset(avcodec_alloc_context3(codec));
         if (!in.dec)
             throw TaskError("Out of memory");
-        Check(avcodec_parameters_to_context(in.dec, in.st->codecpar), currentFile_);
+        Check(avcodec_parameters_to_context(in.dec.get(), in.st->codecpar), currentFile_);
         in.dec->pkt_timebase = in.st->time_base;
         in.dec->thread_count = 0;  // all cores, frame and slice threads, as the command line
         if (in.st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             in.dec->framerate = av_guess_frame_rate(ic_, in.st, nullptr);
-        Check(avcodec_open2(in.dec, codec, nullptr), currentFile_);
+        Check(avcodec_open2(in.dec.get(), codec, nullptr), currentFile_);
     }
 
     void convertInput(const InputFacts& facts)
@@ -843,7 +838,7 @@ private:
 
     void decode(InStream& in, AVPacket* pkt)
     {
-        int ret = avcodec_send_packet(in.dec, pkt);
+        int ret = avcodec_send_packet(in.dec.get(), pkt);
         if (ret < 0 && ret != AVERROR_EOF && ret != AVERROR(EAGAIN) && pkt) {
             ++in.damaged;  // a damaged packet is skipped, as the command line does
             return;
@@ -852,7 +847,7 @@ private:
         for (;;) {
             if (stopRequested() || stageFailed_)
                 return;
-            ret = avcodec_receive_frame(in.dec, frame);
+            ret = avcodec_receive_frame(in.dec.get(), frame);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 return;
             if (ret < 0) {
@@ -942,14 +937,13 @@ private:
         const auto decoded = static_cast<AVPixelFormat>(frame->format);
         if (hookDib_.Width != w || hookDib_.Height != h || hookDib_.BytesPerPixel != 3)
             hookDib_.SetSize(w, h, 3);
-        hookSws_ = sws_getCachedContext(hookSws_, w, h, decoded, w, h, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr,
-                                        nullptr, nullptr);
+        RenewScaler(hookSws_, w, h, decoded, w, h, AV_PIX_FMT_BGR24, SWS_BICUBIC);
         if (!hookSws_)
             throw TaskError("The picture cannot be converted for the frame hook");
         {
             uint8_t* dst[4] = {hookDib_.Row(h - 1), nullptr, nullptr, nullptr};
             int stride[4] = {-hookDib_.RowBytes(), 0, 0, 0};
-            sws_scale(hookSws_, frame->data, frame->linesize, 0, h, dst, stride);
+            sws_scale(hookSws_.get(), frame->data, frame->linesize, 0, h, dst, stride);
         }
         THookInfo info;
         info.TaskIndex = ctl_.taskIndex;
@@ -976,11 +970,10 @@ private:
         const uint8_t* src[4] = {hookDib_.Row(h - 1), nullptr, nullptr, nullptr};
         const int srcStride[4] = {-hookDib_.RowBytes(), 0, 0, 0};
         if (back) {
-            unhookSws_ = sws_getCachedContext(unhookSws_, w, h, AV_PIX_FMT_BGR24, w, h, format, SWS_BICUBIC, nullptr,
-                                              nullptr, nullptr);
+            RenewScaler(unhookSws_, w, h, AV_PIX_FMT_BGR24, w, h, format, SWS_BICUBIC);
             if (!unhookSws_)
                 throw TaskError("The picture cannot be converted after the frame hook");
-            sws_scale(unhookSws_, src, srcStride, 0, h, out->data, out->linesize);
+            sws_scale(unhookSws_.get(), src, srcStride, 0, h, out->data, out->linesize);
         } else {
             for (int y = 0; y < h; ++y)
                 std::copy_n(hookDib_.Row(h - 1 - y), static_cast<size_t>(w) * 3,
@@ -1072,9 +1065,8 @@ private:
         lastPreview_ = now;
         TFastDIB dib;
         dib.SetSize(frame->width, frame->height, 3);
-        previewSws_ = sws_getCachedContext(previewSws_, frame->width, frame->height,
-                                           static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
-                                           AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        RenewScaler(previewSws_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                    frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC);
         if (!previewSws_)
             return;
         // Into padded rows first (the scaler writes past a row's end on some sizes, e.g. cropped
@@ -1086,7 +1078,7 @@ private:
         rgb->height = frame->height;
         rgb->format = AV_PIX_FMT_BGR24;
         if (av_frame_get_buffer(rgb, 64) >= 0) {
-            sws_scale(previewSws_, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
+            sws_scale(previewSws_.get(), frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
             for (int y = 0; y < dib.Height; ++y)
                 std::memcpy(dib.Row(dib.Height - 1 - y), rgb->data[0] + static_cast<ptrdiff_t>(y) * rgb->linesize[0],
                             static_cast<size_t>(dib.Width) * 3);
@@ -1256,10 +1248,10 @@ private:
     std::atomic<int64_t> bytesWritten_{0};
 
     TFastDIB hookDib_;
-    SwsContext* hookSws_ = nullptr;    // decoded picture to the hook's
-    SwsContext* unhookSws_ = nullptr;  // the hook's picture back
+    ScalerPtr hookSws_;    // decoded picture to the hook's
+    ScalerPtr unhookSws_;  // the hook's picture back
     std::vector<FramePtr> hookPool_;
-    SwsContext* previewSws_ = nullptr;
+    ScalerPtr previewSws_;
     int64_t lastPreview_ = AV_NOPTS_VALUE;
     int64_t lastReport_ = AV_NOPTS_VALUE;
 };

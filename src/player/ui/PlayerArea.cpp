@@ -7,8 +7,8 @@
 #include "media/FFPlayer.h"
 #include "platform/ui/DesktopOpen.h"
 #include "player/Snapshot.h"
+#include "settings/Preferences.h"
 #include "settings/SetupIni.h"
-#include "settings/ui/Form_Preferences.h"
 #include "tasks/TaskRules.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ bool Exists(const std::string& path)
 
 }  // namespace
 
-TPlayerArea::TPlayerArea(TForm1& form) : form_(form) { attachEvents(); }
+TPlayerArea::TPlayerArea(TForm1& form, Preferences& prefs) : form_(form), prefs_(prefs) { attachEvents(); }
 
 TPlayerArea::~TPlayerArea() { DetachEvents(); }
 
@@ -243,16 +243,16 @@ void TPlayerArea::ShotClick()
 {
     TFFPlayer& player = *form_.FFPlayer;
     const TFastDIB picture = player.CurrentFrame();
-    if (picture.Width == 0 || !Form_Preferences)
+    if (picture.Width == 0)
         return;
-    const int format = Form_Preferences->SnapshotFormatIndex();
-    const std::string folder = Form_Preferences->SnapshotFolder().toStdString();
+    const int format = prefs_.SnapshotFormat();
+    const std::string folder = prefs_.SnapshotFolder();
     // The default folder beside the program is made when it is first needed; a folder the user
     // chose that is gone stays an error the user is told about.
     if (Snapshot::SameFolder(folder, SetupIni::DefaultSnapshotDir()))
         QDir().mkpath(QString::fromStdString(folder));
     int number = 0;
-    const std::string path = Snapshot::NextPath(folder, player.PlayingFile(), Form_Preferences->SnapshotCounter(),
+    const std::string path = Snapshot::NextPath(folder, player.PlayingFile(), prefs_.SnapshotCounter(),
                                                 format, Exists, &number);
     const std::string error = TFFPlayer::WritePicture(picture, path, Snapshot::FormatOf(format));
     if (!error.empty()) {
@@ -260,11 +260,10 @@ void TPlayerArea::ShotClick()
         return;
     }
     // The counter follows the number used (names already taken were skipped).
-    Form_Preferences->Edit4->setValue(number);
+    prefs_.SetSnapshotCounter(number);
 }
 
 void TPlayerArea::OpenClick()
 {
-    if (Form_Preferences)
-        Desktop::OpenFolder(Form_Preferences->SnapshotFolder());
+    Desktop::OpenFolder(QString::fromStdString(prefs_.SnapshotFolder()));
 }

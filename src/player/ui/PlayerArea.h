@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class Preferences;
 class TForm1;
 
 // The main window's preview player area: the play, pause, stop and snapshot buttons, the
@@ -13,7 +14,7 @@ class TForm1;
 // clip dialog while that is showing (it borrows the player).
 class TPlayerArea {
 public:
-    explicit TPlayerArea(TForm1& form);
+    TPlayerArea(TForm1& form, Preferences& prefs);
     ~TPlayerArea();
     TPlayerArea(const TPlayerArea&) = delete;
     TPlayerArea& operator=(const TPlayerArea&) = delete;
@@ -48,4 +49,5 @@ private:
     bool clipShowing() const;
 
     TForm1& form_;
+    Preferences& prefs_;
 };

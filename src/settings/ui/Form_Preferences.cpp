@@ -6,6 +6,7 @@
 #include "controls/ui/SorbButton.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ui/DesktopOpen.h"
+#include "settings/Preferences.h"
 #include "settings/SetupIni.h"
 
 #include <QButtonGroup>
@@ -42,6 +43,13 @@ void selectIndex(QComboBox* box, int index)
         box->setCurrentIndex(index);
 }
 
+// A box being typed in keeps its cursor: its text is set again only when it is another.
+void setTextIfOther(QLineEdit* box, const QString& text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
 TSorbButton* makeBrowseButton(QWidget* parent, const char* name)
 {
     auto* b = new TSorbButton(parent);
@@ -60,13 +68,17 @@ TForm_Preferences::ChooseHook TForm_Preferences::setChooseHook(ChooseHook hook)
     return old;
 }
 
-TForm_Preferences::TForm_Preferences(QWidget* parent) : QDialog(parent)
+TForm_Preferences::TForm_Preferences(Preferences& prefs, QWidget* parent) : QDialog(parent), prefs_(prefs)
 {
     setObjectName(QStringLiteral("Form_Preferences"));
     setWindowTitle(QStringLiteral("Preferences"));
     buildControls();
     connectWriters();
-    loadFromSetup();
+    showPreferences();
+    tsave = CurrentValues();
+    // A preference set elsewhere (the snapshot counter) shows here at once.
+    connect(&prefs_, &Preferences::changed, this, &TForm_Preferences::showPreferences);
+    connect(&prefs_, &Preferences::saved, this, &TForm_Preferences::noteSaved);
 }
 
 TForm_Preferences::~TForm_Preferences() = default;
@@ -218,12 +230,10 @@ void TForm_Preferences::buildControls()
     connect(SorbButton2, &TSorbButton::clicked, this, &TForm_Preferences::SorbButton2Click);
 }
 
-template <typename F>
-void TForm_Preferences::store(F write)
+void TForm_Preferences::noteSaved(bool ok)
 {
-    if (loading_)
-        return;
-    if (write()) {
+    // A failed write is reported once until writing works again.
+    if (ok) {
         writeFailureShown_ = false;
         return;
     }
@@ -235,46 +245,59 @@ void TForm_Preferences::store(F write)
 
 void TForm_Preferences::connectWriters()
 {
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) { emit afterDoneChanged(i); });
+    // The controls change the preferences, except while they are being filled from them.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!loading_)
+            prefs_.SetAfterDone(i);
+        emit afterDoneChanged(i);
+    });
     connect(grpPriorityItems, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            store([id] { return SetupIni::SetThreadMode(id); });
+        if (on && !loading_)
+            prefs_.SetThreadPriority(id);
     });
-    connect(Edit2, &QLineEdit::textChanged, this,
-            [this](const QString& t) { store([&] { return SetupIni::SetSnapshot(t.toStdString()); }); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!loading_)
+            prefs_.SetSnapshotFolder(t.toStdString());
+    });
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            store([i] { return SetupIni::SetSnapshotFormat(i); });
+        if (i >= 0 && !loading_)
+            prefs_.SetSnapshotFormat(i);
     });
-    connect(Edit4, &QSpinBox::valueChanged, this,
-            [this](int v) { store([v] { return SetupIni::SetSnapshotCount(v); }); });
+    connect(Edit4, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!loading_)
+            prefs_.SetSnapshotCounter(v);
+    });
     connect(Sound_complete, &QCheckBox::toggled, this, [this](bool on) {
         applyDependencies();
-        store([on] { return SetupIni::SetSound(on); });
+        if (!loading_)
+            prefs_.SetSoundOn(on);
     });
-    connect(Edit3, &QLineEdit::textChanged, this,
-            [this](const QString& t) { store([&] { return SetupIni::SetSoundFile(t.toStdString()); }); });
-    connect(Clip_1, &QRadioButton::toggled, this,
-            [this](bool on) { store([on] { return SetupIni::SetClipMode(on); }); });
+    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!loading_)
+            prefs_.SetSoundFile(t.toStdString());
+    });
+    connect(Clip_1, &QRadioButton::toggled, this, [this](bool on) {
+        if (!loading_)
+            prefs_.SetAccuracy(on);
+    });
     connect(update_check, &QCheckBox::toggled, this, [this](bool on) {
         applyDependencies();
-        store([on] { return SetupIni::SetUpdate(on); });
+        if (!loading_)
+            prefs_.SetAutoUpdate(on);
     });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            store([i] { return SetupIni::SetAutoupdate(i); });
+        if (i >= 0 && !loading_)
+            prefs_.SetUpdateInterval(i);
     });
 }
 
-void TForm_Preferences::loadFromSetup()
+void TForm_Preferences::showPreferences()
 {
-    // Filling the controls writes nothing: the values are the ones just read.
+    const bool wasLoading = loading_;
     loading_ = true;
-    SetValues(ReadPreferenceValues());
-    Edit4->setValue(SetupIni::SnapshotCount());
-    applyDependencies();
-    loading_ = false;
-    tsave = CurrentValues();
+    SetValues(prefs_.Values());
+    Edit4->setValue(prefs_.SnapshotCounter());
+    loading_ = wasLoading;
 }
 
 void TForm_Preferences::applyDependencies()
@@ -284,36 +307,25 @@ void TForm_Preferences::applyDependencies()
     ComboBox3->setEnabled(update_check->isChecked());
 }
 
-int TForm_Preferences::AfterDoneIndex() const { return ComboBox1->currentIndex(); }
-int TForm_Preferences::ThreadPriorityIndex() const { return grpPriorityItems->checkedId(); }
-QString TForm_Preferences::SnapshotFolder() const { return Edit2->text(); }
-int TForm_Preferences::SnapshotFormatIndex() const { return ComboBox2->currentIndex(); }
-int TForm_Preferences::SnapshotCounter() const { return Edit4->value(); }
-bool TForm_Preferences::SoundOn() const { return Sound_complete->isChecked(); }
-QString TForm_Preferences::SoundFile() const { return Edit3->text(); }
-bool TForm_Preferences::AccuracyMode() const { return Clip_1->isChecked(); }
-bool TForm_Preferences::AutoUpdateOn() const { return update_check->isChecked(); }
-int TForm_Preferences::UpdateIntervalIndex() const { return ComboBox3->currentIndex(); }
+int TForm_Preferences::AfterDoneIndex() const { return prefs_.AfterDone(); }
+int TForm_Preferences::ThreadPriorityIndex() const { return prefs_.ThreadPriority(); }
+QString TForm_Preferences::SnapshotFolder() const { return fromStd(prefs_.SnapshotFolder()); }
+int TForm_Preferences::SnapshotFormatIndex() const { return prefs_.SnapshotFormat(); }
+int TForm_Preferences::SnapshotCounter() const { return prefs_.SnapshotCounter(); }
+bool TForm_Preferences::SoundOn() const { return prefs_.SoundOn(); }
+QString TForm_Preferences::SoundFile() const { return fromStd(prefs_.SoundFile()); }
+bool TForm_Preferences::AccuracyMode() const { return prefs_.Accuracy(); }
+bool TForm_Preferences::AutoUpdateOn() const { return prefs_.AutoUpdate(); }
+int TForm_Preferences::UpdateIntervalIndex() const { return prefs_.UpdateInterval(); }
 
 void TForm_Preferences::RaiseSnapshotCounter()
 {
-    if (Edit4->value() < Edit4->maximum())
-        Edit4->setValue(Edit4->value() + 1);
+    prefs_.RaiseSnapshotCounter();
 }
 
 TPreferenceValues TForm_Preferences::CurrentValues() const
 {
-    TPreferenceValues v;
-    v.AfterDone = AfterDoneIndex();
-    v.ThreadPriority = ThreadPriorityIndex();
-    v.SnapshotFolder = SnapshotFolder().toStdString();
-    v.SnapshotFormat = SnapshotFormatIndex();
-    v.SoundFile = SoundFile().toStdString();
-    v.SoundOn = SoundOn();
-    v.Accuracy = AccuracyMode();
-    v.AutoUpdate = AutoUpdateOn();
-    v.UpdateInterval = UpdateIntervalIndex();
-    return v;
+    return prefs_.Values();
 }
 
 void TForm_Preferences::SetValues(const TPreferenceValues& v)
@@ -321,9 +333,9 @@ void TForm_Preferences::SetValues(const TPreferenceValues& v)
     selectIndex(ComboBox1, v.AfterDone);
     if (QAbstractButton* b = grpPriorityItems->button(v.ThreadPriority))
         b->setChecked(true);
-    Edit2->setText(fromStd(v.SnapshotFolder));
+    setTextIfOther(Edit2, fromStd(v.SnapshotFolder));
     selectIndex(ComboBox2, v.SnapshotFormat);
-    Edit3->setText(fromStd(v.SoundFile));
+    setTextIfOther(Edit3, fromStd(v.SoundFile));
     Sound_complete->setChecked(v.SoundOn);
     Clip_1->setChecked(v.Accuracy);
     Clip_2->setChecked(!v.Accuracy);

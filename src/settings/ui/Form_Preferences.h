@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class Preferences;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -16,21 +17,21 @@ class QRadioButton;
 class QSpinBox;
 class TSorbButton;
 
-// The preferences dialog ("Preferences"). Created once at start-up and shown modally; it keeps
-// its values between openings and is where other windows read the live preferences.
+// The preferences dialog ("Preferences"). Created once at start-up and shown modally; it edits
+// the program's preferences (settings/Preferences.h), which other windows read.
 //
-// Every control writes its Setup.ini key (settings/SetupIni.h) as soon as its value changes,
-// whether the user or the program changed it; "OK" only closes. Showing the dialog remembers
+// Every control sets its preference, which writes its Setup.ini key, as soon as its value
+// changes, whether the user or the program changed it; "OK" only closes. Showing the dialog remembers
 // the values in `tsave`; "Cancel" (and Esc or closing the window) puts them back, each control
 // writing its key again. The after-done choice is not stored: it starts at "No Action".
 class TForm_Preferences : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_Preferences(QWidget* parent = nullptr);
+    explicit TForm_Preferences(Preferences& prefs, QWidget* parent = nullptr);
     ~TForm_Preferences() override;
 
-    // --- What other windows read, at the moment they need it ---
+    // --- The preferences as the dialog shows them ---
     // Index of the after-done list: 0 "No Action", 1 "Exit", 2 "Open Destination Folder",
     // 3 "Exit and Open Destinaltion Folder", 4 "Restart Computer", 5 "Shut Down".
     int AfterDoneIndex() const;
@@ -117,14 +118,13 @@ protected:
 
 private:
     void buildControls();
-    void loadFromSetup();
     void connectWriters();
+    // Fills the controls from the preferences (which they then do not set again).
+    void showPreferences();
     void applyDependencies();
-    // Runs a write of Setup.ini unless the dialog is still being filled; a failed write is
-    // reported once until writing works again.
-    template <typename F>
-    void store(F write);
+    void noteSaved(bool ok);
 
-    bool loading_ = true;
+    Preferences& prefs_;
+    bool loading_ = false;
     bool writeFailureShown_ = false;
 };

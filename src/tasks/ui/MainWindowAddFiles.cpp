@@ -5,6 +5,7 @@
 #include "media/AVProbe.h"
 #include "profiles/ProfileStore.h"
 #include "tasks/FileAdding.h"
+#include "tasks/RecordFromProbe.h"
 #include "tasks/RowRemoval.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
@@ -148,31 +149,16 @@ bool TForm1::AddTaskFromFile(const std::string& path)
 {
     if (!AVProbe1)
         return false;
-    if (!AVProbe1->OpenMedia(path)) {
+    const ProbedRecord probed = RecordFromProbe(*AVProbe1, path, NextTaskID);
+    if (!probed.readable) {
         // No box per file: the file is skipped, and the adding tells of its log lines once.
-        logSkipped(mmoLog, path, AVProbe1->LastError());
-        AVProbe1->CloseMedia();
+        logSkipped(mmoLog, path, probed.error);
         return false;
     }
+    ++NextTaskID;
     MAIN_LOGO->hide();
-
-    FileAdding::ProbeFacts facts;
-    facts.infoText = AVProbe1->InfoText();
-    TFileStreamInfo file;
-    if (AVProbe1->GetFileInfo(file))
-        facts.duration = file.Duration;
-    facts.hasAudio = AVProbe1->AudioStreamCount() > 0;
-    facts.hasVideo = AVProbe1->VideoStreamCount() > 0;
-    TVideoStreamInfo video;
-    if (facts.hasVideo && AVProbe1->GetVideoInfo(video)) {
-        facts.width = video.Width;
-        facts.height = video.Height;
-        facts.sarNum = video.SampleAspectNum;
-        facts.sarDen = video.SampleAspectDen;
-    }
-    TaskRow* row =
-        Tasks()->AddChild(nullptr, FileAdding::NewFileRecord(path, NextTaskID++, facts), true, true);
-    Label7->setText(QString::fromStdString(DurationFromInfo(facts.infoText, 12)));
+    TaskRow* row = Tasks()->AddChild(nullptr, probed.record, true, true);
+    Label7->setText(QString::fromStdString(DurationFromInfo(probed.infoText, 12)));
 
     Tree1->SelectOnly(row);
     ProfileUpdating = true;

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// The working picture of the effects: 3 bytes a pixel (blue, green, red) or 4 (a fourth byte
-// kept as it is), rows stored bottom row first, each stored row padded to a multiple of 4 bytes.
+// A picture as the engine hands it over and the effects work on it: 3 bytes a pixel (blue,
+// green, red) or 4 (a fourth byte kept as it is), rows stored bottom row first, each stored row
+// padded to a multiple of 4 bytes.
 struct TFastDIB {
     int32_t Width = 0;
     int32_t Height = 0;
