@@ -17,14 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "../Timing.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millis(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using bench::Clock;
+using bench::millis;
 
 // Runs `work` `runs` times (after `prepare`, which is not timed) and prints median and mean.
 void measure(const char* what, int runs, const std::function<void()>& prepare,
