@@ -76,6 +76,7 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent)
     bsSkinButton3 = MakeDialogButton(this, "bsSkinButton3", "Save as");
     bsSkinButton1 = MakeDialogButton(this, "bsSkinButton1", "Default");
     Button_OK = MakeDialogButton(this, "Button_OK", "OK");
+    Button_OK->setDefault(true);  // Enter, wherever the focus is
     bsSkinButton2 = MakeDialogButton(this, "bsSkinButton2", "Cancel");
 
     auto* groups = new QHBoxLayout;
