@@ -305,6 +305,7 @@ void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
             dialog->Image_preview->PaintBlack();
             if (TaskRow* row = RowOfTask(*Tasks(), JobBook->TaskIDList, info.TaskIndex)) {
                 row->data.State = FinishedTaskState(row->data.IsMerge, JobBook->FinalPass);
+                row->data.OutputFile = FFVCL->GetOutputOptions(info.TaskIndex).FileName;
                 Tasks()->RowChanged(row);
             }
             Tree1->viewport()->update();
