@@ -297,7 +297,7 @@ void TForm1::createControls()
     AddClip1 = makeAction(TreePopupMenu, "AddClip1", "Add C&lip");
     AddCrop1 = makeAction(TreePopupMenu, "AddCrop1", "Add C&rop");
     TreePopupMenu->addSeparator();
-    Remove1 = makeAction(TreePopupMenu, "Remove1", "&Remove");
+    Remove1 = makeAction(TreePopupMenu, "Remove1", "Re&move");
     Clear2 = makeAction(TreePopupMenu, "Clear2", "&Clear");
     CheckAll2 = makeAction(TreePopupMenu, "CheckAll2", "C&heck All");
     UncheckAll2 = makeAction(TreePopupMenu, "UncheckAll2", "&Uncheck All");
@@ -307,6 +307,8 @@ void TForm1::createControls()
     TreePopupMenu->addSeparator()->setObjectName("DoneSeparator");
     OpenDone1 = makeAction(TreePopupMenu, "OpenDone1", "&Open");
     ShowInFolder1 = makeAction(TreePopupMenu, "ShowInFolder1", "Show in &folder");
+    for (QAction* a : TreePopupMenu->actions().mid(TreePopupMenu->actions().indexOf(INFO1) + 1))
+        a->setVisible(false);
 
     // ---- Tray ----
     TrayIcon1 = new QSystemTrayIcon(this);
