@@ -1,10 +1,11 @@
 #include "platform/FileManager.h"
 
+#include "platform/TestableBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QTimer>
-#include <QMutex>
 #include <QStringList>
 #include <QUrl>
 
@@ -12,15 +13,10 @@ namespace FileManager {
 
 namespace {
 
-QMutex g_lock;
-QString g_testAddress;
-
-QDBusConnection bus()
+TestableBus& bus()
 {
-    QMutexLocker lock(&g_lock);
-    if (g_testAddress.isEmpty())
-        return QDBusConnection::sessionBus();
-    return QDBusConnection::connectToBus(g_testAddress, "zandoval-files:" + g_testAddress);
+    static TestableBus b("zandoval-files", &QDBusConnection::sessionBus);
+    return b;
 }
 
 // A file manager that is there answers at once; one that has to be started by the bus may
@@ -31,7 +27,7 @@ constexpr int kReplyTimeoutMs = 3000;
 
 void ShowItem(const QString& file, QObject* context, std::function<void(bool shown)> then)
 {
-    QDBusConnection connection = bus();
+    QDBusConnection connection = bus().Connection();
     if (!connection.isConnected()) {
         QTimer::singleShot(0, context, [then] { then(false); });
         return;
@@ -50,10 +46,7 @@ void ShowItem(const QString& file, QObject* context, std::function<void(bool sho
 
 void setBusAddressForTesting(const QString& address)
 {
-    QMutexLocker lock(&g_lock);
-    if (!g_testAddress.isEmpty() && g_testAddress != address)
-        QDBusConnection::disconnectFromBus("zandoval-files:" + g_testAddress);
-    g_testAddress = address;
+    bus().SetAddressForTesting(address);
 }
 
 }  // namespace FileManager

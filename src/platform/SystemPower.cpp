@@ -1,29 +1,25 @@
 #include "platform/SystemPower.h"
 
+#include "platform/TestableBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QMutex>
 
 namespace SystemPower {
 
 namespace {
 
-QMutex g_lock;
-QString g_testAddress;
-
-QDBusConnection bus()
+TestableBus& bus()
 {
-    QMutexLocker lock(&g_lock);
-    if (g_testAddress.isEmpty())
-        return QDBusConnection::systemBus();
-    return QDBusConnection::connectToBus(g_testAddress, "zandoval-power:" + g_testAddress);
+    static TestableBus b("zandoval-power", &QDBusConnection::systemBus);
+    return b;
 }
 
 }  // namespace
 
 bool Request(Action action)
 {
-    QDBusConnection connection = bus();
+    QDBusConnection connection = bus().Connection();
     if (!connection.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -35,10 +31,7 @@ bool Request(Action action)
 
 void setBusAddressForTesting(const QString& address)
 {
-    QMutexLocker lock(&g_lock);
-    if (!g_testAddress.isEmpty() && g_testAddress != address)
-        QDBusConnection::disconnectFromBus("zandoval-power:" + g_testAddress);
-    g_testAddress = address;
+    bus().SetAddressForTesting(address);
 }
 
 }  // namespace SystemPower

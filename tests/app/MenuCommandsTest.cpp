@@ -244,6 +244,14 @@ TEST(MenuCommands, TrayOpensTheWindowAndExitsAtOnceWithoutARun)
     EXPECT_TRUE(p.warnings.empty());
 }
 
+// Shows the main window as the one that takes the keyboard.
+bool takesKeys(TForm1* f)
+{
+    f->show();
+    f->activateWindow();
+    return QTest::qWaitForWindowActive(f);
+}
+
 // The keys of a desktop program, pressed on the task list of the real window: each does what
 // its menu item does, and nothing while that item is disabled.
 TEST(MenuCommands, KeysRunTheirCommands)
@@ -251,9 +259,7 @@ TEST(MenuCommands, KeysRunTheirCommands)
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
-    f->show();
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(takesKeys(f));
     const std::string clip = ztest::sharedClip("video.avi");
     const QString help = QUrl::fromLocalFile(QString::fromStdString(p.Dir() + "Help.html")).toString();
     Observer observe(p);
@@ -305,9 +311,7 @@ TEST(MenuCommands, SpacePlaysAndPausesThePreviewButNotInATextBox)
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
-    f->show();
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(takesKeys(f));
     ztest::ClipSpec shape;
     shape.seconds = 10;
     f->AddFiles({ztest::sharedClip("ten-seconds.mkv", shape)});
