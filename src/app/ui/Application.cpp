@@ -50,7 +50,7 @@ bool CreateProgramWindows()
     Form_effect = new TForm_effect(Form1);
     Form_Merge = new TForm_Merge(Form1);
     Form_SavePro = new TForm_SavePro(Form1);
-    Form_clip = new TForm_clip(Form1);
+    Form_clip = new TForm_clip([] { return Form1 ? Form1->FFPlayer.get() : nullptr; }, Form1);
     Form_Preferences = new TForm_Preferences(*programPreferences(), Form1);
     QObject::connect(Form_Preferences, &TForm_Preferences::afterDoneChanged, Form1,
                      &TForm1::AfterDoneChanged);

@@ -5,6 +5,7 @@
 
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -29,7 +30,9 @@ class TForm_clip : public TEditorDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_clip(QWidget* parent = nullptr);
+    // `player`: the preview player it borrows while it shows (null while there is none, as
+    // while the main window is being destroyed).
+    explicit TForm_clip(std::function<TFFPlayer*()> player, QWidget* parent = nullptr);
     ~TForm_clip() override;
 
     // ---- Controls (designer names) ----
@@ -109,6 +112,7 @@ private:
     void buildControls();
     void fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectionLabel);
     TFFPlayer* player() const;
+    std::function<TFFPlayer*()> player_;
     void placeBar();
     void showLength();
     void updatePlaySelection();
