@@ -63,8 +63,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-TForm_clip::TForm_clip(std::function<TFFPlayer*()> player, QWidget* parent)
-    : TEditorDialog(parent), player_(std::move(player))
+TForm_clip::TForm_clip(TFFPlayer& player, QWidget* parent) : TEditorDialog(parent), player_(player)
 {
     setObjectName("Form_clip");
     setWindowTitle("Clip");
@@ -237,7 +236,7 @@ void TForm_clip::fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectio
     FitText::PlaceBefore(selectionLabel, Label3, 240);
 }
 
-TFFPlayer* TForm_clip::player() const { return player_ ? player_() : nullptr; }
+TFFPlayer* TForm_clip::player() const { return &player_; }
 
 void TForm_clip::ShowStarting()
 {

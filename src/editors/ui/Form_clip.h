@@ -5,7 +5,6 @@
 
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class QLabel;
@@ -30,9 +29,8 @@ class TForm_clip : public TEditorDialog {
     Q_OBJECT
 
 public:
-    // `player`: the preview player it borrows while it shows (null while there is none, as
-    // while the main window is being destroyed).
-    explicit TForm_clip(std::function<TFFPlayer*()> player, QWidget* parent = nullptr);
+    // `player` is the preview player, which the dialog borrows while it is open; it outlives the dialog.
+    explicit TForm_clip(TFFPlayer& player, QWidget* parent = nullptr);
     ~TForm_clip() override;
 
     // ---- Controls (designer names) ----
@@ -109,10 +107,10 @@ protected:
     void Closing(int result) override;
 
 private:
+    TFFPlayer& player_;
     void buildControls();
     void fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectionLabel);
     TFFPlayer* player() const;
-    std::function<TFFPlayer*()> player_;
     void placeBar();
     void showLength();
     void updatePlaySelection();
