@@ -1,8 +1,9 @@
 #include "platform/DesktopNotify.h"
 
+#include "platform/SwitchableBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QMutex>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -10,15 +11,10 @@ namespace DesktopNotify {
 
 namespace {
 
-QMutex g_lock;
-QString g_testAddress;
-
-QDBusConnection bus()
+SwitchableBus& bus()
 {
-    QMutexLocker lock(&g_lock);
-    if (g_testAddress.isEmpty())
-        return QDBusConnection::sessionBus();
-    return QDBusConnection::connectToBus(g_testAddress, "zandoval-notify:" + g_testAddress);
+    static SwitchableBus b(QDBusConnection::SessionBus, "zandoval-notify:");
+    return b;
 }
 
 QString tasks(int n) { return n == 1 ? QStringLiteral("1 task") : QString("%1 tasks").arg(n); }
@@ -27,7 +23,7 @@ QString tasks(int n) { return n == 1 ? QStringLiteral("1 task") : QString("%1 ta
 
 bool Send(const QString& summary, const QString& body)
 {
-    QDBusConnection connection = bus();
+    QDBusConnection connection = bus().Connection();
     if (!connection.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
@@ -53,12 +49,6 @@ QString RunFinishedBody(int converted, int failed)
     return text + ".";
 }
 
-void setBusAddressForTesting(const QString& address)
-{
-    QMutexLocker lock(&g_lock);
-    if (!g_testAddress.isEmpty() && g_testAddress != address)
-        QDBusConnection::disconnectFromBus("zandoval-notify:" + g_testAddress);
-    g_testAddress = address;
-}
+void setBusAddressForTesting(const QString& address) { bus().SetAddressForTesting(address); }
 
 }  // namespace DesktopNotify
