@@ -5,6 +5,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/Splash.h"
 #include "controls/ui/Accessible.h"
+#include "convert/ConversionRun.h"
 #include "convert/ui/Form_Convert.h"
 #include "convert/ui/Form_Merge.h"
 #include "editors/ui/Form_clip.h"
@@ -45,7 +46,15 @@ bool CreateProgramWindows()
         programPreferences().reset();
         return false;
     }
-    Form_Convert = new TForm_Convert(Form1);
+    TForm1* main = Form1;
+    TConvertDialogHooks hooks;
+    hooks.setWindowEnabled = [main](bool on) { main->setEnabled(on); };
+    hooks.toTray = [main] {
+        main->MinimizeToTray();
+        return main->InTray();
+    };
+    hooks.inTray = [main] { return main->InTray(); };
+    Form_Convert = new TForm_Convert(*Form1->Run, std::move(hooks), Form1);
     Form_seting = new TForm_seting(Form1);
     Form_effect = new TForm_effect(Form1);
     Form_Merge = new TForm_Merge(Form1);

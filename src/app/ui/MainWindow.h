@@ -28,8 +28,7 @@ class QWidget;
 class TaskModel;
 class TCompletionSound;
 class TaskRow;
-class THookRows;
-struct TJobBook;
+class ConversionRun;
 struct THookInfo;
 struct TPreviewInfo;
 struct TProgressInfo;
@@ -55,7 +54,7 @@ using TMainButton = TSorbButton;
 //   tasks/ui/MainWindowAddFiles.cpp  adding, removing, clearing, selecting and checking rows
 //   player/ui/MainWindowPlayer.cpp   the preview player and snapshots
 //   profiles/ui/MainWindowProfiles.cpp  profile bar and menu, quick output settings, "Advanced"
-//   convert/ui/MainWindowConvert.cpp    start, run events, tray pause and exit during a run
+//   app/ui/MainWindowConvert.cpp        start, run events, tray pause and exit during a run
 //   convert/ui/MainWindowCompletion.cpp completion sound and after-done actions
 //   convert/ui/MainWindowMerge.cpp      merge command and join step
 //   editors/ui/MainWindowEditors.cpp    effect, clip and crop buttons
@@ -342,16 +341,13 @@ public:
     // Set when the profile bar is pressed: the menu opens the submenu of the last choice.
     bool OpenLastCategory = false;
 
-    // ---- Conversion (convert/ui/MainWindowConvert.cpp) ----
-    // TaskIDList, MergeTemp, Merge_ID_LIST, JoinInputs and FinalPass.
-    std::unique_ptr<TJobBook> JobBook;
-    // The rows as the frame hook reads them during a run.
-    std::unique_ptr<THookRows> HookRows;
+    // ---- Conversion (app/ui/MainWindowConvert.cpp) ----
+    // The conversion run: job lists, the component's events, stop, pause and the join step.
+    std::unique_ptr<ConversionRun> Run;
     // The tray icon's progress picture: 0..10, -1 for the program's own icon.
     int TrayImage = -1;
-    // The user stopped the run (close question or tray "Exit"): its end is no finished run.
-    bool RunStopped = false;
     void SorbButton_RUNClick();
+    // Makes the run and connects the progress dialog, the tray and the task list to it.
     void CreateJobLists();
     void FreeJobLists();
     // Closing the main window during or after a run: detaches the conversion component's
@@ -359,18 +355,12 @@ public:
     void StopConversionForClose();
     // Whether the progress dialog is showing (also while hidden in the tray with the program).
     bool ConvertShowing() const;
-    // The conversion component's events.
+    // The conversion component's events, as the run receives them.
     void FFVCLProgress(TFFmpegVCL* sender, const TProgressInfo& info);
     void FFVCLTerminate(TFFmpegVCL* sender, const TTerminateInfo& info);
     void FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info);  // conversion thread
     void FFVCLPreviewBitmap(TFFmpegVCL* sender, const TPreviewInfo& info);
-    // Sets the run flag and starts the component's tasks ("Start" of the progress dialog).
-    bool StartConversionTasks();
-    // Stops a run at the user's request and waits for it: no join step follows.
-    void StopConversionRun();
-    // The progress dialog closed: run flag 0, merge pieces deleted, lists emptied.
-    void ConversionDialogClosed();
-    // The end of a run in the progress dialog: gauges full, "Finish", run flag 0, tray at 100 %.
+    // The end of a run in the progress dialog: gauges full, "Finish", tray at 100 %.
     void ShowRunFinished();
     // The tray icon's progress picture (0..10) and hint.
     void SetTrayProgress(int image, const QString& hint);
@@ -387,10 +377,6 @@ public:
 
     // ---- Merge (convert/ui/MainWindowMerge.cpp) ----
     void button_mergeClick();
-    // A run ended with merge pieces waiting: the join step takes over on Timer_merge.
-    void StartMergeStep();
-    void Timer_mergeTimer();
-    QTimer* Timer_merge = nullptr;  // the join step, every 500 ms until the component is free
     // Copies of the merge rows' records taken when the Merge command fills the dialog, and
     // their IDs, in group order.
     std::vector<TTree> SavedGroupRecords;
