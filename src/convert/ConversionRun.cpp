@@ -8,20 +8,8 @@
 
 #include <QTimer>
 
-#include <charconv>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-int32_t idOf(const std::string& text)
-{
-    int32_t id = -1;
-    std::from_chars(text.data(), text.data() + text.size(), id);
-    return id;
-}
-
-}  // namespace
 
 ConversionRun::ConversionRun(TaskModel& tasks, TFFmpegVCL& converter, int& nextTaskId, QObject* parent)
     : QObject(parent), tasks_(tasks), converter_(converter), nextTaskId_(nextTaskId)
@@ -334,7 +322,7 @@ void ConversionRun::JoinStep()
 
     // A group none of whose files converted has nothing to join; the other groups go on.
     for (const std::string& id : unjoined) {
-        const TaskRow* row = tasks_.FindByID(idOf(id));
+        const TaskRow* row = tasks_.FindByID(TaskIdOf(id));
         if (!row)
             continue;
         if (RowOutcome* r = outcomeOf(row->data.ID))

@@ -25,6 +25,7 @@ struct TRunCounts {
     // happen after a finished batch may follow.
     bool Complete = false;
     bool JoinFailed = false;  // a group's joined output could not be set up
+    bool operator==(const TRunCounts&) const = default;
 };
 
 // One conversion run over the rows of a task list: adds the jobs of the rows to convert to the

@@ -4,6 +4,13 @@
 
 #include <charconv>
 
+int32_t TaskIdOf(const std::string& text)
+{
+    int32_t id = -1;
+    std::from_chars(text.data(), text.data() + text.size(), id);
+    return id;
+}
+
 bool RowToConvert(const TaskRow& row)
 {
     return row.IsChecked() && row.data.ProfileName != "---" && row.data.State != "Done";

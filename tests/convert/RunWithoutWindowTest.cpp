@@ -143,10 +143,7 @@ TEST_F(RunWithoutWindow, TwoFilesAreReportedInOrderAndTheirRowsEndDone)
     EXPECT_EQ(events, (std::vector<std::string>{"started", "finished 0", "finished 1", "run finished"}));
     EXPECT_EQ(a->data.State, "Done");
     EXPECT_EQ(b->data.State, "Done");
-    EXPECT_EQ(counts.Converted, 2);
-    EXPECT_EQ(counts.Failed, 0);
-    EXPECT_EQ(counts.Stopped, 0);
-    EXPECT_TRUE(counts.Complete);
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 2, .Complete = true}));
     // The total never goes back, and the second half belongs to the second file.
     ASSERT_FALSE(totals.empty());
     EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
@@ -174,9 +171,7 @@ TEST_F(RunWithoutWindow, AFailingFileGivesItsReasonAndTheNextStillConverts)
     EXPECT_NE(reasons[0].find("doomed.mp4"), std::string::npos) << reasons[0];
     EXPECT_NE(a->data.State, "Done");
     EXPECT_EQ(b->data.State, "Done");
-    EXPECT_EQ(counts.Converted, 1);
-    EXPECT_EQ(counts.Failed, 1);
-    EXPECT_TRUE(counts.Complete);
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Failed = 1, .Complete = true}));
     EXPECT_EQ(outputs(), (std::vector<std::string>{"fine_(new).mp4"}));
 }
 
@@ -206,7 +201,7 @@ TEST_F(RunWithoutWindow, ARefusedJobIsReportedAndTheOthersRunWhenTheCallerGoesOn
     EXPECT_EQ(refused, (std::vector<std::string>{junk, junk}));
     ASSERT_EQ(run.JobCount(), 1);
     runToEnd();
-    EXPECT_EQ(counts.Converted, 1);
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
     EXPECT_EQ(outputs(), (std::vector<std::string>{"good_(new).mp4"}));
 }
 
@@ -237,9 +232,7 @@ TEST_F(RunWithoutWindow, AStopMidRunLeavesNoOutputOfTheStoppedOrUnreachedFiles)
     EXPECT_EQ(a->data.State, "Done");
     EXPECT_NE(b->data.State, "Done");
     EXPECT_NE(c->data.State, "Done");
-    EXPECT_EQ(counts.Converted, 1);
-    EXPECT_EQ(counts.Stopped, 2);
-    EXPECT_FALSE(counts.Complete);
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Stopped = 2}));
     EXPECT_EQ(outputs(), (std::vector<std::string>{"a_(new).mp4"}));
 }
 
@@ -261,8 +254,7 @@ TEST_F(RunWithoutWindow, AMergeRowIsConvertedInPiecesThenJoinedAndThePiecesGo)
     EXPECT_EQ(events, (std::vector<std::string>{"started", "finished 0", "finished 1", "join pending",
                                                 "join started", "finished 0", "run finished"}));
     EXPECT_EQ(row->data.State, "Done");
-    EXPECT_EQ(counts.Converted, 1);
-    EXPECT_TRUE(counts.Complete);
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
     ASSERT_EQ(outputs().size(), 1u);
     TAVProbe probe;
     ASSERT_TRUE(probe.OpenMedia(dir + "Output/" + outputs()[0]));

@@ -4,6 +4,7 @@
 #include "app/ui/Forms.h"
 #include "controls/ui/MessageBox.h"
 #include "convert/MergeGroups.h"
+#include "convert/RunRows.h"
 #include "convert/ui/Form_Merge.h"
 #include "media/AVProbe.h"
 #include "profiles/ProfileStore.h"
@@ -20,19 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <charconv>
 #include <set>
-
-namespace {
-
-int32_t idOf(const std::string& text)
-{
-    int32_t id = -1;
-    std::from_chars(text.data(), text.data() + text.size(), id);
-    return id;
-}
-
-}  // namespace
 
 // A file row's record as adding files makes it, read through the preview's probe; a file that
 // can no longer be read still gets its row.
@@ -84,7 +73,7 @@ void TForm1::button_mergeClick()
     // After OK: rows that went into groups and all merge rows go; the rest keep their place.
     std::set<int32_t> available;
     for (const TMergeGroups::Item& item : groups.Available())
-        available.insert(idOf(item.id));
+        available.insert(TaskIdOf(item.id));
     for (int i = model->TopLevelCount() - 1; i >= 0; --i)
         if (!available.count(model->TopLevel(i)->data.ID))
             model->RemoveRow(model->TopLevel(i));
@@ -104,7 +93,7 @@ void TForm1::button_mergeClick()
 
     // Members taken out of their groups come back as plain rows with the IDs they had.
     for (const TMergeGroups::Item& item : groups.Available()) {
-        const int32_t id = idOf(item.id);
+        const int32_t id = TaskIdOf(item.id);
         if (present.count(id))
             continue;
         TaskRow* row = model->AddChild(nullptr, probedRecord(*this, item.text, id), true, true);
@@ -114,7 +103,7 @@ void TForm1::button_mergeClick()
     // Every group becomes a merge row at the end of the list.
     for (size_t g = 0; g < groups.Groups().size(); ++g) {
         const TMergeGroups::Item& group = groups.Groups()[g];
-        const int32_t groupId = idOf(group.id);
+        const int32_t groupId = TaskIdOf(group.id);
         const auto saved = std::find(SavedGroupIDs.begin(), SavedGroupIDs.end(), groupId);
         TTree record;
         bool isNew = saved == SavedGroupIDs.end();
