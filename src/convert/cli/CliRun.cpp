@@ -524,9 +524,9 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
     for (const TTree& m : members)
         model.AddChild(mergeRow, m, false);
     TFFmpegVCL ffvcl;
+    std::string refusal;  // made before the run, so that it outlives the run's listeners
     ConversionRun run(model, ffvcl, id);
     run.SetJoinRetry(kJoinRetryMs);
-    std::string refusal;
     QObject::connect(&run, &ConversionRun::jobRefused,
                      [&refusal](const QString&, int, const QString& reason) { refusal = reason.toStdString(); });
     if (run.AddJobs(settings).Refused) {
@@ -706,9 +706,9 @@ int RunCli(const std::vector<std::string>& args)
     if (o.dryRun)
         return failures == 0 ? kCliOk : kCliFailed;
 
-    ConversionRun run(model, ffvcl, id);
     // The rows whose jobs were refused, in list order (the run reports them in that order).
     std::vector<std::string> refused;
+    ConversionRun run(model, ffvcl, id);
     QObject::connect(&run, &ConversionRun::jobRefused,
                      [&](const QString& file, int result, const QString& reason) {
                          refused.push_back(file.toStdString());
