@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <charconv>
 
+int32_t TaskIdOf(const std::string& text)
+{
+    int32_t id = -1;
+    std::from_chars(text.data(), text.data() + text.size(), id);
+    return id;
+}
+
 bool RowToConvert(const TaskRow& row)
 {
     return row.IsChecked() && row.data.ProfileName != "---" && row.data.State != "Done";
@@ -39,21 +46,4 @@ int ResetUnfinishedRows(TaskModel& model)
         }
     }
     return changed;
-}
-
-RunResults CountRunResults(const TaskModel& model, const std::vector<std::string>& taskIDList)
-{
-    RunResults results;
-    std::vector<const TaskRow*> seen;
-    for (int i = 0; i < static_cast<int>(taskIDList.size()); ++i) {
-        const TaskRow* row = RowOfTask(model, taskIDList, i);
-        if (!row || std::find(seen.begin(), seen.end(), row) != seen.end())
-            continue;
-        seen.push_back(row);
-        if (row->data.State == "Done")
-            ++results.converted;
-        else
-            ++results.failed;
-    }
-    return results;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@ class TaskModel;
 class TaskRow;
 
 // How a conversion run reads and writes the rows of the task list.
+
+// A task ID as the job lists and the merge dialog keep it (decimal text); -1 when the text does
+// not start with a number.
+int32_t TaskIdOf(const std::string& text);
 
 // A top-level row the start command converts: checked, with a profile, not "Done".
 bool RowToConvert(const TaskRow& row);
@@ -23,11 +28,3 @@ const char* FinishedTaskState(bool isMergeRow, bool finalPass);
 // After the progress dialog closed: every top-level row still "Converting" or "Waiting" is
 // "Ready" again. Returns how many rows changed.
 int ResetUnfinishedRows(TaskModel& model);
-
-// How a run's rows ended: "Done" converted; any other state failed (or was never reached).
-// Each row counts once, however many tasks it had.
-struct RunResults {
-    int converted = 0;
-    int failed = 0;
-};
-RunResults CountRunResults(const TaskModel& model, const std::vector<std::string>& taskIDList);

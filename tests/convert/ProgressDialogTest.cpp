@@ -2,7 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
-#include "convert/JobBook.h"
+#include "convert/ConversionRun.h"
 #include "convert/RunProgress.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
@@ -41,7 +41,7 @@ void addJobs(RunProgram& p, const std::vector<TaskRow*>& rows)
     settings.OutputFolder = p.outputDir;
     settings.MergeFolder = p.dir + "Merge";
     for (TaskRow* row : rows)
-        ASSERT_EQ(AddTaskJob(*Form1->FFVCL, *Form1->JobBook, settings, row->data), TJobResult::Added);
+        ASSERT_EQ(AddTaskJob(*Form1->FFVCL, Form1->Run->Book(), settings, row->data), TJobResult::Added);
 }
 
 TFastDIB whitePicture(int width, int height)
@@ -222,7 +222,7 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     merge.State = "Ready";
     merge.FilePath = merge.FileName = "Merged Item 1";
     TaskRow* row = Form1->Tasks()->AddChild(nullptr, merge, true);
-    TJobBook& book = *Form1->JobBook;
+    TJobBook& book = Form1->Run->Book();
     book.TaskIDList = {"40", "40"};
     const std::string piece = p.dir + "Merge/Merge_Temp_(new).mp4";
     ztest::writeFile(piece, "piece");

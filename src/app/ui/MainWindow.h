@@ -30,8 +30,7 @@ class RunFeedback;
 class TaskModel;
 class TCompletionSound;
 class TaskRow;
-class THookRows;
-struct TJobBook;
+class ConversionRun;
 struct THookInfo;
 struct TPreviewInfo;
 struct TProgressInfo;
@@ -347,17 +346,14 @@ public:
     bool OpenLastCategory = false;
 
     // ---- Conversion (app/ui/MainWindowConvert.cpp) ----
-    // TaskIDList, MergeTemp, Merge_ID_LIST, JoinInputs and FinalPass.
-    std::unique_ptr<TJobBook> JobBook;
-    // The rows as the frame hook reads them during a run.
-    std::unique_ptr<THookRows> HookRows;
+    // The conversion run: job lists, the component's events, stop, pause and the join step.
+    std::unique_ptr<ConversionRun> Run;
     // The run's percent in the title and the tray's hint, the notification at its end.
     std::unique_ptr<RunFeedback> Feedback;
     // The tray icon's progress picture: 0..10, -1 for the program's own icon.
     int TrayImage = -1;
-    // The user stopped the run (close question or tray "Exit"): its end is no finished run.
-    bool RunStopped = false;
     void SorbButton_RUNClick();
+    // Makes the run and connects the progress dialog, the tray and the task list to it.
     void CreateJobLists();
     void FreeJobLists();
     // Closing the main window during or after a run: detaches the conversion component's
@@ -365,18 +361,12 @@ public:
     void StopConversionForClose();
     // Whether the progress dialog is showing (also while hidden in the tray with the program).
     bool ConvertShowing() const;
-    // The conversion component's events.
+    // The conversion component's events, as the run receives them.
     void FFVCLProgress(TFFmpegVCL* sender, const TProgressInfo& info);
     void FFVCLTerminate(TFFmpegVCL* sender, const TTerminateInfo& info);
     void FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info);  // conversion thread
     void FFVCLPreviewBitmap(TFFmpegVCL* sender, const TPreviewInfo& info);
-    // Sets the run flag and starts the component's tasks ("Start" of the progress dialog).
-    bool StartConversionTasks();
-    // Stops a run at the user's request and waits for it: no join step follows.
-    void StopConversionRun();
-    // The progress dialog closed: run flag 0, merge pieces deleted, lists emptied.
-    void ConversionDialogClosed();
-    // The end of a run in the progress dialog: gauges full, "Finish", run flag 0, tray at 100 %.
+    // The end of a run in the progress dialog: gauges full, "Finish", tray at 100 %.
     void ShowRunFinished();
     // The tray icon's progress picture (0..10) and hint.
     void SetTrayProgress(int image, const QString& hint);
@@ -397,10 +387,6 @@ public:
 
     // ---- Merge (app/ui/MainWindowMerge.cpp) ----
     void button_mergeClick();
-    // A run ended with merge pieces waiting: the join step takes over on Timer_merge.
-    void StartMergeStep();
-    void Timer_mergeTimer();
-    QTimer* Timer_merge = nullptr;  // the join step, every 500 ms until the component is free
     // Copies of the merge rows' records taken when the Merge command fills the dialog, and
     // their IDs, in group order.
     std::vector<TTree> SavedGroupRecords;
