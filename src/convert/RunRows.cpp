@@ -2,7 +2,15 @@
 
 #include "tasks/TaskModel.h"
 
+#include <algorithm>
 #include <charconv>
+
+int32_t TaskIdOf(const std::string& text)
+{
+    int32_t id = -1;
+    std::from_chars(text.data(), text.data() + text.size(), id);
+    return id;
+}
 
 bool RowToConvert(const TaskRow& row)
 {

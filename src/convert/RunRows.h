@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@ class TaskModel;
 class TaskRow;
 
 // How a conversion run reads and writes the rows of the task list.
+
+// A task ID as the job lists and the merge dialog keep it (decimal text); -1 when the text does
+// not start with a number.
+int32_t TaskIdOf(const std::string& text);
 
 // A top-level row the start command converts: checked, with a profile, not "Done".
 bool RowToConvert(const TaskRow& row);

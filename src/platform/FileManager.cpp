@@ -1,6 +1,6 @@
 #include "platform/FileManager.h"
 
-#include "platform/TestableBus.h"
+#include "platform/SwitchableBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,9 +13,9 @@ namespace FileManager {
 
 namespace {
 
-TestableBus& bus()
+SwitchableBus& bus()
 {
-    static TestableBus b("zandoval-files", &QDBusConnection::sessionBus);
+    static SwitchableBus b(QDBusConnection::SessionBus, "zandoval-files:");
     return b;
 }
 

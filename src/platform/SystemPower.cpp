@@ -1,6 +1,6 @@
 #include "platform/SystemPower.h"
 
-#include "platform/TestableBus.h"
+#include "platform/SwitchableBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,9 +9,9 @@ namespace SystemPower {
 
 namespace {
 
-TestableBus& bus()
+SwitchableBus& bus()
 {
-    static TestableBus b("zandoval-power", &QDBusConnection::systemBus);
+    static SwitchableBus b(QDBusConnection::SystemBus, "zandoval-power:");
     return b;
 }
 
@@ -29,9 +29,6 @@ bool Request(Action action)
     return connection.send(call);
 }
 
-void setBusAddressForTesting(const QString& address)
-{
-    bus().SetAddressForTesting(address);
-}
+void setBusAddressForTesting(const QString& address) { bus().SetAddressForTesting(address); }
 
 }  // namespace SystemPower

@@ -4,7 +4,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "controls/ui/MessageBox.h"
-#include "convert/JobBook.h"
+#include "convert/ConversionRun.h"
 #include "convert/ui/Form_Convert.h"
 #include "profiles/ProfileStore.h"
 #include "media/FFmpegVCL.h"
@@ -255,8 +255,8 @@ TEST(MainWindow, AllWindowsAreCreatedWithTheirNamesAndCaptions)
     EXPECT_NE(logo_flash, nullptr);
     EXPECT_EQ(Form1->size(), QSize(824, 528));
     EXPECT_EQ(Form1->NextTaskID, 0);
-    ASSERT_NE(Form1->JobBook, nullptr);
-    EXPECT_TRUE(Form1->JobBook->TaskIDList.empty());
+    ASSERT_NE(Form1->Run, nullptr);
+    EXPECT_TRUE(Form1->Run->Book().TaskIDList.empty());
     ASSERT_NE(Form1->Profiles, nullptr);
     EXPECT_FALSE(Form1->Profiles->Formats.empty());
 }

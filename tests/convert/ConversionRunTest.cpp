@@ -2,7 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
-#include "convert/JobBook.h"
+#include "convert/ConversionRun.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
 #include "settings/ui/Form_Preferences.h"
@@ -204,7 +204,7 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndLeavesNoStoppedOutput)
     EXPECT_TRUE(Form1->isEnabled());
     EXPECT_EQ(Form1->FFVCL->Tag, 0);
     EXPECT_FALSE(Form1->FFVCL->IsRunning());
-    EXPECT_FALSE(Form1->JobBook->FinalPass);
+    EXPECT_FALSE(Form1->Run->Book().FinalPass);
 
     // A new start converts only the rest.
     Form1->FFVCL->OnCustomHook = [](TFFmpegVCL* s, THookInfo& i) { Form1->FFVCLCustomHook(s, i); };
@@ -311,7 +311,7 @@ TEST(ConversionRun, AnAbortedStartLeavesNoEmptyOutputs)
     EXPECT_EQ(p.messages.boxes.size(), 1u);
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
-    EXPECT_TRUE(Form1->JobBook->TaskIDList.empty());
+    EXPECT_TRUE(Form1->Run->Book().TaskIDList.empty());
     EXPECT_EQ(a->data.State, "Ready");
     EXPECT_EQ(b->data.State, "Ready");
     EXPECT_TRUE(Form1->isEnabled());
@@ -449,7 +449,7 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
         piecesSeen = std::count_if(fs::directory_iterator(pieces), fs::directory_iterator(), [](const auto& e) {
                          return e.path().filename().string().front() != '.';  // the converter's own notes
                      }) == 2;
-        EXPECT_EQ(Form1->JobBook->MergeTemp.size(), 3u);
+        EXPECT_EQ(Form1->Run->Book().MergeTemp.size(), 3u);
         Form_Convert->Button_cancel->click();
         return true;
     }));
@@ -458,7 +458,7 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
     EXPECT_EQ(fs::directory_iterator(pieces), fs::directory_iterator());
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(row->data.State, "Ready");
-    EXPECT_TRUE(Form1->JobBook->MergeTemp.empty());
-    EXPECT_TRUE(Form1->JobBook->Merge_ID_LIST.empty());
-    EXPECT_FALSE(Form1->JobBook->FinalPass);
+    EXPECT_TRUE(Form1->Run->Book().MergeTemp.empty());
+    EXPECT_TRUE(Form1->Run->Book().Merge_ID_LIST.empty());
+    EXPECT_FALSE(Form1->Run->Book().FinalPass);
 }

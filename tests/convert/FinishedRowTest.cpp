@@ -80,12 +80,8 @@ TEST(FinishedRow, OpensItsConvertedFileAndShowsItInItsFolder)
     ztest::PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
     FakeFileManager files;
-    {
-        QDBusConnection c = QDBusConnection::connectToBus(bus.address, "fake-file-manager");
-        ASSERT_TRUE(c.registerService("org.freedesktop.FileManager1"));
-        ASSERT_TRUE(c.registerObject("/org/freedesktop/FileManager1", &files,
-                                     QDBusConnection::ExportAllSlots));
-    }
+    ASSERT_TRUE(bus.serve("fake-file-manager", "org.freedesktop.FileManager1",
+                          "/org/freedesktop/FileManager1", &files));
     FileManager::setBusAddressForTesting(bus.address);
     opened.urls.clear();
     f->Tree1GetPopupMenu(row);

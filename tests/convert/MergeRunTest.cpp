@@ -4,7 +4,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
-#include "convert/JobBook.h"
+#include "convert/ConversionRun.h"
 #include "convert/MergeGroups.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
@@ -214,8 +214,8 @@ TEST(MergeRun, StopDuringTheFirstPass)
     EXPECT_EQ(filesIn(p.dir + "Merge"), 0u);
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(row->data.State, "Ready");
-    EXPECT_TRUE(Form1->JobBook->MergeTemp.empty());
-    EXPECT_FALSE(Form1->Timer_merge && Form1->Timer_merge->isActive());
+    EXPECT_TRUE(Form1->Run->Book().MergeTemp.empty());
+    EXPECT_FALSE(Form1->Run->JoinTimer()->isActive());
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
-#include "convert/JobBook.h"
+#include "convert/ConversionRun.h"
 #include "convert/RunProgress.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
@@ -41,7 +41,7 @@ void addJobs(RunProgram& p, const std::vector<TaskRow*>& rows)
     settings.OutputFolder = p.outputDir;
     settings.MergeFolder = p.dir + "Merge";
     for (TaskRow* row : rows)
-        ASSERT_EQ(AddTaskJob(*Form1->FFVCL, *Form1->JobBook, settings, row->data), TJobResult::Added);
+        ASSERT_EQ(AddTaskJob(*Form1->FFVCL, Form1->Run->Book(), settings, row->data), TJobResult::Added);
 }
 
 TFastDIB whitePicture(int width, int height)
@@ -158,9 +158,11 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
         QString::fromStdString(JobLine(1, 2, Form1->FFVCL->GetOutputOptions(1).FileName));
     EXPECT_TRUE(line.startsWith("Current Clip [2/2]: "));
     EXPECT_EQ(d->Label1->text(), line);
+    // The total percent in the window's title and at the top of the tray's hint.
+    EXPECT_EQ(Form1->windowTitle(), QString::fromUtf8("70 % \u2013 Zandoval"));
     EXPECT_EQ(Form1->TrayIcon1->toolTip(),
-              line + "\rElapsed time:" + d->Label5->text() + "\rRemaining time:" +
-                  d->Label7->text() + "\r70 % Processed");
+              QString::fromUtf8("70 % \u2013 Zandoval\r") + line + "\rElapsed time:" + d->Label5->text() +
+                  "\rRemaining time:" + d->Label7->text() + "\r70 % Processed");
 
     // Without a total duration there is no percentage: the gauges keep theirs.
     progress.TotalDuration = 0;
@@ -201,6 +203,7 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     EXPECT_EQ(Form1->FFVCL->Tag, 0);
     EXPECT_EQ(Form1->TrayImage, 10);
     EXPECT_EQ(Form1->TrayIcon1->toolTip(), "100 % Processed");
+    EXPECT_EQ(Form1->windowTitle(), "Zandoval");
     EXPECT_FALSE(Form1->Pause1->isEnabled());
     EXPECT_EQ(p.messages.boxes.size(), 1u);
 
@@ -219,7 +222,7 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     merge.State = "Ready";
     merge.FilePath = merge.FileName = "Merged Item 1";
     TaskRow* row = Form1->Tasks()->AddChild(nullptr, merge, true);
-    TJobBook& book = *Form1->JobBook;
+    TJobBook& book = Form1->Run->Book();
     book.TaskIDList = {"40", "40"};
     const std::string piece = p.dir + "Merge/Merge_Temp_(new).mp4";
     ztest::writeFile(piece, "piece");

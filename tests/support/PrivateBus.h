@@ -5,16 +5,25 @@
 
 namespace ztest {
 
-// A message bus of the test's own (a dbus-daemon started for it), so that stand-ins for
-// desktop services can be registered without touching the user's session.
-struct PrivateBus {
-    QProcess daemon;
-    QString address;  // empty when the daemon did not start
-
+// A private message bus (a session dbus-daemon of the test's own) for stand-ins of the
+// desktop's services; it ends with this object.
+class PrivateBus {
+public:
     PrivateBus();
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
+
+    // Empty when the daemon could not be started.
+    QString address;
+
+    // A connection of the test's own to the bus, under `name`, serving `object` at `path` as
+    // `service`. False when any step fails.
+    bool serve(const QString& name, const QString& service, const QString& path, QObject* object);
+
+private:
+    QProcess daemon_;
+    QStringList connections_;
 };
 
 }  // namespace ztest

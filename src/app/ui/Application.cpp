@@ -3,8 +3,10 @@
 #include "app/ui/AccessibleNames.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RunFeedback.h"
 #include "app/ui/Splash.h"
 #include "controls/ui/Accessible.h"
+#include "convert/ConversionRun.h"
 #include "convert/ui/Form_Convert.h"
 #include "convert/ui/Form_Merge.h"
 #include "editors/ui/Form_clip.h"
@@ -54,6 +56,25 @@ ProfileSettingsHost profileSettingsHost(TForm1& main)
     return host;
 }
 
+// The progress dialog locks the main window while a run reads its task list and sends the
+// program to its tray. The main window is destroyed after the dialog, so the dialog may keep it.
+TConvertDialogHooks convertDialogHooks(TForm1& main)
+{
+    TConvertDialogHooks hooks;
+    hooks.setWindowEnabled = [&main](bool on) {
+        main.setEnabled(on);
+        // The dialog has gone: however the run ended, the title is the program's again.
+        if (on && main.Feedback)
+            main.Feedback->Finished(0, 0, false);
+    };
+    hooks.toTray = [&main] {
+        main.MinimizeToTray();
+        return main.InTray();
+    };
+    hooks.inTray = [&main] { return main.InTray(); };
+    return hooks;
+}
+
 }  // namespace
 
 bool CreateProgramWindows()
@@ -69,7 +90,7 @@ bool CreateProgramWindows()
         programPreferences().reset();
         return false;
     }
-    Form_Convert = new TForm_Convert(Form1);
+    Form_Convert = new TForm_Convert(*Form1->Run, convertDialogHooks(*Form1), Form1);
     Form_seting = new TForm_seting(profileSettingsHost(*Form1), Form1);
     Form_effect = new TForm_effect(Form1);
     Form_Merge = new TForm_Merge(Form1);

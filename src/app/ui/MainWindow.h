@@ -2,6 +2,7 @@
 
 #include "controls/ui/SorbButton.h"
 #include "controls/ui/SorbImage.h"
+#include "platform/SystemPower.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileMenu.h"
 #include "tasks/TaskRecord.h"
@@ -25,11 +26,11 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QWidget;
+class RunFeedback;
 class TaskModel;
 class TCompletionSound;
 class TaskRow;
-class THookRows;
-struct TJobBook;
+class ConversionRun;
 struct THookInfo;
 struct TPreviewInfo;
 struct TProgressInfo;
@@ -39,7 +40,7 @@ class ProfileStore;
 class TAVProbe;
 class TFFmpegVCL;
 class TFFPlayer;
-class TPlayerArea;
+class TPlayerPanel;
 class TTaskTree;
 
 // The picture buttons of the main window (add, remove, start, player buttons, browse).
@@ -131,7 +132,8 @@ public:
     TMainButton* SorbButton5 = nullptr;  // browse
     QPushButton* bsSkinButton1 = nullptr;  // "Open"
 
-    // ---- Preview player area ----
+    // ---- Preview player area: the player panel's controls ----
+    TPlayerPanel* PlayerPanel = nullptr;
     QWidget* Panel1 = nullptr;
     QPlainTextEdit* mmoLog = nullptr;  // hidden log of files the probe could not open
     // "2 files could not be read" after an adding that skipped files; names and reasons in its
@@ -202,8 +204,6 @@ public:
     std::unique_ptr<TFFmpegVCL> FFVCL;  // conversion component
     std::unique_ptr<TFFPlayer> FFPlayer;  // preview player
     std::unique_ptr<TAVProbe> AVProbe1;  // media probe of the preview
-    // The player area's state and the player's event handlers (player/ui/PlayerArea.h).
-    std::unique_ptr<TPlayerArea> PlayerArea;
     // The conversion component's Tag is the run flag: 1 while a run is active, 0 when none is,
     // -1 before the first run and after the main window closed.
 
@@ -308,6 +308,9 @@ public:
     void MutePreview();
     // Detaches the player's position, state and hook events (closing the main window).
     void DetachPlayerEvents();
+    // The player's events go to the player panel, or to the clip dialog while it shows (it
+    // borrows the player).
+    void attachPlayerEvents();
 
     // ---- Profiles and output settings (app/ui/MainWindowProfiles.cpp) ----
     // Loads the profile table, builds the profile menu and draws the profile bar; false when
@@ -350,15 +353,14 @@ public:
     bool OpenLastCategory = false;
 
     // ---- Conversion (app/ui/MainWindowConvert.cpp) ----
-    // TaskIDList, MergeTemp, Merge_ID_LIST, JoinInputs and FinalPass.
-    std::unique_ptr<TJobBook> JobBook;
-    // The rows as the frame hook reads them during a run.
-    std::unique_ptr<THookRows> HookRows;
+    // The conversion run: job lists, the component's events, stop, pause and the join step.
+    std::unique_ptr<ConversionRun> Run;
+    // The run's percent in the title and the tray's hint, the notification at its end.
+    std::unique_ptr<RunFeedback> Feedback;
     // The tray icon's progress picture: 0..10, -1 for the program's own icon.
     int TrayImage = -1;
-    // The user stopped the run (close question or tray "Exit"): its end is no finished run.
-    bool RunStopped = false;
     void SorbButton_RUNClick();
+    // Makes the run and connects the progress dialog, the tray and the task list to it.
     void CreateJobLists();
     void FreeJobLists();
     // Closing the main window during or after a run: detaches the conversion component's
@@ -366,18 +368,12 @@ public:
     void StopConversionForClose();
     // Whether the progress dialog is showing (also while hidden in the tray with the program).
     bool ConvertShowing() const;
-    // The conversion component's events.
+    // The conversion component's events, as the run receives them.
     void FFVCLProgress(TFFmpegVCL* sender, const TProgressInfo& info);
     void FFVCLTerminate(TFFmpegVCL* sender, const TTerminateInfo& info);
     void FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info);  // conversion thread
     void FFVCLPreviewBitmap(TFFmpegVCL* sender, const TPreviewInfo& info);
-    // Sets the run flag and starts the component's tasks ("Start" of the progress dialog).
-    bool StartConversionTasks();
-    // Stops a run at the user's request and waits for it: no join step follows.
-    void StopConversionRun();
-    // The progress dialog closed: run flag 0, merge pieces deleted, lists emptied.
-    void ConversionDialogClosed();
-    // The end of a run in the progress dialog: gauges full, "Finish", run flag 0, tray at 100 %.
+    // The end of a run in the progress dialog: gauges full, "Finish", tray at 100 %.
     void ShowRunFinished();
     // The tray icon's progress picture (0..10) and hint.
     void SetTrayProgress(int image, const QString& hint);
@@ -387,6 +383,10 @@ public:
     void PlayCompletionSound();
     // At the end of a run that is really over, after the "Finish" display.
     void RunAfterDoneAction();
+    // "Restart Computer" and "Shut Down" ask the system after this many seconds of a box
+    // with Cancel.
+    int PowerCountdownSeconds = 30;
+    void StartPowerCountdown(SystemPower::Action action);
     // The preferences' after-done list changed: its menu item gets the check.
     void AfterDoneChanged(int index);
     // Made at the first finished task.
@@ -394,10 +394,6 @@ public:
 
     // ---- Merge (app/ui/MainWindowMerge.cpp) ----
     void button_mergeClick();
-    // A run ended with merge pieces waiting: the join step takes over on Timer_merge.
-    void StartMergeStep();
-    void Timer_mergeTimer();
-    QTimer* Timer_merge = nullptr;  // the join step, every 500 ms until the component is free
     // Copies of the merge rows' records taken when the Merge command fills the dialog, and
     // their IDs, in group order.
     std::vector<TTree> SavedGroupRecords;

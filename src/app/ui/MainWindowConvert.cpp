@@ -3,13 +3,12 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/Forms.h"
+#include "app/ui/RunFeedback.h"
 #include "controls/ui/MessageBox.h"
-#include "convert/HookRows.h"
-#include "convert/JobBook.h"
+#include "convert/ConversionRun.h"
 #include "convert/RunProgress.h"
 #include "convert/RunRows.h"
 #include "convert/ui/Form_Convert.h"
-#include "effects/Effects.h"
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
@@ -29,9 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -40,6 +37,7 @@ const QString kMissingFiles = "Can not find required files, please reinstall!";
 const QString kTaskFailed =
     "Current file can not be conversion! Please modify its profile settings.\r"
     "Tip: If your video does not contain sound, so the video can not be conversion.";
+const QString kMergeError = QString(10, ' ') + "Merge Error!" + QString(10, ' ');
 const QString kStopQuestion =
     "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
     "played properly.";
@@ -67,43 +65,99 @@ QIcon trayProgressIcon(int image)
     return QIcon(pm);
 }
 
+// A preview picture fitted into the dialog's area, keeping its proportions.
+void drawPreview(TPreviewBox& box, const TPreviewInfo& info)
+{
+    try {
+        if (info.Bitmap.Width <= 0 || info.Bitmap.Height <= 0)
+            return;
+        const TRunRect fit =
+            FitRect({0, 0, info.Bitmap.Width, info.Bitmap.Height}, {0, 0, box.width(), box.height()});
+        const QImage picture = ImageOfDIB(info.Bitmap);
+        if (!picture.isNull())
+            box.StretchDraw(picture, QRect(fit.Left, fit.Top, fit.Width(), fit.Height()));
+    } catch (...) {
+        // A picture that cannot be drawn is passed over.
+    }
+}
+
 }  // namespace
 
-// ---- Job bookkeeping and the component's events ----
+// ---- The run and its listeners ----
 
 void TForm1::CreateJobLists()
 {
-    JobBook = std::make_unique<TJobBook>();
-    HookRows = std::make_unique<THookRows>();
-    FFVCL->OnProgress = [this](TFFmpegVCL* s, const TProgressInfo& i) { FFVCLProgress(s, i); };
-    FFVCL->OnTerminate = [this](TFFmpegVCL* s, const TTerminateInfo& i) { FFVCLTerminate(s, i); };
-    FFVCL->OnPreviewBitmap = [this](TFFmpegVCL* s, const TPreviewInfo& i) { FFVCLPreviewBitmap(s, i); };
-    FFVCL->OnCustomHook = [this](TFFmpegVCL* s, THookInfo& i) { FFVCLCustomHook(s, i); };
+    Run = std::make_unique<ConversionRun>(*Tasks(), *FFVCL, NextTaskID);
+    ConversionRun* run = Run.get();
+    // The dialog is made after this window; the listeners find it when the run reports.
+    connect(run, &ConversionRun::jobNote, this, [](const QString& file, const QString& note) {
+        qWarning("Zandoval: %s: %s", qPrintable(file), qPrintable(note));
+    });
+    connect(run, &ConversionRun::started, this, [this] {
+        Pause1->setEnabled(true);
+        Pause1->setText("Pause");
+    });
+    connect(run, &ConversionRun::pauseChanged, this,
+            [this](bool paused) { Pause1->setText(paused ? "Resume" : "Pause"); });
+    connect(run, &ConversionRun::jobLine, this, [](const QString& line) { Form_Convert->Label1->setText(line); });
+    connect(run, &ConversionRun::taskPercent, this, [](int p) {
+        Form_Convert->SetGauge(Form_Convert->Gauge, p, QString("%1 %").arg(p));
+    });
+    connect(run, &ConversionRun::totalPercent, this, [this](int t) {
+        TForm_Convert* d = Form_Convert;
+        d->SetGauge(d->Main_Gauge, t, QString("%1 %").arg(t));
+        SetTrayProgress(TrayImageIndex(t), d->Label1->text() + "\rElapsed time:" + d->Label5->text() +
+                                               "\rRemaining time:" + d->Label7->text() + "\r" +
+                                               QString::number(t) + " % Processed");
+        Feedback->Percent(t);
+    });
+    connect(run, &ConversionRun::taskFinished, this, [this] {
+        TForm_Convert* d = Form_Convert;
+        d->SetGauge(d->Gauge, d->Gauge->maximum(), "100 %");
+        d->Gauge->repaint();
+        d->Image_preview->PaintBlack();
+        Tree1->viewport()->update();
+        PlayCompletionSound();
+    });
+    // The main window takes no input during a run: the dialog owns the box, even from the tray.
+    connect(run, &ConversionRun::taskFailed, this, [] { SkinMessage::Warning(Form_Convert, kTaskFailed); });
+    connect(run, &ConversionRun::previewPicture, this, [](const TPreviewInfo& info) {
+        if (Form_Convert)
+            drawPreview(*Form_Convert->Image_preview, info);
+    });
+    connect(run, &ConversionRun::joinStarted, this, [] { Form_Convert->PREVIEW_CHECK->setEnabled(false); });
+    connect(run, &ConversionRun::groupNotJoined, this, [](const QString& name) {
+        SkinMessage::Warning(Form_Convert, name + ": none of its files could be converted, so nothing was joined.");
+    });
+    connect(run, &ConversionRun::joinFailed, this, [] { SkinMessage::Warning(Form_Convert, kMergeError); });
+    connect(run, &ConversionRun::runFinished, this, [this](const TRunCounts& counts) {
+        ShowRunFinished();
+        Feedback->Finished(counts.Converted, counts.Failed, !Run->WasStopped());
+        if (counts.JoinFailed) {
+            Form_Convert->close();
+            return;
+        }
+        if (!counts.Complete && !Run->WasStopped())
+            return;  // nothing was joined: the run ends as it is
+        // The dialog's "Finish" (or a box open over it) is what the user answers next.
+        RaiseModalWindows();
+        // A run the user stopped is no finished batch: no exit, folder or shutdown follows.
+        if (counts.Complete)
+            RunAfterDoneAction();
+    });
 }
 
 void TForm1::FreeJobLists()
 {
     StopConversionForClose();
-    HookRows.reset();
-    JobBook.reset();
+    Run.reset();
 }
 
 void TForm1::StopConversionForClose()
 {
-    if (!FFVCL)
+    if (!FFVCL || !Run)
         return;
-    if (Timer_merge)
-        Timer_merge->stop();
-    if (HookRows)
-        HookRows->SetActive(false);
-    // Detaching waits for a hook call in progress, so nothing of this window runs afterwards.
-    FFVCL->OnCustomHook = nullptr;
-    FFVCL->OnProgress = nullptr;
-    FFVCL->OnTerminate = nullptr;
-    FFVCL->OnPreviewBitmap = nullptr;
-    FFVCL->StopTasks();
-    // Outputs of tasks the run never reached are empty files: they go.
-    FFVCL->ClearTasks();
+    Run->Detach();
     // The probe the texture is read through goes with the main window.
     DropOldFilmTexture();
 }
@@ -141,10 +195,6 @@ void TForm1::SorbButton_RUNClick()
 {
     if (!FFVCL->ClearTasks() || FFVCL->TaskCount() > 0)
         return;
-    JobBook->TaskIDList.clear();
-    JobBook->MergeTemp.clear();
-    JobBook->Merge_ID_LIST.clear();
-
     // The installation is checked before any output file is created, so a refusal leaves
     // nothing behind. The Old Film effect reads its texture from this open file during the run.
     if (!OpenOldFilmTexture(*AVProbe1)) {
@@ -162,47 +212,13 @@ void TForm1::SorbButton_RUNClick()
     // The pieces of merge groups need their folder; a missing one is made, not a failed start.
     QDir().mkpath(QString::fromStdString(settings.MergeFolder));
 
-    // A start that cannot add all its jobs ends here, and takes back the (still empty) outputs
-    // it already created.
-    auto abortStart = [this](const std::string& file) {
+    const ConversionRun::JobsAdded added = Run->AddJobs(settings);
+    if (added.Busy)
+        return;
+    if (added.Refused) {
         // The box's text stays as it always was; its details say which file and why.
-        std::string reason = JobBook->LastError;
-        if (reason.empty())
-            reason = "the job could not be set up";
-        if (reason.front() != '/')  // the engine's reasons usually start with the file they concern
-            reason = file + ": " + reason;
-        SkinMessage::Warning(this, kErrorID01, QString::fromStdString(reason));
-        FFVCL->ClearTasks();
-        JobBook->TaskIDList.clear();
-        JobBook->MergeTemp.clear();
-        JobBook->Merge_ID_LIST.clear();
-    };
-    TaskModel* model = Tasks();
-    for (int i = 0; i < model->TopLevelCount(); ++i) {
-        TaskRow* row = model->TopLevel(i);
-        if (!RowToConvert(*row))
-            continue;
-        TJobResult result;
-        if (row->data.IsMerge) {
-            std::vector<const TTree*> children;
-            for (int c = 0; c < row->ChildCount(); ++c)
-                children.push_back(&row->Child(c)->data);
-            result = AddMergeJobs(*FFVCL, *JobBook, settings, row->data, children);
-            if (result == TJobResult::OutputFailed) {
-                abortStart(row->data.FilePath);
-                return;
-            }
-        } else {
-            result = AddTaskJob(*FFVCL, *JobBook, settings, row->data);
-            if (result == TJobResult::InputFailed || result == TJobResult::OutputFailed) {
-                abortStart(row->data.FilePath);
-                return;
-            }
-            // Settings the encoders cannot take were changed: the log says to what.
-            if (const std::string note = FFVCL->LastError(); result == TJobResult::Added && !note.empty())
-                qWarning("Zandoval: %s: %s", row->data.FilePath.c_str(), note.c_str());
-        }
-        model->RowChanged(row);
+        SkinMessage::Warning(this, kErrorID01, QString::fromStdString(added.Reason));
+        return;
     }
 
     SorbButton_RUN->setEnabled(false);
@@ -210,13 +226,10 @@ void TForm1::SorbButton_RUNClick()
     Form_Convert->SetGauge(Form_Convert->Main_Gauge, 0, QString());
     Form_Convert->Button_SP->setText("Start");
 
-    if (FFVCL->TaskCount() < 1)
+    if (Run->JobCount() < 1)
         return;
     SetTrayProgress(0, "Converting...");
-    // "Idle" .. "Highest" in the order of the preference; none chosen is "Normal".
-    const int priority = Prefs().ThreadPriority();
-    FFVCL->ThreadPriority = priority >= 0 && priority <= 5 ? static_cast<TThreadPriority>(priority)
-                                                           : TThreadPriority::Normal;
+    Run->SetPriority(Prefs().ThreadPriority());
     QCoreApplication::processEvents();
     Form_Convert->ShowModal();
 
@@ -224,106 +237,20 @@ void TForm1::SorbButton_RUNClick()
         close();
         return;
     }
-    ResetUnfinishedRows(*model);
+    ResetUnfinishedRows(*Tasks());
     Tree1->viewport()->update();
-}
-
-bool TForm1::StartConversionTasks()
-{
-    // The hook reads this copy of the rows on the conversion thread, never the live list.
-    HookRows->Take(*Tasks());
-    RunStopped = false;
-    FFVCL->Tag = 1;
-    HookRows->SetActive(true);
-    return FFVCL->StartTask(1);
-}
-
-void TForm1::StopConversionRun()
-{
-    // No join step follows a stopped run; its end is delivered while StopTasks waits.
-    JobBook->FinalPass = true;
-    RunStopped = true;
-    FFVCL->StopTasks();
-}
-
-void TForm1::ConversionDialogClosed()
-{
-    // No join may start after the dialog has gone.
-    if (Timer_merge)
-        Timer_merge->stop();
-    FFVCL->Tag = 0;
-    HookRows->SetActive(false);
-    // A run stopped early leaves the outputs of the tasks it never reached empty.
-    FFVCL->ClearTasks();
-    for (const std::string& piece : JobBook->MergeTemp) {
-        if (piece == kMergeGroupEnd)
-            continue;
-        std::error_code ec;
-        std::filesystem::remove(piece, ec);
-    }
-    JobBook->MergeTemp.clear();
-    JobBook->Merge_ID_LIST.clear();
-    JobBook->FinalPass = false;
 }
 
 // ---- Events of the conversion component ----
 
 void TForm1::FFVCLProgress(TFFmpegVCL* /*sender*/, const TProgressInfo& info)
 {
-    if (FFVCL->Tag == 0)
-        return;
-    const int i = info.TaskIndex;
-    const int n = FFVCL->TaskCount();
-    const QString line = QString::fromStdString(JobLine(i, n, FFVCL->GetOutputOptions(i).FileName));
-    if (TaskRow* row = RowOfTask(*Tasks(), JobBook->TaskIDList, i)) {
-        if (row->data.State != "Converting") {
-            row->data.State = "Converting";
-            Tasks()->RowChanged(row);
-        }
-    }
-    Form_Convert->Label1->setText(line);
-    const int p = TaskPercent(info.CurrentDuration, info.TotalDuration);
-    if (p < 0)
-        return;  // no total duration: nothing to measure against
-    Form_Convert->SetGauge(Form_Convert->Gauge, p, QString("%1 %").arg(p));
-    const int t = TotalPercent(p, i, n);
-    Form_Convert->SetGauge(Form_Convert->Main_Gauge, t, QString("%1 %").arg(t));
-    SetTrayProgress(TrayImageIndex(t), line + "\rElapsed time:" + Form_Convert->Label5->text() +
-                                           "\rRemaining time:" + Form_Convert->Label7->text() +
-                                           "\r" + QString::number(t) + " % Processed");
+    Run->Progress(info);
 }
 
 void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
 {
-    if (FFVCL->Tag == 0)
-        return;
-    TForm_Convert* dialog = Form_Convert;
-    if (info.TaskIndex >= 0) {
-        if (info.Finished) {
-            dialog->SetGauge(dialog->Gauge, dialog->Gauge->maximum(), "100 %");
-            dialog->Gauge->repaint();
-            dialog->Image_preview->PaintBlack();
-            if (TaskRow* row = RowOfTask(*Tasks(), JobBook->TaskIDList, info.TaskIndex)) {
-                row->data.State = FinishedTaskState(row->data.IsMerge, JobBook->FinalPass);
-                row->data.OutputFile = FFVCL->GetOutputOptions(info.TaskIndex).FileName;
-                Tasks()->RowChanged(row);
-            }
-            Tree1->viewport()->update();
-            PlayCompletionSound();
-        }
-    } else if (!JobBook->MergeTemp.empty() && !JobBook->FinalPass) {
-        StartMergeStep();
-    } else {
-        ShowRunFinished();
-        // The dialog's "Finish" (or a box open over it) is what the user answers next.
-        RaiseModalWindows();
-        // A run the user stopped is no finished batch: no exit, folder or shutdown follows.
-        if (!RunStopped)
-            RunAfterDoneAction();
-    }
-    // The main window takes no input during a run: the dialog owns the box, even from the tray.
-    if (info.Exception)
-        SkinMessage::Warning(dialog, kTaskFailed);
+    Run->Terminate(info);
 }
 
 void TForm1::ShowRunFinished()
@@ -338,8 +265,6 @@ void TForm1::ShowRunFinished()
     dialog->Button_cancel->setEnabled(false);
     dialog->Timer1->stop();
     dialog->Label7->setText("00:00:00");
-    FFVCL->Tag = 0;
-    HookRows->SetActive(false);
     SetTrayProgress(10, "100 % Processed");
     Pause1->setEnabled(false);
     dialog->Button2->setEnabled(false);
@@ -348,29 +273,13 @@ void TForm1::ShowRunFinished()
 
 void TForm1::FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info)
 {
-    // Conversion thread. The rows are the copy taken when the run started.
-    if (!HookRows || !HookRows->Active() || !info.Bitmap)
-        return;
-    if (TTree* row = HookRows->EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag))
-        ApplyEffects(*info.Bitmap, *row);
+    if (Run)
+        Run->CustomHook(sender, info);
 }
 
 void TForm1::FFVCLPreviewBitmap(TFFmpegVCL* /*sender*/, const TPreviewInfo& info)
 {
-    if (FFVCL->Tag == 0 || !Form_Convert)
-        return;
-    try {
-        if (info.Bitmap.Width <= 0 || info.Bitmap.Height <= 0)
-            return;
-        TPreviewBox* box = Form_Convert->Image_preview;
-        const TRunRect fit =
-            FitRect({0, 0, info.Bitmap.Width, info.Bitmap.Height}, {0, 0, box->width(), box->height()});
-        const QImage picture = ImageOfDIB(info.Bitmap);
-        if (!picture.isNull())
-            box->StretchDraw(picture, QRect(fit.Left, fit.Top, fit.Width(), fit.Height()));
-    } catch (...) {
-        // A picture that cannot be drawn is passed over.
-    }
+    Run->PreviewBitmap(info);
 }
 
 // ---- Tray during a run ----
@@ -380,13 +289,11 @@ void TForm1::Pause1Click()
     if (!Form_Convert)
         return;
     if (Pause1->text() == "Pause") {
-        Pause1->setText("Resume");
-        FFVCL->PauseTasks();
+        Run->Pause();
         Form_Convert->Button_SP->setText("Resume");
         Form_Convert->Timer1->stop();
     } else {
-        Pause1->setText("Pause");
-        FFVCL->ResumeTasks();
+        Run->Resume();
         Form_Convert->Button_SP->setText("Pause");
         Form_Convert->Timer1->start();
     }
@@ -407,7 +314,7 @@ void TForm1::Exit2Click()
         return;
     }
     Form_Convert->Timer1->stop();
-    StopConversionRun();
+    Run->Stop();
     // With the program in the tray the start command then closes the main window.
     Form_Convert->close();
 }

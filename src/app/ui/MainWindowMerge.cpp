@@ -3,12 +3,10 @@
 
 #include "app/ui/Forms.h"
 #include "controls/ui/MessageBox.h"
-#include "convert/JobBook.h"
 #include "convert/MergeGroups.h"
-#include "convert/ui/Form_Convert.h"
+#include "convert/RunRows.h"
 #include "convert/ui/Form_Merge.h"
 #include "media/AVProbe.h"
-#include "media/FFmpegVCL.h"
 #include "profiles/ProfileStore.h"
 #include "settings/Preferences.h"
 #include "tasks/FileAdding.h"
@@ -21,24 +19,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 #include <set>
-
-namespace {
-
-const QString kMergeError = QString(10, ' ') + "Merge Error!" + QString(10, ' ');
-
-int32_t idOf(const std::string& text)
-{
-    int32_t id = -1;
-    std::from_chars(text.data(), text.data() + text.size(), id);
-    return id;
-}
-
-}  // namespace
 
 // A file row's record as adding files makes it, read through the preview's probe; a file that
 // can no longer be read still gets its row.
@@ -90,7 +73,7 @@ void TForm1::button_mergeClick()
     // After OK: rows that went into groups and all merge rows go; the rest keep their place.
     std::set<int32_t> available;
     for (const TMergeGroups::Item& item : groups.Available())
-        available.insert(idOf(item.id));
+        available.insert(TaskIdOf(item.id));
     for (int i = model->TopLevelCount() - 1; i >= 0; --i)
         if (!available.count(model->TopLevel(i)->data.ID))
             model->RemoveRow(model->TopLevel(i));
@@ -110,7 +93,7 @@ void TForm1::button_mergeClick()
 
     // Members taken out of their groups come back as plain rows with the IDs they had.
     for (const TMergeGroups::Item& item : groups.Available()) {
-        const int32_t id = idOf(item.id);
+        const int32_t id = TaskIdOf(item.id);
         if (present.count(id))
             continue;
         TaskRow* row = model->AddChild(nullptr, probedRecord(*this, item.text, id), true, true);
@@ -120,7 +103,7 @@ void TForm1::button_mergeClick()
     // Every group becomes a merge row at the end of the list.
     for (size_t g = 0; g < groups.Groups().size(); ++g) {
         const TMergeGroups::Item& group = groups.Groups()[g];
-        const int32_t groupId = idOf(group.id);
+        const int32_t groupId = TaskIdOf(group.id);
         const auto saved = std::find(SavedGroupIDs.begin(), SavedGroupIDs.end(), groupId);
         TTree record;
         bool isNew = saved == SavedGroupIDs.end();
@@ -160,58 +143,4 @@ void TForm1::button_mergeClick()
     }
     ProfileUpdating = false;
     Tree1->viewport()->update();
-}
-
-// ---- The join step ----
-
-void TForm1::StartMergeStep()
-{
-    if (!Timer_merge) {
-        Timer_merge = new QTimer(this);
-        Timer_merge->setInterval(500);
-        connect(Timer_merge, &QTimer::timeout, this, [this] { Timer_mergeTimer(); });
-    }
-    Timer_merge->start();
-}
-
-void TForm1::Timer_mergeTimer()
-{
-    // The component may still be winding down the first pass: try again at the next tick.
-    if (!FFVCL->ClearTasks())
-        return;
-    Timer_merge->stop();
-    // A run stopped or closed meanwhile joins nothing.
-    if (FFVCL->Tag != 1 || JobBook->FinalPass || !ConvertShowing())
-        return;
-
-    TJobSettings settings;
-    settings.OutputFolder = video_name1->text().toStdString();
-    settings.MergeFolder = DefaultMergeFolder();
-    settings.ClipAccuracy = Prefs().Accuracy();
-    const auto findRow = [this](int id) -> const TTree* {
-        const TaskRow* row = Tasks()->FindByID(id);
-        return row ? &row->data : nullptr;
-    };
-    std::vector<std::string> unjoined;
-    const bool ok = AddJoinJobs(*FFVCL, *JobBook, settings, findRow, NextTaskID, &unjoined);
-
-    // A group none of whose files converted has nothing to join: its row says so and the other
-    // groups go on.
-    for (const std::string& id : unjoined) {
-        if (const TaskRow* row = Tasks()->FindByID(idOf(id)))
-            SkinMessage::Warning(Form_Convert, QString::fromStdString(row->data.FileName) +
-                                                   ": none of its files could be converted, so "
-                                                   "nothing was joined.");
-    }
-    if (!ok) {
-        SkinMessage::Warning(Form_Convert, kMergeError);
-        ShowRunFinished();
-        JobBook->Merge_ID_LIST.clear();
-        Form_Convert->close();
-        return;
-    }
-    FFVCL->SetPreviewBitmap(false);
-    Form_Convert->PREVIEW_CHECK->setEnabled(false);
-    if (FFVCL->TaskCount() == 0 || !FFVCL->StartTask(1))
-        ShowRunFinished();
 }

@@ -6,6 +6,7 @@
 #include "convert/MergeGroups.h"
 #include "convert/PieceFolders.h"
 #include "convert/CliOptions.h"
+#include "convert/ConversionRun.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
 #include "effects/OldFilm.h"
@@ -19,6 +20,7 @@
 #include "settings/IniFile.h"
 #include "settings/SetupIni.h"
 #include "tasks/RecordFromProbe.h"
+#include "tasks/TaskModel.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -30,7 +32,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -38,6 +39,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// How often the join is tried while the component winds the first pass down.
+constexpr int kJoinRetryMs = 20;
 
 void say(const std::string& text) { std::fprintf(stderr, "zandoval-cli: %s\n", text.c_str()); }
 
@@ -321,69 +325,78 @@ std::string missingStream(const std::string& output, const TOutputOptions& out)
     return {};
 }
 
-// One run of the component's tasks, one after another, until all ended or Ctrl+C stopped them.
+// What a run through the conversion run left: how many of its jobs converted to their end.
 struct Pass {
     bool started = false;
     bool interrupted = false;
-    bool allDone = false;                // every task converted to its end
-    std::vector<std::string> finished;   // their outputs, in task order
+    int firstPassJobs = 0, firstPassDone = 0;  // merge pieces, or the plain jobs
+    int joinJobs = 0, joinDone = 0;            // the join of --merge
+    bool joined = false;                       // the join pass started
+    bool joinRefused = false;                  // the join's output could not be set up
+    std::string joinReason;
+    bool firstPassComplete() const { return firstPassDone == firstPassJobs; }
 };
 
-Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutputs)
+// Runs the jobs in the component, one after another, until all ended or Ctrl+C stopped them;
+// with merge pieces the join follows. Outputs of the printed pass are written to stdout as
+// they finish. A finished output that lacks what its job makes is removed and does not count.
+Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool printPieces)
 {
     Pass pass;
-    const int count = ffvcl.TaskCount();
-    std::vector<bool> finished(static_cast<size_t>(count), false);
+    pass.firstPassJobs = run.JobCount();
+    const int count = pass.firstPassJobs;
     std::vector<int> shown(static_cast<size_t>(count), -1);
     bool& interrupted = pass.interrupted;
     QEventLoop loop;
-    ffvcl.OnProgress = [&](TFFmpegVCL* c, const TProgressInfo& info) {
-        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= count || info.Percent < 0)
+    QObject context;  // the connections below go with this pass
+    QObject::connect(&run, &ConversionRun::runFinished, &context, [&] { loop.quit(); });
+    QObject::connect(&run, &ConversionRun::joinStarted, &context, [&] {
+        pass.joined = true;
+        pass.joinJobs = run.JobCount();
+        shown.assign(static_cast<size_t>(pass.joinJobs), -1);
+    });
+    QObject::connect(&run, &ConversionRun::joinFailed, &context, [&](const QString& reason) {
+        pass.joinRefused = true;
+        pass.joinReason = reason.toStdString();
+    });
+    const auto printed = [&] { return printPieces || pass.joined; };
+    // The component's progress, shown as its percentages change.
+    QObject::connect(&run, &ConversionRun::jobProgress, &context, [&](const TProgressInfo& info) {
+        const int jobs = pass.joined ? pass.joinJobs : count;
+        if (interrupted || info.TaskIndex < 0 || info.TaskIndex >= jobs || info.Percent < 0)
             return;
         int& last = shown[static_cast<size_t>(info.TaskIndex)];
         if (info.Percent == last)
             return;
         last = info.Percent;
-        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, count,
-                     info.Percent, c->GetOutputOptions(info.TaskIndex).FileName.c_str());
-    };
-    ffvcl.OnTerminate = [&](TFFmpegVCL* c, const TTerminateInfo& info) {
-        if (info.TaskIndex < 0) {
-            loop.quit();
+        std::fprintf(stderr, "zandoval-cli: [%d/%d] %3d%% %s\n", info.TaskIndex + 1, jobs, info.Percent,
+                     ffvcl.GetOutputOptions(info.TaskIndex).FileName.c_str());
+    });
+    QObject::connect(&run, &ConversionRun::taskFinished, &context, [&](int index, const QString& output) {
+        const TOutputOptions out = ffvcl.GetOutputOptions(index);
+        const std::string name = output.toStdString();
+        if (const std::string missing = missingStream(name, out); !missing.empty()) {
+            const TaskRow* task = model.FindByID(out.Tag);
+            say((task && !out.Join ? task->data.FilePath : name) + ": " + missing);
+            std::error_code ec;
+            fs::remove(name, ec);
             return;
         }
-        if (info.TaskIndex >= count)
+        ++(pass.joined ? pass.joinDone : pass.firstPassDone);
+        if (!printed())
             return;
-        const TOutputOptions out = c->GetOutputOptions(info.TaskIndex);
-        const std::string& name = out.FileName;
-        if (info.Finished) {
-            if (const std::string missing = missingStream(name, out); !missing.empty()) {
-                const auto task = tasks.find(out.Tag);
-                say((task != tasks.end() && !out.Join ? task->second.FilePath : name) + ": " + missing);
-                return;  // removed with the unfinished ones
-            }
-            finished[static_cast<size_t>(info.TaskIndex)] = true;
-            pass.finished.push_back(name);
-            if (printOutputs) {
-                std::printf("%s\n", name.c_str());
-                if (std::fflush(stdout) != 0 && !interrupted) {
-                    // Nobody reads the names any more: stop as after Ctrl+C.
-                    interrupted = true;
-                    say("the output was closed; stopping");
-                    c->StopTasks();
-                }
-            }
-        } else if (info.Exception) {
-            say(name + ": the conversion failed (" + info.ErrorText + ")");
+        std::printf("%s\n", name.c_str());
+        if (std::fflush(stdout) != 0 && !interrupted) {
+            // Nobody reads the names any more: stop as after Ctrl+C.
+            interrupted = true;
+            say("the output was closed; stopping");
+            run.Stop();
         }
-    };
-    // Frames of a task with effects, on the conversion thread; the task records stay unchanged
-    // meanwhile, apart from the region ApplyEffects writes into its own task.
-    ffvcl.OnCustomHook = [&tasks](TFFmpegVCL*, THookInfo& info) {
-        const auto it = tasks.find(info.Tag);
-        if (it != tasks.end() && it->second.EffectOn && info.Bitmap)
-            ApplyEffects(*info.Bitmap, it->second);
-    };
+    });
+    QObject::connect(&run, &ConversionRun::taskFailed, &context,
+                     [](int, const QString& output, const QString& reason) {
+                         say(output.toStdString() + ": the conversion failed (" + reason.toStdString() + ")");
+                     });
     std::unique_ptr<QSocketNotifier> notifier;
     if (g_signalPipe[0] >= 0) {
         notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
@@ -392,32 +405,19 @@ Pass runPass(TFFmpegVCL& ffvcl, std::map<int32_t, TTree>& tasks, bool printOutpu
                 return;
             interrupted = true;
             say("interrupted; stopping");
-            ffvcl.StopTasks();
+            run.Stop();
         });
     }
-    if (!ffvcl.StartTask(1)) {
+    if (!run.Begin()) {
         say("the conversion cannot start (" + ffvcl.LastError() + ")");
-        ffvcl.ClearTasks();
+        run.Close();
         return pass;
     }
     pass.started = true;
     loop.exec();
-    ffvcl.OnProgress = nullptr;
-    ffvcl.OnTerminate = nullptr;
-    ffvcl.OnCustomHook = nullptr;
-
-    // A stopped task keeps what it wrote; from the command line such a file would look like a
-    // finished one, so it goes, as do the empty files of tasks the run never reached.
-    std::vector<std::string> unfinished;
-    for (int i = 0; i < count; ++i)
-        if (!finished[static_cast<size_t>(i)])
-            unfinished.push_back(ffvcl.GetOutputOptions(i).FileName);
-    ffvcl.ClearTasks();
-    for (const std::string& name : unfinished) {
-        std::error_code ec;
-        fs::remove(name, ec);
-    }
-    pass.allDone = unfinished.empty();
+    // A stopped or failed job leaves no output; the jobs the run never reached lose their empty
+    // ones, and the pieces of a join go.
+    run.Close();
     return pass;
 }
 
@@ -518,41 +518,45 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
         return failures == 0 ? kCliOk : kCliFailed;
     }
 
-    // The first pass: one piece per input.
+    // The first pass (one piece per input), then the join of the pieces.
+    TaskModel model;
+    TaskRow* mergeRow = model.AddChild(nullptr, row, true);
+    for (const TTree& m : members)
+        model.AddChild(mergeRow, m, false);
     TFFmpegVCL ffvcl;
-    TJobBook book;
-    if (AddMergeJobs(ffvcl, book, settings, row, memberPtrs) == TJobResult::OutputFailed) {
-        say("the pieces cannot be made with the profile \"" + profile.Name + "\" (" + ffvcl.LastError() + ")");
-        ffvcl.ClearTasks();
+    std::string refusal;  // made before the run, so that it outlives the run's listeners
+    ConversionRun run(model, ffvcl, id);
+    run.SetJoinRetry(kJoinRetryMs);
+    QObject::connect(&run, &ConversionRun::jobRefused,
+                     [&refusal](const QString&, int, const QString& reason) { refusal = reason.toStdString(); });
+    if (run.AddJobs(settings).Refused) {
+        say("the pieces cannot be made with the profile \"" + profile.Name + "\" (" + refusal + ")");
         return kCliFailed;
     }
-    failures += static_cast<int>(members.size()) - ffvcl.TaskCount();
-    std::map<int32_t, TTree> tasks{{row.ID, row}};
-    if (row.EffectOn && row.OldFilm != 0)
-        ResetOldFilmLines(row.OldFilm, members.front().SourceWidth);
-    const Pass first = ffvcl.TaskCount() > 0 ? runPass(ffvcl, tasks, false) : Pass{};
-    if (first.interrupted)
-        return kCliInterrupted;
-    if (!first.allDone)
-        ++failures;
-
-    // The join.
-    std::vector<std::string> unjoined;
-    const bool ok = AddJoinJobs(ffvcl, book, settings, [&row](int rid) { return rid == row.ID ? &row : nullptr; },
-                                id, &unjoined);
-    if (!unjoined.empty() || ffvcl.TaskCount() == 0) {
+    failures += static_cast<int>(members.size()) - run.JobCount();
+    if (run.JobCount() == 0) {
+        run.Close();
         say("none of the files could be converted; nothing was joined");
         return kCliFailed;
     }
-    if (!ok) {
-        say("the joined output cannot be made with the profile \"" + profile.Name + "\" (" + ffvcl.LastError() +
-            ")");
+    if (row.EffectOn && row.OldFilm != 0)
+        ResetOldFilmLines(row.OldFilm, members.front().SourceWidth);
+    const Pass pass = runJobs(run, ffvcl, model, false);
+    if (pass.interrupted)
+        return kCliInterrupted;
+    if (!pass.started)
+        return kCliFailed;
+    if (!pass.firstPassComplete())
+        ++failures;
+    if (pass.joinRefused) {
+        say("the joined output cannot be made with the profile \"" + profile.Name + "\" (" + pass.joinReason + ")");
         return kCliFailed;
     }
-    const Pass join = runPass(ffvcl, tasks, true);
-    if (join.interrupted)
-        return kCliInterrupted;
-    return failures == 0 && join.allDone ? kCliOk : kCliFailed;
+    if (!pass.joined || pass.joinJobs == 0) {
+        say("none of the files could be converted; nothing was joined");
+        return kCliFailed;
+    }
+    return failures == 0 && pass.joinDone == pass.joinJobs ? kCliOk : kCliFailed;
 }
 
 }  // namespace
@@ -654,14 +658,13 @@ int RunCli(const std::vector<std::string>& args)
 
     TAVProbe probe;
     TFFmpegVCL ffvcl;
-    std::map<int32_t, TTree> tasks;  // by ID, for the frame hook
+    TaskModel model;
     TJobBook book;
     std::set<std::string> dryRunNames;
     int failures = 0;
     int32_t id = 0;
     for (const std::string& input : o.inputs) {
         if (signalled()) {
-            ffvcl.ClearTasks();
             say("interrupted");
             return kCliInterrupted;
         }
@@ -672,52 +675,70 @@ int RunCli(const std::vector<std::string>& args)
             ++failures;
             continue;
         }
-        if (o.dryRun) {
-            TOutputOptions out;
-            const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
-            BuildOutputOptions(task, settings, book.Flags(), out);
-            reserveDryRunName(task, settings, out, dryRunNames);
-            // The component checks the job as a run would, on a file in a private folder that
-            // goes at once; it shows the values it would really use.
-            std::string warning;
-            const TJobResult checked = checkDryRunJob(ffvcl, in, out, warning);
-            if (checked != TJobResult::Added) {
-                sayJobFailure(checked, input, profile.Name, warning);
-                ++failures;
-                continue;
-            }
-            if (!warning.empty())
-                say("warning: " + input + ": " + warning);
-            std::printf("[job %d] %s\n", task.ID + 1, EscapeJobText(input).c_str());
-            for (const std::string& line : SetFieldLines(in))
-                std::printf("input.%s\n", line.c_str());
-            for (const std::string& line : SetFieldLines(out))
-                std::printf("output.%s\n", line.c_str());
-            printEffects(task);
-            std::printf("\n");
+        if (!o.dryRun) {
+            model.AddChild(nullptr, task, true);
             continue;
         }
-        const TJobResult result = AddTaskJob(ffvcl, book, settings, task);
-        if (result != TJobResult::Added) {
-            sayJobFailure(result, input, profile.Name, book.LastError);
+        TOutputOptions out;
+        const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
+        BuildOutputOptions(task, settings, book.Flags(), out);
+        reserveDryRunName(task, settings, out, dryRunNames);
+        // The component checks the job as a run would, on a file in a private folder that
+        // goes at once; it shows the values it would really use.
+        std::string warning;
+        const TJobResult checked = checkDryRunJob(ffvcl, in, out, warning);
+        if (checked != TJobResult::Added) {
+            sayJobFailure(checked, input, profile.Name, warning);
             ++failures;
             continue;
         }
-        // Settings the encoders cannot take were changed: the log says to what.
-        if (const std::string warning = ffvcl.LastError(); !warning.empty())
+        if (!warning.empty())
             say("warning: " + input + ": " + warning);
-        if (o.effects && o.effects->OldFilm != 0 && tasks.empty())
-            ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);  // as the dialog's slider does
-        tasks.emplace(task.ID, task);
+        std::printf("[job %d] %s\n", task.ID + 1, EscapeJobText(input).c_str());
+        for (const std::string& line : SetFieldLines(in))
+            std::printf("input.%s\n", line.c_str());
+        for (const std::string& line : SetFieldLines(out))
+            std::printf("output.%s\n", line.c_str());
+        printEffects(task);
+        std::printf("\n");
     }
     std::fflush(stdout);
-    if (o.dryRun || ffvcl.TaskCount() == 0)
+    if (o.dryRun)
         return failures == 0 ? kCliOk : kCliFailed;
 
-    const Pass pass = runPass(ffvcl, tasks, true);
-    if (!pass.started)
-        return kCliFailed;
+    // The rows whose jobs were refused, in list order (the run reports them in that order).
+    std::vector<std::string> refused;
+    ConversionRun run(model, ffvcl, id);
+    QObject::connect(&run, &ConversionRun::jobRefused,
+                     [&](const QString& file, int result, const QString& reason) {
+                         refused.push_back(file.toStdString());
+                         sayJobFailure(static_cast<TJobResult>(result), file.toStdString(), profile.Name,
+                                       reason.toStdString());
+                         ++failures;
+                     });
+    QObject::connect(&run, &ConversionRun::jobNote, [](const QString& file, const QString& note) {
+        say("warning: " + file.toStdString() + ": " + note.toStdString());
+    });
+    run.AddJobs(settings, true);
+    if (run.JobCount() == 0)
+        return failures == 0 ? kCliOk : kCliFailed;
+    if (o.effects && o.effects->OldFilm != 0) {
+        // As the dialog's slider does, for the first file that converts.
+        size_t next = 0;
+        for (int i = 0; i < model.TopLevelCount(); ++i) {
+            const TTree& task = model.TopLevel(i)->data;
+            if (next < refused.size() && refused[next] == task.FilePath) {
+                ++next;
+                continue;
+            }
+            ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);
+            break;
+        }
+    }
+    const Pass pass = runJobs(run, ffvcl, model, true);
     if (pass.interrupted)
         return kCliInterrupted;
-    return failures == 0 && pass.allDone ? kCliOk : kCliFailed;
+    if (!pass.started)
+        return kCliFailed;
+    return failures == 0 && pass.firstPassComplete() ? kCliOk : kCliFailed;
 }

@@ -1,12 +1,10 @@
 #include "convert/ui/Form_Convert.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainWindow.h"
 #include "controls/ui/DialogButton.h"
 #include "controls/ui/MessageBox.h"
+#include "convert/ConversionRun.h"
 #include "convert/RunProgress.h"
 #include "media/FastDIB.h"
-#include "media/FFmpegVCL.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,12 +42,6 @@ QProgressBar* makeGauge(QWidget* parent, const char* name, QRect geometry)
     g->setAlignment(Qt::AlignCenter);
     g->setFormat(QString());
     return g;
-}
-
-// The run's main window and its component; the dialog is never shown without them.
-TForm1* mainWindow()
-{
-    return Form1;
 }
 
 }  // namespace
@@ -101,7 +93,8 @@ QImage ImageOfDIB(const TFastDIB& dib)
 
 // ---- Dialog ----
 
-TForm_Convert::TForm_Convert(QWidget* parent) : QDialog(parent)
+TForm_Convert::TForm_Convert(ConversionRun& run, TConvertDialogHooks hooks, QWidget* parent)
+    : QDialog(parent), run_(run), hooks_(std::move(hooks))
 {
     setObjectName("Form_Convert");
     setWindowTitle("Converting");
@@ -168,8 +161,7 @@ void TForm_Convert::FormCreate()
 {
     Image_preview->PaintBlack();
     PREVIEW_CHECK->setChecked(true);
-    if (TForm1* f = mainWindow(); f && f->FFVCL)
-        f->FFVCL->SetPreviewBitmap(true);
+    run_.SetPreview(true);
     Image_preview->show();
 }
 
@@ -202,14 +194,13 @@ void TForm_Convert::showEvent(QShowEvent* event)
 
 void TForm_Convert::FormActivate()
 {
-    TForm1* f = mainWindow();
     DotCount = 1;
     // The task list must not change while the run reads it. Disabling the main window also
     // disables its child windows, this one among them, which must stay usable.
-    f->setEnabled(false);
+    if (hooks_.setWindowEnabled)
+        hooks_.setWindowEnabled(false);
     setEnabled(true);
-    Label1->setText(QString::fromStdString(
-        JobLine(0, f->FFVCL->TaskCount(), f->FFVCL->GetOutputOptions(0).FileName)));
+    Label1->setText(run_.FirstJobLine());
     ElapsedTime = 0;
     Label5->setText("00:00:00");
     Label7->setText("00:00:00");
@@ -217,30 +208,25 @@ void TForm_Convert::FormActivate()
     Button_SPClick();
     Button_cancel->setEnabled(true);
     if (PREVIEW_CHECK->isChecked())
-        f->FFVCL->SetPreviewBitmap(true);
+        run_.SetPreview(true);
 }
 
 void TForm_Convert::Button_SPClick()
 {
-    TForm1* f = mainWindow();
     const QString state = Button_SP->text();
     try {
         if (state == "Start") {
             Button_SP->setText("Pause");
-            f->StartConversionTasks();
+            run_.Begin();
             Button2->setEnabled(true);
             Timer1->start();
-            f->Pause1->setEnabled(true);
-            f->Pause1->setText("Pause");
         } else if (state == "Pause") {
-            f->FFVCL->PauseTasks();
+            run_.Pause();
             Timer1->stop();
-            f->Pause1->setText("Resume");
             Button_SP->setText("Resume");
         } else if (state == "Resume") {
-            f->FFVCL->ResumeTasks();
+            run_.Resume();
             Timer1->start();
-            f->Pause1->setText("Pause");
             Button_SP->setText("Pause");
         } else if (state == "Finish") {
             Timer1->stop();
@@ -259,8 +245,7 @@ void TForm_Convert::Button_cancelClick()
 void TForm_Convert::Button2Click()
 {
     // The run goes on behind the tray icon; "Open Window" brings both windows back.
-    mainWindow()->MinimizeToTray();
-    if (mainWindow()->InTray())
+    if (hooks_.toTray && hooks_.toTray())
         hide();
     else
         showMinimized();
@@ -284,22 +269,20 @@ void TForm_Convert::Timer1Timer()
 
 void TForm_Convert::PREVIEW_CHECKClick()
 {
-    TForm1* f = mainWindow();
     if (PREVIEW_CHECK->isChecked()) {
-        f->FFVCL->SetPreviewBitmap(true);
+        run_.SetPreview(true);
         Image_preview->show();
     } else {
         Image_preview->hide();
-        f->FFVCL->SetPreviewBitmap(false);
+        run_.SetPreview(false);
     }
 }
 
 bool TForm_Convert::FormCloseQuery()
 {
-    TForm1* f = mainWindow();
     try {
         Button2->setEnabled(false);
-        if (f->InTray()) {
+        if (hooks_.inTray && hooks_.inTray()) {
             Timer1->stop();
             return true;
         }
@@ -319,7 +302,7 @@ bool TForm_Convert::FormCloseQuery()
         closing_ = false;
         if (!stop)
             return false;
-        f->StopConversionRun();
+        run_.Stop();
         Timer1->stop();
         return true;
     } catch (...) {
@@ -331,9 +314,9 @@ bool TForm_Convert::FormCloseQuery()
 
 void TForm_Convert::FormClose()
 {
-    TForm1* f = mainWindow();
-    f->ConversionDialogClosed();
-    f->setEnabled(true);
+    run_.Close();
+    if (hooks_.setWindowEnabled)
+        hooks_.setWindowEnabled(true);
     PREVIEW_CHECK->setEnabled(true);
 }
 

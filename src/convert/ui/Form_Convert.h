@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -12,6 +13,7 @@ class QPushButton;
 class QTimer;
 class QEventLoop;
 struct TFastDIB;
+class ConversionRun;
 
 // The preview area of the progress dialog: keeps its picture, black when idle.
 class TPreviewBox : public QWidget {
@@ -32,14 +34,24 @@ private:
 // A bottom-up BGR picture of the media layer as an image (top row first).
 QImage ImageOfDIB(const TFastDIB& dib);
 
-// The progress dialog of a conversion run ("Converting"). Created once at start-up (after the
-// main window) and shown modally by the start command while a run goes on. It reaches the main
-// window's conversion component, task list and tray directly.
+// What the progress dialog needs of the window that starts the runs.
+struct TConvertDialogHooks {
+    // The task list must not change while a run reads it: the window is locked during a showing.
+    std::function<void(bool enabled)> setWindowEnabled;
+    // "Background": the program goes to the tray; true when it is there now.
+    std::function<bool()> toTray;
+    // Whether the program is in the tray.
+    std::function<bool()> inTray;
+};
+
+// The progress dialog of a conversion run ("Converting"). Created once at start-up and shown
+// modally by the start command while a run goes on; its buttons start, pause, resume and stop
+// the run. The run must outlive the dialog.
 class TForm_Convert : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_Convert(QWidget* parent = nullptr);
+    TForm_Convert(ConversionRun& run, TConvertDialogHooks hooks, QWidget* parent = nullptr);
     ~TForm_Convert() override;
 
     // Centres the dialog and shows it modally until it closes. It stays "showing" while it is
@@ -87,6 +99,8 @@ protected:
     void reject() override;
 
 private:
+    ConversionRun& run_;
+    TConvertDialogHooks hooks_;
     QEventLoop* loop_ = nullptr;
     bool activated_ = false;  // FormActivate ran for this showing
     bool closing_ = false;    // inside the close question

@@ -1,0 +1,346 @@
+#include "convert/ConversionRun.h"
+
+#include "convert/RunProgress.h"
+#include "convert/RunRows.h"
+#include "effects/Effects.h"
+#include "media/FFmpegVCL.h"
+#include "tasks/TaskModel.h"
+
+#include <QTimer>
+
+#include <filesystem>
+#include <system_error>
+
+ConversionRun::ConversionRun(TaskModel& tasks, TFFmpegVCL& converter, int& nextTaskId, QObject* parent)
+    : QObject(parent), tasks_(tasks), converter_(converter), nextTaskId_(nextTaskId)
+{
+    qRegisterMetaType<TRunCounts>();
+    joinTimer_ = new QTimer(this);
+    joinTimer_->setInterval(500);
+    connect(joinTimer_, &QTimer::timeout, this, [this] { JoinStep(); });
+    converter_.OnProgress = [this](TFFmpegVCL*, const TProgressInfo& i) { Progress(i); };
+    converter_.OnTerminate = [this](TFFmpegVCL*, const TTerminateInfo& i) { Terminate(i); };
+    converter_.OnPreviewBitmap = [this](TFFmpegVCL*, const TPreviewInfo& i) { PreviewBitmap(i); };
+    converter_.OnCustomHook = [this](TFFmpegVCL* s, THookInfo& i) { CustomHook(s, i); };
+}
+
+ConversionRun::~ConversionRun()
+{
+    Detach();
+}
+
+void ConversionRun::SetJoinRetry(int milliseconds)
+{
+    joinTimer_->setInterval(milliseconds);
+}
+
+// ---- Starting ----
+
+ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bool keepGoing)
+{
+    JobsAdded added;
+    if (!converter_.ClearTasks() || converter_.TaskCount() > 0) {
+        added.Busy = true;
+        return added;
+    }
+    book_.TaskIDList.clear();
+    book_.MergeTemp.clear();
+    book_.Merge_ID_LIST.clear();
+    state_ = RunState{};
+    state_.settings = settings;
+
+    for (int i = 0; i < tasks_.TopLevelCount(); ++i) {
+        TaskRow* row = tasks_.TopLevel(i);
+        if (!RowToConvert(*row))
+            continue;
+        TJobResult result;
+        if (row->data.IsMerge) {
+            std::vector<const TTree*> children;
+            for (int c = 0; c < row->ChildCount(); ++c)
+                children.push_back(&row->Child(c)->data);
+            result = AddMergeJobs(converter_, book_, settings, row->data, children);
+        } else {
+            result = AddTaskJob(converter_, book_, settings, row->data);
+        }
+        const bool refused = result == TJobResult::OutputFailed ||
+                             (!row->data.IsMerge && result == TJobResult::InputFailed);
+        if (refused) {
+            const std::string& file = row->data.FilePath;
+            emit jobRefused(QString::fromStdString(file), static_cast<int>(result),
+                            QString::fromStdString(book_.LastError));
+            if (!keepGoing) {
+                added.Refused = true;
+                added.File = file;
+                added.Reason = book_.LastError.empty() ? "the job could not be set up" : book_.LastError;
+                // The component's reasons usually start with the file they concern.
+                if (added.Reason.front() != '/')
+                    added.Reason = file + ": " + added.Reason;
+                // The (still empty) outputs created so far go with their jobs.
+                converter_.ClearTasks();
+                book_.TaskIDList.clear();
+                book_.MergeTemp.clear();
+                book_.Merge_ID_LIST.clear();
+                state_.rows.clear();
+                return added;
+            }
+        } else if (result == TJobResult::Added) {
+            state_.rows.push_back({row->data.ID});
+            // Settings the encoders cannot take were changed: the note says to what.
+            if (const std::string note = converter_.LastError(); !row->data.IsMerge && !note.empty())
+                emit jobNote(QString::fromStdString(row->data.FilePath), QString::fromStdString(note));
+        }
+        tasks_.RowChanged(row);
+    }
+    return added;
+}
+
+int ConversionRun::JobCount() const
+{
+    return converter_.TaskCount();
+}
+
+QString ConversionRun::FirstJobLine() const
+{
+    return QString::fromStdString(JobLine(0, converter_.TaskCount(), converter_.GetOutputOptions(0).FileName));
+}
+
+void ConversionRun::SetPriority(int preferenceIndex)
+{
+    converter_.ThreadPriority = preferenceIndex >= 0 && preferenceIndex <= 5
+                                    ? static_cast<TThreadPriority>(preferenceIndex)
+                                    : TThreadPriority::Normal;
+}
+
+bool ConversionRun::Begin()
+{
+    // The hook reads this copy of the rows on the conversion thread, never the live list.
+    hook_.Take(tasks_);
+    state_.stopped = false;
+    state_.joinFailed = false;
+    converter_.Tag = 1;
+    hook_.SetActive(true);
+    if (!converter_.StartTask(1))
+        return false;
+    emit started();
+    return true;
+}
+
+// ---- While it runs ----
+
+void ConversionRun::Pause()
+{
+    converter_.PauseTasks();
+    emit pauseChanged(true);
+}
+
+void ConversionRun::Resume()
+{
+    converter_.ResumeTasks();
+    emit pauseChanged(false);
+}
+
+bool ConversionRun::Paused() const
+{
+    return converter_.IsPaused();
+}
+
+void ConversionRun::Stop()
+{
+    // No join follows a stopped run; its end is delivered while StopTasks waits.
+    book_.FinalPass = true;
+    state_.stopped = true;
+    converter_.StopTasks();
+}
+
+bool ConversionRun::Active() const
+{
+    return converter_.Tag == 1;
+}
+
+void ConversionRun::SetPreview(bool on)
+{
+    converter_.SetPreviewBitmap(on);
+}
+
+// ---- Afterwards ----
+
+void ConversionRun::Close()
+{
+    // No join may start once the run's listeners have gone.
+    joinTimer_->stop();
+    converter_.Tag = 0;
+    hook_.SetActive(false);
+    // A run stopped early leaves the outputs of the jobs it never reached empty.
+    converter_.ClearTasks();
+    for (const std::string& piece : book_.MergeTemp) {
+        if (piece == kMergeGroupEnd)
+            continue;
+        std::error_code ec;
+        std::filesystem::remove(piece, ec);
+    }
+    book_.MergeTemp.clear();
+    book_.Merge_ID_LIST.clear();
+    book_.FinalPass = false;
+}
+
+void ConversionRun::Detach()
+{
+    joinTimer_->stop();
+    hook_.SetActive(false);
+    // Detaching waits for a hook call in progress, so nothing of the run's listeners runs
+    // afterwards.
+    converter_.OnCustomHook = nullptr;
+    converter_.OnProgress = nullptr;
+    converter_.OnTerminate = nullptr;
+    converter_.OnPreviewBitmap = nullptr;
+    converter_.StopTasks();
+    // Outputs of jobs the run never reached are empty files: they go.
+    converter_.ClearTasks();
+}
+
+// ---- The component's events ----
+
+ConversionRun::RowOutcome* ConversionRun::outcomeOf(int32_t rowId)
+{
+    for (RowOutcome& r : state_.rows)
+        if (r.RowID == rowId)
+            return &r;
+    return nullptr;
+}
+
+void ConversionRun::markRow(int taskIndex, RowOutcome::Result result)
+{
+    if (const TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, taskIndex))
+        if (RowOutcome* r = outcomeOf(row->data.ID))
+            r->Outcome = result;
+}
+
+void ConversionRun::Progress(const TProgressInfo& info)
+{
+    if (converter_.Tag == 0)
+        return;
+    emit jobProgress(info);
+    const int i = info.TaskIndex;
+    const int n = converter_.TaskCount();
+    if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, i)) {
+        if (row->data.State != "Converting") {
+            row->data.State = "Converting";
+            tasks_.RowChanged(row);
+        }
+    }
+    emit jobLine(QString::fromStdString(JobLine(i, n, converter_.GetOutputOptions(i).FileName)));
+    const int p = TaskPercent(info.CurrentDuration, info.TotalDuration);
+    if (p < 0)
+        return;  // no total duration: nothing to measure against
+    emit taskPercent(p);
+    emit totalPercent(TotalPercent(p, i, n));
+}
+
+void ConversionRun::Terminate(const TTerminateInfo& info)
+{
+    if (converter_.Tag == 0)
+        return;
+    if (info.TaskIndex >= 0) {
+        const QString output = QString::fromStdString(converter_.GetOutputOptions(info.TaskIndex).FileName);
+        if (info.Finished) {
+            if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
+                row->data.State = FinishedTaskState(row->data.IsMerge, book_.FinalPass);
+                // What "Open" and "Show in folder" of a finished row point at.
+                row->data.OutputFile = output.toStdString();
+                tasks_.RowChanged(row);
+                if (row->data.State == "Done")
+                    markRow(info.TaskIndex, RowOutcome::Result::Converted);
+            }
+            emit taskFinished(info.TaskIndex, output);
+        }
+        if (info.Exception) {
+            // A member that failed leaves its group to be joined from the other pieces.
+            if (book_.FinalPass)
+                markRow(info.TaskIndex, RowOutcome::Result::Failed);
+            else if (const TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex);
+                     row && !row->data.IsMerge)
+                markRow(info.TaskIndex, RowOutcome::Result::Failed);
+            emit taskFailed(info.TaskIndex, output, QString::fromStdString(info.ErrorText));
+        }
+        return;
+    }
+    if (!book_.MergeTemp.empty() && !book_.FinalPass) {
+        emit joinPending();
+        joinTimer_->start();
+        return;
+    }
+    finish(true);
+}
+
+void ConversionRun::finish(bool complete)
+{
+    converter_.Tag = 0;
+    hook_.SetActive(false);
+    TRunCounts counts;
+    for (const RowOutcome& r : state_.rows) {
+        switch (r.Outcome) {
+        case RowOutcome::Result::Converted: ++counts.Converted; break;
+        case RowOutcome::Result::Failed: ++counts.Failed; break;
+        case RowOutcome::Result::Pending: ++(state_.stopped ? counts.Stopped : counts.Failed); break;
+        }
+    }
+    counts.Complete = complete && !state_.stopped;
+    counts.JoinFailed = state_.joinFailed;
+    emit runFinished(counts);
+}
+
+void ConversionRun::PreviewBitmap(const TPreviewInfo& info)
+{
+    if (converter_.Tag == 0)
+        return;
+    emit previewPicture(info);
+}
+
+void ConversionRun::CustomHook(TFFmpegVCL* sender, THookInfo& info)
+{
+    // Conversion thread. The rows are the copy taken when the run started.
+    if (!hook_.Active() || !info.Bitmap)
+        return;
+    if (TTree* row = hook_.EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag))
+        ApplyEffects(*info.Bitmap, *row);
+}
+
+void ConversionRun::JoinStep()
+{
+    // The component may still be winding down the first pass: try again at the next tick.
+    if (!converter_.ClearTasks())
+        return;
+    joinTimer_->stop();
+    // A run stopped or closed meanwhile joins nothing.
+    if (converter_.Tag != 1 || book_.FinalPass)
+        return;
+
+    const auto findRow = [this](int id) -> const TTree* {
+        const TaskRow* row = tasks_.FindByID(id);
+        return row ? &row->data : nullptr;
+    };
+    std::vector<std::string> unjoined;
+    const bool ok = AddJoinJobs(converter_, book_, state_.settings, findRow, nextTaskId_, &unjoined);
+
+    // A group none of whose files converted has nothing to join; the other groups go on.
+    for (const std::string& id : unjoined) {
+        const TaskRow* row = tasks_.FindByID(TaskIdOf(id));
+        if (!row)
+            continue;
+        if (RowOutcome* r = outcomeOf(row->data.ID))
+            r->Outcome = RowOutcome::Result::Failed;
+        emit groupNotJoined(QString::fromStdString(row->data.FileName));
+    }
+    if (!ok) {
+        state_.joinFailed = true;
+        emit joinFailed(QString::fromStdString(book_.LastError));
+        book_.Merge_ID_LIST.clear();
+        finish(false);
+        return;
+    }
+    converter_.SetPreviewBitmap(false);
+    emit joinStarted();
+    // Nothing to join, or a join that cannot start, is no finished batch.
+    if (converter_.TaskCount() == 0 || !converter_.StartTask(1))
+        finish(false);
+}

@@ -1,0 +1,268 @@
+// The conversion run on its own: a task list, the real conversion component and tiny generated
+// clips, no window.
+#include "convert/ConversionRun.h"
+#include "convert/MergeGroups.h"
+#include "media/AVProbe.h"
+#include "media/FFmpegVCL.h"
+#include "media/MediaLoader.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileStore.h"
+#include "support/Fixtures.h"
+#include "tasks/RecordFromProbe.h"
+#include "tasks/TaskModel.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunWithoutWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(MediaLoader::LoadLibraries(ztest::programDir() + "/LibAV")) << MediaLoader::LastError();
+        ASSERT_TRUE(temp.isValid());
+        dir = temp.path().toStdString() + "/";
+        fs::create_directory(dir + "Output");
+        fs::create_directory(dir + "Merge");
+        settings.OutputFolder = dir + "Output";
+        settings.MergeFolder = dir + "Merge";
+        profiles = std::make_unique<ProfileStore>(
+            ProfileStore::Files{ztest::programDir() + "/format.dat", dir + "User.ini", dir + "Setup.ini"});
+        ASSERT_TRUE(profiles->LoadProfiles());
+        for (size_t i = 0; i < profiles->Formats.size(); ++i)
+            if (profiles->Formats[i].Name == "MP4 Video (MPEG-4)")
+                profile = static_cast<int32_t>(i);
+        ASSERT_GE(profile, 0);
+        // Everything the run reports, in the order it reports it.
+        QObject::connect(&run, &ConversionRun::started, [this] { events.push_back("started"); });
+        QObject::connect(&run, &ConversionRun::taskFinished, [this](int i, const QString& output) {
+            events.push_back("finished " + std::to_string(i));
+            finishedOutputs.push_back(output.toStdString());
+        });
+        QObject::connect(&run, &ConversionRun::taskFailed, [this](int i, const QString&, const QString& why) {
+            events.push_back("failed " + std::to_string(i));
+            reasons.push_back(why.toStdString());
+        });
+        QObject::connect(&run, &ConversionRun::totalPercent, [this](int t) { totals.push_back(t); });
+        QObject::connect(&run, &ConversionRun::joinPending, [this] { events.push_back("join pending"); });
+        QObject::connect(&run, &ConversionRun::joinStarted, [this] { events.push_back("join started"); });
+        QObject::connect(&run, &ConversionRun::runFinished, [this](const TRunCounts& c) {
+            events.push_back("run finished");
+            counts = c;
+        });
+    }
+
+    // A copy of a shared clip in the test's folder, so that a test may spoil it.
+    std::string copyOf(const std::string& name, const ztest::ClipSpec& shape = {})
+    {
+        fs::copy_file(ztest::sharedClip(name, shape), dir + name);
+        return dir + name;
+    }
+
+    // The record with the profile applied and the frame held small, so that runs stay quick.
+    TTree withProfile(TTree t)
+    {
+        EXPECT_TRUE(OutputSettings::ApplyProfileToTask(t, profile, profiles->Formats[static_cast<size_t>(profile)]));
+        t.Width = 160;
+        t.Height = 120;
+        return t;
+    }
+
+    TTree record(const std::string& path)
+    {
+        TAVProbe probe;
+        return withProfile(RecordFromProbe(probe, path, nextId++).record);
+    }
+
+    TaskRow* addRow(const std::string& path) { return tasks.AddChild(nullptr, record(path), true); }
+
+    // Runs until the run reports its end; `during` is called at each turn of the event loop.
+    void runToEnd(const std::function<void()>& during = {})
+    {
+        ASSERT_TRUE(run.Begin());
+        QEventLoop loop;
+        QObject::connect(&run, &ConversionRun::runFinished, &loop, &QEventLoop::quit);
+        QTimer turn;
+        turn.setInterval(5);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            if (during)
+                during();
+        });
+        turn.start();
+        if (run.Active())
+            loop.exec();
+        run.Close();
+    }
+
+    std::vector<std::string> outputs() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir + "Output"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QTemporaryDir temp;
+    std::string dir;
+    std::unique_ptr<ProfileStore> profiles;
+    int32_t profile = -1;
+    TJobSettings settings;
+    TaskModel tasks;
+    TFFmpegVCL converter;
+    int nextId = 0;
+    ConversionRun run{tasks, converter, nextId};
+
+    std::vector<std::string> events;
+    std::vector<std::string> reasons;
+    std::vector<std::string> finishedOutputs;
+    std::vector<int> totals;
+    TRunCounts counts;
+};
+
+TEST_F(RunWithoutWindow, TwoFilesAreReportedInOrderAndTheirRowsEndDone)
+{
+    TaskRow* a = addRow(copyOf("first.mp4"));
+    TaskRow* b = addRow(copyOf("second.mp4"));
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    ASSERT_EQ(run.JobCount(), 2);
+    runToEnd();
+
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "finished 0", "finished 1", "run finished"}));
+    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 2, .Complete = true}));
+    // The total never goes back, and the second half belongs to the second file.
+    ASSERT_FALSE(totals.empty());
+    EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+    EXPECT_LE(totals.back(), 100);
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"first_(new).mp4", "second_(new).mp4"}));
+    for (const std::string& out : finishedOutputs) {
+        TAVProbe probe;
+        EXPECT_TRUE(probe.OpenMedia(out)) << out;
+    }
+    EXPECT_FALSE(run.Active());
+}
+
+TEST_F(RunWithoutWindow, AFailingFileGivesItsReasonAndTheNextStillConverts)
+{
+    const std::string doomed = copyOf("doomed.mp4");
+    TaskRow* a = addRow(doomed);
+    TaskRow* b = addRow(copyOf("fine.mp4"));
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    // The first source turns to junk after its job was set up.
+    ztest::writeFile(doomed, std::string(5000, 'x'));
+    runToEnd();
+
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "failed 0", "finished 1", "run finished"}));
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("doomed.mp4"), std::string::npos) << reasons[0];
+    EXPECT_NE(a->data.State, "Done");
+    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Failed = 1, .Complete = true}));
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"fine_(new).mp4"}));
+}
+
+TEST_F(RunWithoutWindow, ARefusedJobIsReportedAndTheOthersRunWhenTheCallerGoesOn)
+{
+    const std::string junk = dir + "junk.mp4";
+    addRow(copyOf("good.mp4"));
+    TaskRow* bad = tasks.AddChild(nullptr, record(tasks.TopLevel(0)->data.FilePath), true);
+    bad->data.FilePath = junk;
+    ztest::writeFile(junk, "not a video at all");
+    std::vector<std::string> refused;
+    QObject::connect(&run, &ConversionRun::jobRefused, [&](const QString& file, int result, const QString&) {
+        refused.push_back(file.toStdString());
+        EXPECT_EQ(result, static_cast<int>(TJobResult::InputFailed));
+    });
+
+    // Stopping at the refusal takes back what was added.
+    const ConversionRun::JobsAdded stopped = run.AddJobs(settings);
+    EXPECT_TRUE(stopped.Refused);
+    EXPECT_EQ(stopped.File, junk);
+    EXPECT_EQ(stopped.Reason.rfind(junk, 0), 0u) << stopped.Reason;
+    EXPECT_EQ(run.JobCount(), 0);
+    EXPECT_TRUE(outputs().empty());
+
+    // Going on converts the rest.
+    EXPECT_FALSE(run.AddJobs(settings, true).Refused);
+    EXPECT_EQ(refused, (std::vector<std::string>{junk, junk}));
+    ASSERT_EQ(run.JobCount(), 1);
+    runToEnd();
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"good_(new).mp4"}));
+}
+
+TEST_F(RunWithoutWindow, AStopMidRunLeavesNoOutputOfTheStoppedOrUnreachedFiles)
+{
+    TaskRow* a = addRow(copyOf("a.mp4"));
+    ztest::ClipSpec longer;
+    longer.seconds = 10;
+    TaskRow* b = addRow(copyOf("b.mp4", longer));
+    TaskRow* c = addRow(copyOf("c.mp4"));
+    // The second file gets the frame hook, which holds the run still in the middle of it.
+    b->data.EffectOn = true;
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    std::atomic<bool> held{false};
+    converter.OnCustomHook = [&](TFFmpegVCL* sender, THookInfo& info) {
+        if (info.TaskIndex == 1 && !held.exchange(true))
+            sender->PauseTasks();
+        run.CustomHook(sender, info);
+    };
+    runToEnd([&] {
+        if (held && run.Active())
+            run.Stop();
+    });
+
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(run.WasStopped());
+    EXPECT_EQ(events.back(), "run finished");
+    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_NE(b->data.State, "Done");
+    EXPECT_NE(c->data.State, "Done");
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Stopped = 2}));
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"a_(new).mp4"}));
+}
+
+TEST_F(RunWithoutWindow, AMergeRowIsConvertedInPiecesThenJoinedAndThePiecesGo)
+{
+    run.SetJoinRetry(10);
+    const std::string one = copyOf("one.mp4");
+    const std::string two = copyOf("two.mp4");
+    const TTree members[] = {record(one), record(two)};
+    TTree merge = NewMergeRecord("Joined", nextId++);
+    SumMergeMembers(merge, {&members[0], &members[1]});
+    TaskRow* row = tasks.AddChild(nullptr, withProfile(merge), true);
+    for (const TTree& m : members)
+        tasks.AddChild(row, m, false);
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    ASSERT_EQ(run.JobCount(), 2);
+    runToEnd();
+
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "finished 0", "finished 1", "join pending",
+                                                "join started", "finished 0", "run finished"}));
+    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
+    ASSERT_EQ(outputs().size(), 1u);
+    TAVProbe probe;
+    ASSERT_TRUE(probe.OpenMedia(dir + "Output/" + outputs()[0]));
+    TFileStreamInfo info;
+    ASSERT_TRUE(probe.GetFileInfo(info));
+    EXPECT_NEAR(static_cast<double>(info.Duration), 2e6, 2e5);
+    // Closing took the pieces.
+    EXPECT_EQ(fs::directory_iterator(dir + "Merge"), fs::directory_iterator());
+}
+
+}  // namespace
