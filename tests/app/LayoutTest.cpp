@@ -182,7 +182,10 @@ TEST(Layout, AnEnlargedWindowGivesTheRoomToTheListAndThePlayer)
         EXPECT_EQ(fromBottom(f->profile_bar), bar0) << at;
         EXPECT_EQ(f->SorbButton_ADD1->y() - f->Tree1->geometry().bottom(), listToButtons0) << at;
         EXPECT_EQ(f->SorbButton_play->y() - f->Panel1->geometry().bottom(), pictureToPlay0) << at;
-        EXPECT_EQ(f->PlayerRect().bottom(), f->SorbButton_play->geometry().bottom()) << at;
+        const QWidget* play = f->SorbButton_play;
+        EXPECT_TRUE(f->PlayerRect().contains(
+            play->geometry().translated(play->parentWidget()->mapTo(f->centralWidget(), QPoint()))))
+            << at;
         for (const std::string& fault : ztest::LayoutFaults(f))
             ADD_FAILURE() << at << ": " << fault;
     }

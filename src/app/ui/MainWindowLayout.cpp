@@ -58,6 +58,8 @@ struct PlayerAnchor {
     bool growY;
 };
 constexpr PlayerAnchor kPlayerAnchors[] = {
+    // The player panel lays out its own controls: it takes the whole rectangle.
+    {"PlayerPanel", false, false, true, true},
     {"Panel1", false, false, true, true},
     {"bsSkinSlider2", false, true, true, false},
     {"Label8", false, true, false, false},
