@@ -245,6 +245,8 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
         if (info.Finished) {
             if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
                 row->data.State = FinishedTaskState(row->data.IsMerge, book_.FinalPass);
+                // What "Open" and "Show in folder" of a finished row point at.
+                row->data.OutputFile = output.toStdString();
                 tasks_.RowChanged(row);
                 if (row->data.State == "Done")
                     markRow(info.TaskIndex, RowOutcome::Result::Converted);

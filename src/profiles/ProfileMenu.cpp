@@ -4,6 +4,7 @@
 #include "profiles/ProfileText.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace ProfileMenu {
 
@@ -87,6 +88,30 @@ std::string WithoutAmpersands(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
     return text;
+}
+
+bool SearchFinds(const std::string& caption, const std::string& query)
+{
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string name = lower(WithoutAmpersands(caption));
+    const std::string q = lower(WithoutAmpersands(query));
+    bool anyWord = false;
+    size_t at = 0;
+    while (at < q.size()) {
+        const size_t start = q.find_first_not_of(" \t", at);
+        if (start == std::string::npos)
+            break;
+        const size_t end = std::min(q.find_first_of(" \t", start), q.size());
+        if (name.find(q.substr(start, end - start)) == std::string::npos)
+            return false;
+        anyWord = true;
+        at = end;
+    }
+    return anyWord;
 }
 
 }  // namespace ProfileMenu

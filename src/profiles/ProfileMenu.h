@@ -49,4 +49,11 @@ int ProfileItemHeight(const std::string& description);
 // Captions and names are shown without their "&".
 std::string WithoutAmpersands(std::string text);
 
+// Whether a profile named `caption` is one the profile search for `query` finds: every word of
+// the query occurs in the name, in any order, ignoring case and "&". An empty query (or one of
+// blanks only) finds nothing: the menu then shows its categories.
+bool SearchFinds(const std::string& caption, const std::string& query);
+// The most search results the menu lists at once; more ask for a longer query.
+inline constexpr int kMaxSearchResults = 30;
+
 }  // namespace ProfileMenu

@@ -1,5 +1,7 @@
 #include "settings/SetupIni.h"
 
+#include <algorithm>
+
 #include "platform/ProgramFolder.h"
 
 namespace SetupIni {
@@ -111,5 +113,31 @@ std::string LastClickRoot() { return File().ReadString(kLastClick, "Root", ""); 
 bool SetLastClickRoot(const std::string& root) { return File().WriteString(kLastClick, "Root", root); }
 int32_t LastClickSubitem() { return File().ReadInteger(kLastClick, "Subitem", kDefaultSubitem); }
 bool SetLastClickSubitem(int32_t subitem) { return File().WriteInteger(kLastClick, "Subitem", subitem); }
+
+std::vector<int> TaskColumns()
+{
+    constexpr size_t kColumns = 6;
+    const std::string text = File().ReadString(kSetup, "TaskColumns", "");
+    std::vector<int> widths;
+    size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = text.substr(start, comma - start);
+        if (part.empty() || part.size() > 5 ||
+            part.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        widths.push_back(std::stoi(part));
+        start = comma + 1;
+    }
+    return widths.size() == kColumns ? widths : std::vector<int>{};
+}
+
+bool SetTaskColumns(const std::vector<int>& widths)
+{
+    std::string text;
+    for (int w : widths)
+        text += (text.empty() ? "" : ",") + std::to_string(w);
+    return File().WriteString(kSetup, "TaskColumns", text);
+}
 
 }  // namespace SetupIni

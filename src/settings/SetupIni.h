@@ -31,6 +31,7 @@
 //   "Setup"      "Date_count"      0
 //   "ProFiles"   "Default"         0        (profile index)
 //   "ProFiles"   "Recent_1".."Recent_10"  -1 (profile index, -1 = empty slot)
+//   "Setup"      "TaskColumns"     ""       (the task list's six column widths, "180,60,...")
 //   "LastClick"  "Root"            ""       ("R0".."R4")
 //   "LastClick"  "Subitem"         -1
 namespace SetupIni {
@@ -135,5 +136,10 @@ std::string LastClickRoot();
 bool SetLastClickRoot(const std::string& root);
 int32_t LastClickSubitem();
 bool SetLastClickSubitem(int32_t subitem);
+
+// [Setup] "TaskColumns": the task list's column widths as the user left them, comma-separated;
+// empty when never saved or not six whole numbers.
+std::vector<int> TaskColumns();
+bool SetTaskColumns(const std::vector<int>& widths);
 
 }  // namespace SetupIni

@@ -26,7 +26,8 @@ std::string upper(std::string s)
 }
 
 // "Caption (*.x *.X *.y *.Y)" from upper-case extensions.
-std::string filter(const char* caption, std::initializer_list<const char*> extensions)
+template <class List>
+std::string filterOf(const char* caption, const List& extensions)
 {
     std::string patterns;
     for (const char* e : extensions) {
@@ -37,6 +38,11 @@ std::string filter(const char* caption, std::initializer_list<const char*> exten
         }
     }
     return std::string(caption) + " (" + patterns + ")";
+}
+
+std::string filter(const char* caption, std::initializer_list<const char*> extensions)
+{
+    return filterOf(caption, extensions);
 }
 
 bool lessIgnoringCase(const std::string& a, const std::string& b)
@@ -52,9 +58,32 @@ const char* const kFolderExtensions =
     "*.mov|*.mp4*.3gp*.mkv*.ogm*.ts*.tp*.ifo*.nsv*.mp3*.aac*.wav*.wma*.cda*.flac*.m4a*.mid*.mka*"
     ".mp2*.mpa*.mpc*.ape*.ofr*.ogg*.ra*.wv*.tta*.ac3*.dts";
 
+const std::vector<std::string>& MediaExtensions()
+{
+    static const std::vector<std::string> extensions = {
+        // video
+        "3g2", "3gp", "amv", "asf", "avi", "avm", "avs", "dat", "divx", "dv", "dvr-ms", "f4v",
+        "flv", "ifo", "m1v", "m2t", "m2ts", "m2v", "m4v", "mkv", "mk3d", "mod", "mov", "mp4",
+        "mpe", "mpeg", "mpg", "mpv", "mts", "mxf", "nsv", "nut", "ogm", "ogv", "qt", "rm",
+        "rmvb", "swf", "tod", "tp", "trp", "ts", "vob", "vro", "webm", "wm", "wmv", "wtv", "y4m",
+        // audio
+        "aac", "ac3", "adts", "aif", "aifc", "aiff", "amr", "ape", "au", "caf", "cda", "dts",
+        "eac3", "flac", "m4a", "m4b", "mid", "mka", "mp2", "mp3", "mpa", "mpc", "oga", "ogg",
+        "ofr", "opus", "ra", "spx", "tta", "voc", "w64", "wav", "weba", "wma", "wv",
+    };
+    return extensions;
+}
+
 std::vector<std::string> OpenDialogFilters()
 {
+    std::vector<std::string> media;
+    for (const std::string& e : MediaExtensions())
+        media.push_back(upper(e));
+    std::vector<const char*> all;
+    for (const std::string& e : media)
+        all.push_back(e.c_str());
     return {
+        filterOf("All media files", all),
         filter("YouTube Video", {"FLV"}),
         filter("All Supported Video Formats",
                {"AVI", "AVM", "ASF", "WMV", "AVS", "FLV", "SWF", "MKV", "MOV", "3GP", "MP4", "MPG",
@@ -62,6 +91,7 @@ std::vector<std::string> OpenDialogFilters()
         filter("All Supported Audio Formats",
                {"MP3", "AAC", "WAV", "WMA", "CDA", "FLAC", "M4A", "MID", "MKA", "MP2", "MPA", "MPC",
                 "APE", "OFR", "OGG", "RA", "WV", "TTA", "AC3", "DTS"}),
+        "All files (*)",
     };
 }
 
@@ -75,7 +105,11 @@ std::string LowerExtension(const std::string& fileName)
 bool QualifiesForFolderScan(const std::string& fileName)
 {
     const std::string ext = LowerExtension(fileName);
-    return !ext.empty() && std::string_view(kFolderExtensions).find(ext) != std::string_view::npos;
+    if (ext.empty())
+        return false;
+    const auto& media = MediaExtensions();
+    return std::find(media.begin(), media.end(), ext.substr(1)) != media.end() ||
+           std::string_view(kFolderExtensions).find(ext) != std::string_view::npos;
 }
 
 FolderScan ScanFolder(const std::string& folder)

@@ -10,12 +10,18 @@
 // entries of a folder are offered to the media probe, and the record of a new file row.
 namespace FileAdding {
 
-// The open dialog's filters in Qt's "Caption (*.a *.b)" form: "YouTube Video", "All Supported
-// Video Formats" and "All Supported Audio Formats". Linux tells upper and lower case apart in
-// file names, so every pattern is offered in both ("*.avi *.AVI").
+// Every extension of a media file the program offers to the media probe, lower-case, without
+// the dot: what the probe's formats read (WebM, Matroska, MPEG transport streams, Ogg, ...).
+// The open dialog's "All media files" and the folder scan both take this one list.
+const std::vector<std::string>& MediaExtensions();
+
+// The open dialog's filters in Qt's "Caption (*.a *.b)" form: "All media files"
+// (MediaExtensions), "YouTube Video", "All Supported Video Formats", "All Supported Audio
+// Formats" and "All files". Linux tells upper and lower case apart in file names, so every
+// pattern is offered in both ("*.avi *.AVI").
 std::vector<std::string> OpenDialogFilters();
-// The filter chosen when the dialog first opens: the video formats.
-inline constexpr int kInitialFilter = 1;
+// The filter chosen when the dialog first opens: all media files.
+inline constexpr int kInitialFilter = 0;
 
 // The extensions a folder scan accepts, as one string.
 extern const char* const kFolderExtensions;
@@ -23,8 +29,9 @@ extern const char* const kFolderExtensions;
 // The file name's extension, lower-cased, with its dot ("" when the name has no dot).
 std::string LowerExtension(const std::string& fileName);
 
-// A plain substring test: the lower-cased extension with its dot occurs anywhere in
-// kFolderExtensions (so ".m" and ".mp" qualify too); a name without extension never does.
+// A media extension (MediaExtensions), or a plain substring test: the lower-cased extension
+// with its dot occurs anywhere in kFolderExtensions (so ".m" and ".mp" qualify too); a name
+// without extension never does.
 bool QualifiesForFolderScan(const std::string& fileName);
 
 struct FolderScan {

@@ -210,8 +210,13 @@ QVariant TaskModel::data(const QModelIndex& index, int role) const
         case CheckState::Checked: return Qt::Checked;
         }
         return {};
-    case Qt::ToolTipRole:
-        return row->Note.empty() ? QVariant() : QVariant(QString::fromStdString(row->Note));
+    case Qt::ToolTipRole: {
+        // A remark about the row comes first; otherwise what the cell cannot show.
+        if (!row->Note.empty())
+            return QString::fromStdString(row->Note);
+        const std::string hint = Tree1GetHint(*row, index.column());
+        return hint.empty() ? QVariant() : QVariant(QString::fromStdString(hint));
+    }
     case Qt::TextAlignmentRole:
         return index.column() == ColFileName
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)

@@ -70,4 +70,7 @@ struct TTree {
     double CropScaleX = 0.0;
     double CropScaleY = 0.0;
     int32_t CropLeft = 0, CropRight = 0, CropTop = 0, CropBottom = 0;
+
+    // The file the conversion of this task wrote, once it is "Done" (empty before).
+    std::string OutputFile;
 };

@@ -87,4 +87,5 @@ void ForEachField(F&& f, Record&... t)
     f("CropRight", t.CropRight...);
     f("CropTop", t.CropTop...);
     f("CropBottom", t.CropBottom...);
+    f("OutputFile", t.OutputFile...);
 }

@@ -30,6 +30,27 @@ std::string Tree1GetText(const TaskRow& row, int column)
     }
 }
 
+std::string Tree1GetHint(const TaskRow& row, int column)
+{
+    const TTree& d = row.data;
+    const bool task = row.Level() == 0;
+    const bool unprofiled = task && !d.HasVideo && !d.IsMerge && d.ProfileIndex < 0;
+    switch (column) {
+    case 0:
+        if (row.Level() == 2 || d.FileName.empty())
+            return d.FileName;
+        return d.FilePath.empty() ? d.FileName : d.FilePath;
+    case 3:
+    case 4:
+    case 5:
+        if (unprofiled && Tree1GetText(row, column) == "---")
+            return kNoVideoHint;
+        return column == 3 ? d.ProfileName : std::string();
+    default:
+        return {};
+    }
+}
+
 ImageRef Tree1GetImageIndex(const TaskRow& row, ImageKind kind, int column)
 {
     if (column != 0)

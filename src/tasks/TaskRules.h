@@ -20,6 +20,15 @@ std::string FormatTime(int64_t microseconds);
 // The text of a column (0 "File Name" ... 5 "States"); other columns have none.
 std::string Tree1GetText(const TaskRow& row, int column);
 
+// The tooltip of a cell: the whole file path in "File Name" (the list elides long names), the
+// whole profile name in "Profile", and why an audio-only file shows "---" (a video profile does
+// not apply to it). Empty when the cell has nothing more to say.
+std::string Tree1GetHint(const TaskRow& row, int column);
+// The tooltip of a "---" cell of an audio-only file.
+inline constexpr const char* kNoVideoHint =
+    "This file has no video, so a video profile cannot be applied to it. Choose a profile from "
+    "\"Common Audio\" to convert it.";
+
 enum class ImageKind { Normal, Selected, State, Overlay };
 enum class ImageListId { None, ImageList1, ImageList2 };
 struct ImageRef {

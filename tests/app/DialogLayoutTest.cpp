@@ -137,6 +137,13 @@ TEST(DialogLayout, EveryWindowFitsItsControls)
     f->Tree1->SelectOnly(f->Tasks()->TopLevel(0));
     QApplication::processEvents();
     look(f, "main-window");
+    // Enlarged, as on a large screen: the list and the player take the room.
+    f->resize(1240, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(f->size(), QSize(1240, 900));
+    look(f, "main-window-enlarged");
+    f->resize(824, 528);
+    QApplication::processEvents();
 
     lookWhenActive(Form_clip, "clip", [f] { f->button_clipClick(); });
     lookWhenActive(Form_crop, "crop", [f] { f->Button_CropClick(); });
@@ -176,7 +183,7 @@ TEST(DialogLayout, EveryWindowFitsItsControlsOnAnXServer)
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    for (const char* name : {"main-window", "clip", "crop", "merge", "progress"}) {
+    for (const char* name : {"main-window", "main-window-enlarged", "clip", "crop", "merge", "progress"}) {
         const QImage shot(shots + "/" + name + ".png");
         EXPECT_FALSE(shot.isNull()) << name;
     }

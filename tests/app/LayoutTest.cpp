@@ -5,14 +5,20 @@
 #include "profiles/ProfileMenu.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ui/ProfileMenuItems.h"
+#include "support/LayoutCheck.h"
 #include "support/WindowProgram.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -33,31 +39,47 @@ TProfileMenuItem* itemWidget(QAction* a)
 
 }  // namespace
 
-TEST(Layout, ColumnTextsShowWholeAtTheirWidths)
+TEST(Layout, ColumnTextsShowWholeInTheDesktopsFont)
 {
+    // A desktop with a large font, wider than the list was laid out for.
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPixelSize(17);
+    QApplication::setFont(large);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{before};
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TTaskTree* tree = Form1->Tree1;
+    // Never a smaller font than the desktop's: the columns widen to their texts instead.
+    for (const QFont& font : {tree->font(), tree->header()->font()}) {
+        EXPECT_EQ(QFontInfo(font).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
+        EXPECT_EQ(font.family(), QApplication::font().family());
+    }
     const std::pair<int, int> widths[] = {{TaskModel::ColFileName, 180},
                                           {TaskModel::ColDuration, 60},
                                           {TaskModel::ColSize, 60},
                                           {TaskModel::ColEstimatedSize, 86}};
     for (const auto& [column, width] : widths)
-        EXPECT_EQ(tree->columnWidth(column), width) << column;
+        EXPECT_GE(tree->columnWidth(column), width) << column;
     EXPECT_EQ(tree->model()->headerData(TaskModel::ColEstimatedSize, Qt::Horizontal).toString(),
               "Estimated Size");
-    for (const QFont& font : {tree->font(), tree->header()->font()}) {
-        const QFontMetrics m(font);
-        for (const auto& [text, width] : TTaskTree::WidestTexts())
-            EXPECT_LE(m.horizontalAdvance(text) + TTaskTree::kTextMargin, width)
-                << text.toStdString() << " at " << font.pixelSize() << " px";
+    const QFontMetrics m(tree->font());
+    for (const auto& [text, width] : TTaskTree::WidestTexts()) {
+        const int column = width == 86 ? TaskModel::ColEstimatedSize : TaskModel::ColDuration;
+        EXPECT_LE(m.horizontalAdvance(text) + TTaskTree::kTextMargin, tree->columnWidth(column))
+            << text.toStdString();
     }
-    // A font that fits is kept as it is; a larger one comes down to the same size.
-    const int fits = tree->font().pixelSize();
-    QFont f = tree->font();
-    EXPECT_EQ(TTaskTree::FittingFont(f).pixelSize(), fits);
-    f.setPixelSize(fits + 6);
-    EXPECT_EQ(TTaskTree::FittingFont(f).pixelSize(), fits);
+    // A larger desktop font widens the columns; a column is never narrowed below its width.
+    QFont big = tree->font();
+    big.setPixelSize(QFontInfo(big).pixelSize() + 8);
+    const int wider = TTaskTree::FittingWidth(TaskModel::ColEstimatedSize, 86, big);
+    EXPECT_GT(wider, tree->columnWidth(TaskModel::ColEstimatedSize));
+    EXPECT_GE(QFontMetrics(big).horizontalAdvance("Estimated Size") + TTaskTree::kTextMargin, 86);
+    EXPECT_LE(QFontMetrics(big).horizontalAdvance("Estimated Size") + TTaskTree::kTextMargin, wider);
+    EXPECT_EQ(TTaskTree::FittingWidth(TaskModel::ColFileName, 180, tree->font()), 180);
 }
 
 TEST(Layout, ATallProfileSubmenuScrollsInOneColumnOnTheScreen)
@@ -110,4 +132,67 @@ TEST(Layout, TheRememberedProfileIsDrawnBlueWithWhiteTextNotAsTheActiveItem)
     const QImage other = itemWidget(common->actions().at(3))->grab().toImage();
     EXPECT_EQ(QColor(other.pixel(other.width() / 2, other.height() - 4)), QColor(248, 248, 248));
     f->PROMenu->close();
+}
+
+// The window may be made larger than its default (which is also its smallest size): the list
+// and the player take the room, the controls below and beside them keep to their edges.
+TEST(Layout, AnEnlargedWindowGivesTheRoomToTheListAndThePlayer)
+{
+    ztest::WindowProgram p;
+    for (const QString& w : p.warnings)
+        ADD_FAILURE() << w.toStdString();
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    EXPECT_EQ(f->size(), QSize(824, 528));
+    EXPECT_EQ(f->minimumSize(), QSize(824, 528));
+    EXPECT_GT(f->maximumWidth(), 824);
+
+    const QRect list0 = f->Tree1->geometry();
+    const QRect picture0 = f->Panel1->geometry();
+    const QWidget* client = f->centralWidget();
+    auto fromRight = [client](const QWidget* w) { return client->width() - w->geometry().right(); };
+    auto fromBottom = [client](const QWidget* w) { return client->height() - w->geometry().bottom(); };
+    const int run0 = fromRight(f->SorbButton_RUN), runBottom0 = fromBottom(f->SorbButton_RUN);
+    const int open0 = fromRight(f->bsSkinButton1), crop0 = fromRight(f->Button_Crop);
+    const int output0 = fromBottom(f->video_name1), bar0 = fromBottom(f->profile_bar);
+    const int listToButtons0 = f->SorbButton_ADD1->y() - f->Tree1->geometry().bottom();
+    const int pictureToPlay0 = f->SorbButton_play->y() - f->Panel1->geometry().bottom();
+
+    const QSize sizes[] = {{1280, 960}, {1000, 528}, {824, 800}, {824, 528}};
+    for (const QSize& size : sizes) {
+        f->resize(size);
+        QApplication::processEvents();
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        ASSERT_EQ(f->size(), size) << at;
+        const int dx = size.width() - 824, dy = size.height() - 528;
+        // The list and the picture share the extra width; both take the extra height.
+        EXPECT_EQ(f->Tree1->width() - list0.width() + f->Panel1->width() - picture0.width(), dx) << at;
+        EXPECT_EQ(f->Tree1->height() - list0.height(), dy) << at;
+        EXPECT_EQ(f->Panel1->height() - picture0.height(), dy) << at;
+        EXPECT_GE(f->Tree1->width() - list0.width(), f->Panel1->width() - picture0.width()) << at;
+        EXPECT_EQ(f->Tree1->x(), f->Panel1->geometry().right() + (list0.x() - picture0.right())) << at;
+        // What stands by an edge stays by it.
+        EXPECT_EQ(fromRight(f->SorbButton_RUN), run0) << at;
+        EXPECT_EQ(fromBottom(f->SorbButton_RUN), runBottom0) << at;
+        EXPECT_EQ(fromRight(f->bsSkinButton1), open0) << at;
+        EXPECT_EQ(fromRight(f->Button_Crop), crop0) << at;
+        EXPECT_EQ(fromBottom(f->video_name1), output0) << at;
+        EXPECT_EQ(fromBottom(f->profile_bar), bar0) << at;
+        EXPECT_EQ(f->SorbButton_ADD1->y() - f->Tree1->geometry().bottom(), listToButtons0) << at;
+        EXPECT_EQ(f->SorbButton_play->y() - f->Panel1->geometry().bottom(), pictureToPlay0) << at;
+        const QWidget* play = f->SorbButton_play;
+        EXPECT_TRUE(f->PlayerRect().contains(
+            play->geometry().translated(play->parentWidget()->mapTo(f->centralWidget(), QPoint()))))
+            << at;
+        for (const std::string& fault : ztest::LayoutFaults(f))
+            ADD_FAILURE() << at << ": " << fault;
+    }
+    // Smaller than the default is not taken.
+    f->resize(700, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(f->size(), QSize(824, 528));
+    EXPECT_EQ(f->Tree1->geometry(), list0);
+    EXPECT_EQ(f->Panel1->geometry(), picture0);
 }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -61,11 +62,27 @@ struct Program {
     ~Program() { DestroyProgramWindows(); }
 };
 
+// The captions a user reads (the mnemonic's "&" is drawn as an underline), of the items shown.
 QStringList captions(const QMenu* menu)
 {
     QStringList out;
     for (const QAction* a : menu->actions())
-        out << (a->isSeparator() ? QString("-") : a->text());
+        if (a->isVisible())
+            out << (a->isSeparator() ? QString("-") : QString(a->text()).remove('&'));
+    return out;
+}
+
+// The keys that open the items of a menu with Alt or in the open menu: one per item, no two
+// alike.
+QStringList mnemonics(const QList<QAction*>& items)
+{
+    QStringList out;
+    for (const QAction* a : items) {
+        if (a->isSeparator())
+            continue;
+        const qsizetype at = a->text().indexOf('&');
+        out << (at >= 0 && at + 1 < a->text().size() ? a->text().mid(at + 1, 1).toLower() : "?");
+    }
     return out;
 }
 
@@ -290,8 +307,17 @@ TEST(MainWindow, ControlsMenusAndStartStates)
 
     QStringList menus;
     for (const QAction* a : f->menuBar()->actions())
-        menus << a->text();
+        menus << QString(a->text()).remove('&');
     EXPECT_EQ(menus, QStringList({"File", "Edit", "Tools", "Actions", "Help"}));
+    for (const QList<QAction*>& items :
+         {f->menuBar()->actions(), f->File1->actions(), f->Edit1->actions(), f->Tools1->actions(),
+          f->Actions1->actions(), f->AfterDone1->actions(), f->Help1->actions(),
+          f->TreePopupMenu->actions()}) {
+        const QStringList keys = mnemonics(items);
+        EXPECT_FALSE(keys.contains("?")) << keys.join(' ').toStdString();
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+            << keys.join(' ').toStdString();
+    }
     EXPECT_EQ(captions(f->File1), QStringList({"Add Files", "Add Folder", "Information",
                                                "Preferences...", "-", "Exit"}));
     EXPECT_EQ(captions(f->Edit1), QStringList({"Remove", "Clear", "Select All",
@@ -334,8 +360,10 @@ TEST(MainWindow, ControlsMenusAndStartStates)
                                                    {"Estimated Size", 86}, {"States", -1}};
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(f->Tasks()->headerData(c, Qt::Horizontal).toString(), columns[c].first);
+        // At least its width; wider where the desktop's font needs it.
         if (columns[c].second > 0) {
-            EXPECT_EQ(h->sectionSize(c), columns[c].second) << c;
+            EXPECT_GE(h->sectionSize(c), columns[c].second) << c;
+            EXPECT_EQ(h->sectionSize(c), TTaskTree::FittingWidth(c, columns[c].second, f->Tree1->font())) << c;
         }
     }
     EXPECT_TRUE(h->sectionsMovable());

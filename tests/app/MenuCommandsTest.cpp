@@ -2,6 +2,7 @@
 // row, triggered as a user triggers it, on the real main window.
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "media/FFPlayer.h"
 #include "platform/ui/DesktopOpen.h"
 #include "settings/SetupIni.h"
 #include "settings/ui/Form_Preferences.h"
@@ -241,4 +242,100 @@ TEST(MenuCommands, TrayOpensTheWindowAndExitsAtOnceWithoutARun)
     f->Exit2->trigger();
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(p.warnings.empty());
+}
+
+// Shows the main window as the one that takes the keyboard.
+bool takesKeys(TForm1* f)
+{
+    f->show();
+    f->activateWindow();
+    return QTest::qWaitForWindowActive(f);
+}
+
+// The keys of a desktop program, pressed on the task list of the real window: each does what
+// its menu item does, and nothing while that item is disabled.
+TEST(MenuCommands, KeysRunTheirCommands)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    ASSERT_TRUE(takesKeys(f));
+    const std::string clip = ztest::sharedClip("video.avi");
+    const QString help = QUrl::fromLocalFile(QString::fromStdString(p.Dir() + "Help.html")).toString();
+    Observer observe(p);
+
+    struct Key {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString does;  // "=": what a click on the Start button does
+    };
+    const Key keys[] = {
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "rows:1 checked:0"},
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, "modal:OpenDialog1"},
+        {"Ctrl+Shift+O", Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, "modal:QFileDialog"},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, "selected:2"},
+        {"F1", Qt::Key_F1, Qt::NoModifier, "url:" + help},
+        {"F2", Qt::Key_F2, Qt::NoModifier, "modal:Form_seting"},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, "="},
+        {"Ctrl+Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "="},
+    };
+    for (const Key& k : keys) {
+        freshList(clip);
+        f->Tree1->setFocus();
+        QString expected = k.does;
+        if (expected == "=") {
+            expected = observe.run([&] { QTest::mouseClick(f->SorbButton_RUN, Qt::LeftButton); });
+            freshList(clip);
+            f->Tree1->setFocus();
+        }
+        const QString did = observe.run([&] {
+            QTest::sendKeyEvent(QTest::Click, f->Tree1, static_cast<Qt::Key>(k.key), QString(), k.modifiers);
+        });
+        EXPECT_EQ(did, expected) << k.what;
+    }
+
+    // A command that is off is not reached by its key either.
+    freshList(clip);
+    f->Tree1->ClearSelection();
+    QApplication::processEvents();
+    ASSERT_FALSE(f->Remove2->isEnabled());
+    EXPECT_EQ(observe.run([&] {
+                  QTest::sendKeyEvent(QTest::Click, f->Tree1, Qt::Key_Delete, QString(), Qt::NoModifier);
+              }),
+              "");
+}
+
+TEST(MenuCommands, SpacePlaysAndPausesThePreviewButNotInATextBox)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    ASSERT_TRUE(takesKeys(f));
+    ztest::ClipSpec shape;
+    shape.seconds = 10;
+    f->AddFiles({ztest::sharedClip("ten-seconds.mkv", shape)});
+    f->Tree1->SelectOnly(f->Tasks()->TopLevel(0));
+    QApplication::processEvents();
+    ASSERT_TRUE(f->SorbButton_play->isEnabled());
+
+    f->Tree1->setFocus();
+    QTest::keyClick(f->Tree1, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->SorbButton_pause->isEnabled(); }))
+        << "Space did not start the preview";
+    QTest::keyClick(f->Tree1, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->FFPlayer->IsPaused(); }))
+        << "Space did not pause the preview";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->SorbButton_play->isEnabled(); }));
+
+    // In a box one types into, Space is a blank.
+    auto* box = new QLineEdit(f->centralWidget());
+    box->show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->text(), " ");
+    QApplication::processEvents();
+    EXPECT_TRUE(f->FFPlayer->IsPaused());
+    delete box;
+    f->StopPreview(true);
 }

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -467,3 +468,105 @@ TEST(QuickSettings, FillingTheListsNeverWritesTheTask)
 }
 
 }  // namespace
+
+// The search field at the top of the profile menu: what one types lists the profiles of every
+// category that it names, in place of the categories.
+TEST(ProfileSearch, TypedTextListsTheMatchingProfilesOfEveryCategory)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    f->AddFiles({videoClip()});
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+
+    auto shownItems = [f] {
+        QStringList out;
+        for (QAction* a : f->PROMenu->actions())
+            if (a->isVisible())
+                out << (a->menu() ? a->objectName() : a->text());
+        return out;
+    };
+    struct Case {
+        const char* typed;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"", {"R0", "R1", "R2", "R3", "R4"}},
+        {"psp", {"PSP Video (MPEG-4)", "PSP Video (H.264)"}},
+        {"h.264 psp", {"PSP Video (H.264)"}},
+        {"IPHONE", {"iPhone Video"}},
+        {"mp3", {"MP3 Audio (*.mp3)"}},
+        {"  ", {"R0", "R1", "R2", "R3", "R4"}},
+        {"no such profile", {"No profile matches"}},
+    };
+    for (const Case& c : cases) {
+        f->profile_barMouseDown(Qt::LeftButton);
+        ASSERT_TRUE(f->PROMenu->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([f] { return f->PROMenuSearch->hasFocus(); }));
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(f->PROMenuSearch->text(), c.typed);
+        EXPECT_EQ(shownItems(), c.shown) << c.typed;
+        // The field lies above every item.
+        for (QAction* a : f->PROMenu->actions()) {
+            if (a->isVisible()) {
+                EXPECT_GE(f->PROMenu->actionGeometry(a).top(), f->PROMenuSearch->geometry().bottom())
+                    << c.typed;
+            }
+        }
+        f->PROMenu->close();
+        EXPECT_EQ(f->PROMenuSearch->text(), "");
+        EXPECT_EQ(shownItems(), cases[0].shown) << "after " << c.typed;
+    }
+
+    // A short query that finds many lists a screenful and says how many more there are.
+    f->PROMenu->popup(QPoint(100, 100));
+    f->PROMenuSearch->setText("e");
+    const QStringList many = shownItems();
+    ASSERT_EQ(many.size(), ProfileMenu::kMaxSearchResults + 1);
+    EXPECT_TRUE(many.back().endsWith("more: type more of the name")) << many.back().toStdString();
+    f->PROMenu->close();
+
+    // Choosing a found profile applies it and remembers its own category.
+    f->PROMenu->popup(QPoint(100, 100));
+    f->PROMenuSearch->setText("h.264 psp");
+    QAction* found = nullptr;
+    for (QAction* a : f->PROMenu->actions())
+        if (a->isVisible() && !a->menu())
+            found = a;
+    ASSERT_NE(found, nullptr);
+    const int32_t psp = ProfileMenu::ProfileOfItem(found->objectName().toStdString());
+    found->trigger();
+    f->PROMenu->close();
+    TaskRow* task = f->Tasks()->TopLevel(0);
+    EXPECT_EQ(task->data.ProfileIndex, psp);
+    EXPECT_EQ(task->data.ProfileName, "PSP Video (H.264)");
+    const int category = f->Profiles->Formats[static_cast<size_t>(psp)].categoryid;
+    EXPECT_EQ(SetupIni::LastClickRoot(), ProfileMenu::TopItemName(category));
+    EXPECT_EQ(SetupIni::LastClickSubitem(),
+              submenu(f, category)->actions().indexOf(item(f, category, 'C', psp)));
+}
+
+TEST(ProfileSearch, TheBarShowsTheProfileOfTheSelectedTask)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    f->AddFiles({videoClip(), videoClip()});
+    TaskRow* first = f->Tasks()->TopLevel(0);
+    TaskRow* second = f->Tasks()->TopLevel(1);
+    f->Tree1->SelectOnly(second);
+    QAction* other = submenu(f, 1)->actions().at(3);
+    f->PROMENUClick(other);
+    ASSERT_NE(first->data.ProfileName, second->data.ProfileName);
+
+    for (TaskRow* row : {first, second, first}) {
+        f->Tree1->SelectOnly(row);
+        QApplication::processEvents();
+        EXPECT_EQ(f->Profiles->CurrentProfileName, row->data.ProfileName);
+        EXPECT_EQ(f->Profiles->CurrentCategory,
+                  f->Profiles->Formats[static_cast<size_t>(row->data.ProfileIndex)].categoryid);
+    }
+}

@@ -383,8 +383,10 @@ TEST(AddFiles, TheOpenDialogAddsTheChosenFiles)
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
-    EXPECT_EQ(f->OpenDialog1->selectedNameFilter().left(27), "All Supported Video Formats");
+    EXPECT_EQ(f->OpenDialog1->selectedNameFilter().left(15), "All media files");
     EXPECT_TRUE(f->OpenDialog1->selectedNameFilter().contains("*.avi *.AVI"));
+    EXPECT_TRUE(f->OpenDialog1->selectedNameFilter().contains("*.webm *.WEBM"));
+    EXPECT_EQ(f->OpenDialog1->nameFilters().back(), "All files (*)");
 
     QTimer::singleShot(0, f, [&] {
         f->OpenDialog1->setDirectory(QString::fromStdString(fs::path(videoClip()).parent_path()));

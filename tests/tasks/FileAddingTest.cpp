@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,7 +21,7 @@ TEST(FolderScan, AnExtensionQualifiesWhenItOccursInTheExtensionList)
         {"clip.avi", true},       {"CLIP.AVI", true},        {"song.Flac", true},
         {"show.dvr-ms", true},    {"x.m", true},             {"x.mp", true},
         {"voice.wv", true},       {"dir/sub.d/a.mkv", true}, {"noext", false},
-        {"archive.tar.gz", false}, {"notes.txt", false},     {"movie.webm", false},
+        {"archive.tar.gz", false}, {"notes.txt", false},     {"movie.webm", true},
         {"a.mp3.part", false},    {"dir.avi/file", false},   {"x.s", false},
     };
     for (const auto& c : cases)
@@ -95,16 +96,53 @@ TEST(FileRecord, ANewRowHasTheSourceFactsAndNoProfile)
     EXPECT_EQ(audio.SourceHeight, 0);
 }
 
-TEST(OpenDialog, EveryPatternComesInBothCases)
+TEST(OpenDialog, AllMediaFilesFirstThenTheKindsThenAllFiles)
 {
     const auto filters = FileAdding::OpenDialogFilters();
-    ASSERT_EQ(filters.size(), 3u);
-    EXPECT_EQ(filters[0], "YouTube Video (*.flv *.FLV)");
-    EXPECT_EQ(filters[FileAdding::kInitialFilter].rfind("All Supported Video Formats (", 0), 0u);
+    ASSERT_EQ(filters.size(), 5u);
+    EXPECT_EQ(FileAdding::kInitialFilter, 0);
+    EXPECT_EQ(filters[0].rfind("All media files (", 0), 0u);
+    EXPECT_EQ(filters[1], "YouTube Video (*.flv *.FLV)");
+    EXPECT_EQ(filters[2].rfind("All Supported Video Formats (", 0), 0u);
+    EXPECT_EQ(filters[3].rfind("All Supported Audio Formats (", 0), 0u);
+    EXPECT_EQ(filters[4], "All files (*)");
     for (const char* p : {"*.avi *.AVI", "*.3gp *.3GP", "*.rmvb *.RMVB", "*.nsv *.NSV"})
-        EXPECT_NE(filters[1].find(p), std::string::npos) << p;
-    for (const char* p : {"*.mp3 *.MP3", "*.flac *.FLAC", "*.dts *.DTS"})
         EXPECT_NE(filters[2].find(p), std::string::npos) << p;
+    for (const char* p : {"*.mp3 *.MP3", "*.flac *.FLAC", "*.dts *.DTS"})
+        EXPECT_NE(filters[3].find(p), std::string::npos) << p;
+    // Every media extension, in both cases; every pattern of the kinds is among them.
+    for (const std::string& e : FileAdding::MediaExtensions()) {
+        std::string upper = e;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(filters[0].find("*." + e + " *." + upper), std::string::npos) << e;
+    }
+    for (size_t k = 1; k <= 3; ++k) {
+        const std::string& f = filters[k];
+        for (size_t at = f.find("*."); at != std::string::npos; at = f.find("*.", at + 2)) {
+            const std::string pattern = f.substr(at, f.find_first_of(" )", at) - at);
+            EXPECT_TRUE(filters[0].find(pattern + " ") != std::string::npos ||
+                        filters[0].find(pattern + ")") != std::string::npos)
+                << pattern;
+        }
+    }
+}
+
+// The folder scan and the open dialog's "All media files" take the same extensions.
+TEST(OpenDialog, TheFolderScanTakesEveryMediaExtension)
+{
+    const struct {
+        const char* name;
+        bool qualifies;
+    } cases[] = {
+        {"film.webm", true},   {"FILM.WEBM", true},   {"clip.m2ts", true}, {"song.opus", true},
+        {"phone.m4v", true},   {"radio.oga", true},   {"film.mkv", true},  {"letter.m", true},
+        {"notes.txt", false},  {"picture.png", false}, {"README", false},  {"archive.zip", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileAdding::QualifiesForFolderScan(c.name), c.qualifies) << c.name;
+    for (const std::string& e : FileAdding::MediaExtensions())
+        EXPECT_TRUE(FileAdding::QualifiesForFolderScan("x." + e)) << e;
 }
 
 // ---- Remove ----

@@ -168,7 +168,10 @@ void TForm1::createControls()
     client->setObjectName("Panel_client");
     setCentralWidget(client);
     const int menuHeight = menuBar()->sizeHint().height();
-    setFixedSize(kClientWidth, kClientHeight);
+    // The default size is also the smallest; a larger window gives the list and the player
+    // the extra room (MainWindowLayout.cpp).
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
     const int h = kClientHeight - menuHeight;  // height of the area below the menu bar
 
     // ---- Preview player, upper left ----
@@ -260,17 +263,23 @@ void TForm1::createControls()
     // ---- Context menu of the list ----
     TreePopupMenu = new QMenu(this);
     TreePopupMenu->setObjectName("TreePopupMenu");
-    ChangeProfile1 = makeAction(TreePopupMenu, "ChangeProfile1", "Change Profile");
-    Effect1 = makeAction(TreePopupMenu, "Effect1", "Add Effect");
-    AddClip1 = makeAction(TreePopupMenu, "AddClip1", "Add Clip");
-    AddCrop1 = makeAction(TreePopupMenu, "AddCrop1", "Add Crop");
+    ChangeProfile1 = makeAction(TreePopupMenu, "ChangeProfile1", "Change &Profile");
+    Effect1 = makeAction(TreePopupMenu, "Effect1", "Add &Effect");
+    AddClip1 = makeAction(TreePopupMenu, "AddClip1", "Add C&lip");
+    AddCrop1 = makeAction(TreePopupMenu, "AddCrop1", "Add C&rop");
     TreePopupMenu->addSeparator();
-    Remove1 = makeAction(TreePopupMenu, "Remove1", "Remove");
-    Clear2 = makeAction(TreePopupMenu, "Clear2", "Clear");
-    CheckAll2 = makeAction(TreePopupMenu, "CheckAll2", "Check All");
-    UncheckAll2 = makeAction(TreePopupMenu, "UncheckAll2", "Uncheck All");
+    Remove1 = makeAction(TreePopupMenu, "Remove1", "Re&move");
+    Clear2 = makeAction(TreePopupMenu, "Clear2", "&Clear");
+    CheckAll2 = makeAction(TreePopupMenu, "CheckAll2", "C&heck All");
+    UncheckAll2 = makeAction(TreePopupMenu, "UncheckAll2", "&Uncheck All");
     TreePopupMenu->addSeparator();
-    INFO1 = makeAction(TreePopupMenu, "INFO1", "Information");
+    INFO1 = makeAction(TreePopupMenu, "INFO1", "&Information");
+    // A finished row offers its converted file.
+    TreePopupMenu->addSeparator()->setObjectName("DoneSeparator");
+    OpenDone1 = makeAction(TreePopupMenu, "OpenDone1", "&Open");
+    ShowInFolder1 = makeAction(TreePopupMenu, "ShowInFolder1", "Show in &folder");
+    for (QAction* a : TreePopupMenu->actions().mid(TreePopupMenu->actions().indexOf(INFO1) + 1))
+        a->setVisible(false);
 
     // ---- Tray ----
     TrayIcon1 = new QSystemTrayIcon(this);
@@ -280,59 +289,60 @@ void TForm1::createControls()
     Feedback = std::make_unique<RunFeedback>(*this, *TrayIcon1);
     TrayPopupMenu2 = new QMenu(this);
     TrayPopupMenu2->setObjectName("TrayPopupMenu2");
-    OpenWindow1 = makeAction(TrayPopupMenu2, "OpenWindow1", "Open Window");
+    OpenWindow1 = makeAction(TrayPopupMenu2, "OpenWindow1", "&Open Window");
     Pause1 = makeAction(TrayPopupMenu2, "Pause1", "Pause", false);
-    Exit2 = makeAction(TrayPopupMenu2, "Exit2", "Exit");
+    Exit2 = makeAction(TrayPopupMenu2, "Exit2", "E&xit");
 
     Timer_close = new QTimer(this);
     Timer_close->setObjectName("Timer_close");
     Timer_close->setInterval(1000);
+    rememberLayout();
 }
 
 void TForm1::createMenus()
 {
     QMenuBar* bar = menuBar();
-    File1 = bar->addMenu("File");
+    File1 = bar->addMenu("&File");
     File1->setObjectName("File1");
-    N1231 = makeAction(File1, "N1231", "Add Files");
-    N34531 = makeAction(File1, "N34531", "Add Folder");
-    Information1 = makeAction(File1, "Information1", "Information", false);
-    N5671 = makeAction(File1, "N5671", "Preferences...");
+    N1231 = makeAction(File1, "N1231", "&Add Files");
+    N34531 = makeAction(File1, "N34531", "Add F&older");
+    Information1 = makeAction(File1, "Information1", "&Information", false);
+    N5671 = makeAction(File1, "N5671", "&Preferences...");
     File1->addSeparator();
-    Exit1 = makeAction(File1, "Exit1", "Exit");
+    Exit1 = makeAction(File1, "Exit1", "E&xit");
 
-    Edit1 = bar->addMenu("Edit");
+    Edit1 = bar->addMenu("&Edit");
     Edit1->setObjectName("Edit1");
-    Remove2 = makeAction(Edit1, "Remove2", "Remove", false);
-    Clear1 = makeAction(Edit1, "Clear1", "Clear", false);
-    SelectAll1 = makeAction(Edit1, "SelectAll1", "Select All", false);
-    ProfileSettings1 = makeAction(Edit1, "ProfileSettings1", "Profile Settings", false);
-    CheckAll1 = makeAction(Edit1, "CheckAll1", "Check All", false);
-    UncheckAll1 = makeAction(Edit1, "UncheckAll1", "Uncheck All", false);
+    Remove2 = makeAction(Edit1, "Remove2", "&Remove", false);
+    Clear1 = makeAction(Edit1, "Clear1", "&Clear", false);
+    SelectAll1 = makeAction(Edit1, "SelectAll1", "Select &All", false);
+    ProfileSettings1 = makeAction(Edit1, "ProfileSettings1", "&Profile Settings", false);
+    CheckAll1 = makeAction(Edit1, "CheckAll1", "C&heck All", false);
+    UncheckAll1 = makeAction(Edit1, "UncheckAll1", "&Uncheck All", false);
 
-    Tools1 = bar->addMenu("Tools");
+    Tools1 = bar->addMenu("&Tools");
     Tools1->setObjectName("Tools1");
-    casdf1 = makeAction(Tools1, "casdf1", "Add Profile", false);
-    Merge1 = makeAction(Tools1, "Merge1", "Merge", false);
-    Clip1 = makeAction(Tools1, "Clip1", "Clip", false);
-    Crop1 = makeAction(Tools1, "Crop1", "Crop", false);
-    Effects1 = makeAction(Tools1, "Effects1", "Effects", false);
+    casdf1 = makeAction(Tools1, "casdf1", "Add &Profile", false);
+    Merge1 = makeAction(Tools1, "Merge1", "&Merge", false);
+    Clip1 = makeAction(Tools1, "Clip1", "C&lip", false);
+    Crop1 = makeAction(Tools1, "Crop1", "C&rop", false);
+    Effects1 = makeAction(Tools1, "Effects1", "&Effects", false);
 
-    Actions1 = bar->addMenu("Actions");
+    Actions1 = bar->addMenu("&Actions");
     Actions1->setObjectName("Actions1");
-    StartConversion1 = makeAction(Actions1, "StartConversion1", "Start Conversion");
-    AfterDone1 = Actions1->addMenu("After Done");
+    StartConversion1 = makeAction(Actions1, "StartConversion1", "&Start Conversion");
+    AfterDone1 = Actions1->addMenu("&After Done");
     AfterDone1->setObjectName("AfterDone1");
     auto* afterDone = new QActionGroup(this);
     afterDone->setExclusive(true);
     const std::pair<QAction**, std::pair<const char*, const char*>> items[] = {
-        {&NoActions1, {"NoActions1", "No Action"}},
-        {&Exit3, {"Exit3", "Exit"}},
-        {&OpenDestinationFolder1, {"OpenDestinationFolder1", "Open Destination Folder"}},
+        {&NoActions1, {"NoActions1", "&No Action"}},
+        {&Exit3, {"Exit3", "E&xit"}},
+        {&OpenDestinationFolder1, {"OpenDestinationFolder1", "&Open Destination Folder"}},
         {&ExitandOpenDestinaltionFolder1,
-         {"ExitandOpenDestinaltionFolder1", "Exit and Open Destination Folder"}},
-        {&RestartComputer1, {"RestartComputer1", "Restart Computer"}},
-        {&ShutDown1, {"ShutDown1", "Shut Down"}},
+         {"ExitandOpenDestinaltionFolder1", "Exit and Open &Destination Folder"}},
+        {&RestartComputer1, {"RestartComputer1", "&Restart Computer"}},
+        {&ShutDown1, {"ShutDown1", "&Shut Down"}},
     };
     for (const auto& [member, names] : items) {
         *member = makeAction(AfterDone1, names.first, names.second);
@@ -341,13 +351,13 @@ void TForm1::createMenus()
     }
     NoActions1->setChecked(true);
 
-    Help1 = bar->addMenu("Help");
+    Help1 = bar->addMenu("&Help");
     Help1->setObjectName("Help1");
-    HomePage1 = makeAction(Help1, "HomePage1", "Home Page");
-    ProductPage1 = makeAction(Help1, "ProductPage1", "Product Page");
-    Help2 = makeAction(Help1, "Help2", "Help");
-    Email1 = makeAction(Help1, "Email1", "Email");
-    About1 = makeAction(Help1, "About1", "About");
+    HomePage1 = makeAction(Help1, "HomePage1", "Home Pa&ge");
+    ProductPage1 = makeAction(Help1, "ProductPage1", "&Product Page");
+    Help2 = makeAction(Help1, "Help2", "&Help");
+    Email1 = makeAction(Help1, "Email1", "&Email");
+    About1 = makeAction(Help1, "About1", "&About");
 }
 
 void TForm1::connectHandlers()
@@ -357,6 +367,10 @@ void TForm1::connectHandlers()
     connect(Tree1, &TTaskTree::listClicked, this, &TForm1::Tree1Click);
     connect(Tree1, &TTaskTree::rowChecked, this, &TForm1::Tree1Checked);
     connect(Tree1, &TTaskTree::afterPaint, this, &TForm1::Tree1AfterPaint);
+    // The column widths as the user left them last time.
+    Tree1->RestoreColumnWidths(SetupIni::TaskColumns());
+    connect(Tree1, &TTaskTree::columnWidthsChanged, this,
+            [](const std::vector<int>& widths) { SetupIni::SetTaskColumns(widths); });
     connect(Tree1, &TTaskTree::popupRequested, this, [this](TaskRow* row, const QPoint& pos) {
         if (QMenu* menu = Tree1GetPopupMenu(row))
             menu->popup(pos);
@@ -414,6 +428,8 @@ void TForm1::connectHandlers()
     onAction(AddClip1, &TForm1::AddClip1Click);
     onAction(AddCrop1, &TForm1::AddCrop1Click);
     onAction(INFO1, &TForm1::INFO1Click);
+    onAction(OpenDone1, &TForm1::OpenDoneClick);
+    onAction(ShowInFolder1, &TForm1::ShowInFolderClick);
     onClick(SorbButton5, &TForm1::SorbButton5Click);
     onClick(bsSkinButton1, &TForm1::bsSkinButton1Click);
     onAction(OpenWindow1, &TForm1::OpenWindow1Click);
@@ -446,6 +462,7 @@ void TForm1::connectHandlers()
     onClick(button_effect, &TForm1::button_effectClick);
     onClick(button_clip, &TForm1::button_clipClick);
     onClick(Button_Crop, &TForm1::Button_CropClick);
+    createShortcuts();
 }
 
 void TForm1::centreOnScreen()

@@ -94,6 +94,8 @@ public:
     QAction* CheckAll2 = nullptr;
     QAction* UncheckAll2 = nullptr;
     QAction* INFO1 = nullptr;
+    QAction* OpenDone1 = nullptr;      // "Open": a finished row's converted file
+    QAction* ShowInFolder1 = nullptr;  // "Show in folder"
     // Start panel over the empty list, with the big add button.
     QWidget* MAIN_LOGO = nullptr;
     TMainButton* SorbButton_add = nullptr;
@@ -113,6 +115,9 @@ public:
     TSorbImage* profile_bar = nullptr;
     QLabel* profile_bak = nullptr;    // hidden: the bar's three looks
     QMenu* PROMenu = nullptr;
+    // The search field across the top of PROMenu: typing lists the matching profiles of every
+    // category in place of the categories.
+    QLineEdit* PROMenuSearch = nullptr;
     QPushButton* Button_set = nullptr;  // "Advanced"
     QLabel* Label_size = nullptr;       // "Resolution:"
     QComboBox* Video_size = nullptr;
@@ -336,6 +341,8 @@ public:
     // Applies profile p to the tasks of the selected rows (a video profile only to tasks with
     // video) and shows the output settings of the last one. Returns how many accepted it.
     int ApplyProfile(int32_t p);
+    // Lists the profiles the search text finds (none: the categories again).
+    void FilterProfileMenu(const QString& text);
     // A profile item of the menu was chosen.
     void PROMENUClick(QAction* item);
     void profile_barMouseDown(Qt::MouseButton button);
@@ -406,15 +413,42 @@ public:
     void FormClose();
     void FormDestroy();
 
+    // ---- Size (app/ui/MainWindowLayout.cpp) ----
+    // The default size, also the smallest.
+    static constexpr int kDefaultWidth = 824;
+    static constexpr int kDefaultHeight = 528;
+    // Where the player area lies in the window at the window's present size.
+    QRect PlayerRect() const;
+
+    // ---- Finished rows (app/ui/MainWindowTasks.cpp) ----
+    // Opens the converted file of a "Done" row with the desktop's handler.
+    void OpenDoneClick();
+    // Shows the converted file of a "Done" row in the file manager (its folder when the file
+    // manager cannot point at it).
+    void ShowInFolderClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
+    void createShortcuts();  // app/ui/MainWindowKeys.cpp
+    void rememberLayout();
+    void layoutForSize();
+    // Places the player's controls in `rect` (the whole player area).
+    void placePlayer(const QRect& rect);
+    static int playerShare(int extraWidth);
+    static constexpr QRect kPlayerBase{8, 6, 280, 283};
+    static constexpr QPoint kStartPanelPos{299, 23};
+    std::vector<std::pair<QWidget*, QRect>> baseGeometry_;
+    std::vector<std::pair<QWidget*, QRect>> basePlayerGeometry_;
+    int32_t doneRowId_ = -1;  // ID of the "Done" row the context menu was opened on
     void createMenus();
     void connectHandlers();
     void connectProfileChooser();  // app/ui/MainWindowProfiles.cpp
+    void createProfileSearch();
     void acceptFileDrops();        // app/ui/MainWindowAddFiles.cpp
     void openRememberedSubmenu();
     void fillProfileSubmenu(int category, const std::vector<ProfileMenu::Item>& items);

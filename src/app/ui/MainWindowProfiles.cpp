@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -216,8 +218,119 @@ void TForm1::DrawProfileBar(BarLook look)
     profile_bar->setPicture(bar);
 }
 
+namespace {
+
+// Keeps the search field across the top of the profile menu, in the room its top margin
+// leaves above the items, whatever width the menu takes.
+class SearchFieldPlacer : public QObject {
+public:
+    SearchFieldPlacer(QMenu* menu, QLineEdit* field) : QObject(menu), menu_(menu), field_(field)
+    {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            field_->setGeometry(3, 3, menu_->width() - 6, field_->sizeHint().height());
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+    QLineEdit* field_;
+};
+
+}  // namespace
+
+void TForm1::createProfileSearch()
+{
+    PROMenuSearch = new QLineEdit(PROMenu);
+    PROMenuSearch->setObjectName("PROMenuSearch");
+    PROMenuSearch->setPlaceholderText("Search profiles");
+    PROMenuSearch->setAccessibleName("Search Profiles");
+    PROMenuSearch->setClearButtonEnabled(true);
+    PROMenu->setContentsMargins(0, PROMenuSearch->sizeHint().height() + 6, 0, 0);
+    new SearchFieldPlacer(PROMenu, PROMenuSearch);
+    // A long list of results scrolls like a tall category.
+    PROMenu->setStyleSheet("QMenu { menu-scrollable: 1; }");
+    connect(PROMenuSearch, &QLineEdit::textChanged, this, &TForm1::FilterProfileMenu);
+    connect(PROMenu, &QMenu::aboutToShow, this, [this] {
+        PROMenuSearch->clear();
+        // Typing goes into the search at once; the arrow keys still walk the menu.
+        QTimer::singleShot(0, PROMenuSearch, [this] {
+            if (PROMenu->isVisible() && !PROMenu->activeAction())
+                PROMenuSearch->setFocus(Qt::PopupFocusReason);
+        });
+    });
+    connect(PROMenu, &QMenu::aboutToHide, this, [this] {
+        const QSignalBlocker quiet(PROMenuSearch);
+        PROMenuSearch->clear();
+        FilterProfileMenu(QString());
+    });
+}
+
+void TForm1::FilterProfileMenu(const QString& text)
+{
+    for (QAction* a : PROMenu->actions())
+        if (a->property("searchResult").toBool()) {
+            PROMenu->removeAction(a);
+            a->deleteLater();
+        }
+    const std::string query = text.toStdString();
+    const bool searching = query.find_first_not_of(" \t") != std::string::npos;
+    for (QAction* a : PROMenu->actions())
+        if (a->menu())
+            a->setVisible(!searching);
+    if (!searching || !Profiles)
+        return;
+
+    auto addNote = [this](const QString& note) {
+        QAction* a = PROMenu->addAction(note);
+        a->setEnabled(false);
+        a->setProperty("searchResult", true);
+    };
+    int shown = 0;
+    int more = 0;
+    std::vector<int32_t> seen;
+    for (int c = 1; c < ProfileMenu::kCategories; ++c) {
+        QMenu* sub = submenuNamed(PROMenu, ProfileMenu::TopItemName(c));
+        if (!sub)
+            continue;
+        for (QAction* original : sub->actions()) {
+            const int32_t p = ProfileMenu::ProfileOfItem(original->objectName().toStdString());
+            if (!Profiles->IsProfile(p) ||
+                std::find(seen.begin(), seen.end(), p) != seen.end() ||
+                !ProfileMenu::SearchFinds(original->text().toStdString(), query))
+                continue;
+            seen.push_back(p);
+            if (shown == ProfileMenu::kMaxSearchResults) {
+                ++more;
+                continue;
+            }
+            ++shown;
+            const ProfileMenu::Item item{"S" + std::to_string(p), original->text().toStdString(), p};
+            QAction* result = TProfileMenuItem::AddProfileItem(
+                PROMenu, item, Profiles->Formats[static_cast<size_t>(p)]);
+            result->setProperty("searchResult", true);
+            // Chosen here, it counts as chosen in its own category (the remembered submenu).
+            QPointer<QAction> chosen(original);
+            connect(result, &QAction::triggered, this, [this, chosen] {
+                if (chosen)
+                    PROMENUClick(chosen);
+            });
+        }
+    }
+    if (shown == 0)
+        addNote("No profile matches");
+    else if (more > 0)
+        addNote(QString("%1 more: type more of the name").arg(more));
+}
+
 void TForm1::connectProfileChooser()
 {
+    createProfileSearch();
     connect(profile_bar, &TSorbImage::mouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) { profile_barMouseDown(b); });
     connect(profile_bar, &TSorbImage::mouseUp, this,

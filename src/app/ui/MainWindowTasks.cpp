@@ -2,12 +2,20 @@
 // enabling of commands after each repaint.
 #include "app/ui/MainWindow.h"
 
+#include "controls/ui/MessageBox.h"
 #include "media/AVProbe.h"
+#include "platform/FileManager.h"
+#include "platform/ui/DesktopOpen.h"
+#include "profiles/ProfileMenu.h"
+#include "profiles/ProfileStore.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -62,6 +70,13 @@ void TForm1::Tree1Change(TaskRow* row)
     ProfileSettings1->setEnabled(hasProfile);
     if (hasProfile)
         FillOutputCombos(top);
+    // The profile bar names the profile of the selected task.
+    if (hasProfile && Profiles && Profiles->IsProfile(top->data.ProfileIndex)) {
+        const TFormat& f = Profiles->Formats[static_cast<size_t>(top->data.ProfileIndex)];
+        Profiles->CurrentCategory = f.categoryid;
+        Profiles->CurrentProfileName = ProfileMenu::WithoutAmpersands(top->data.ProfileName);
+        DrawProfileBar(BarLook::Normal);
+    }
     ProfileUpdating = false;
 }
 
@@ -79,7 +94,57 @@ void TForm1::Tree1Checked(TaskRow* row)
 QMenu* TForm1::Tree1GetPopupMenu(TaskRow* row)
 {
     applyCommandStates(Tree1PopupStates(row, Tree1->IsSelected(row)));
+    const bool done = row && row->Level() == 0 && row->data.State == "Done";
+    doneRowId_ = done ? row->data.ID : -1;
+    for (QAction* a : TreePopupMenu->actions())
+        if (a == OpenDone1 || a == ShowInFolder1 || a->objectName() == "DoneSeparator")
+            a->setVisible(done);
+    if (done) {
+        const QFileInfo written(QString::fromStdString(row->data.OutputFile));
+        OpenDone1->setEnabled(written.isFile());
+        ShowInFolder1->setEnabled(!row->data.OutputFile.empty() && written.dir().exists());
+    }
     return TreePopupMenu;
+}
+
+namespace {
+
+QString doneFile(const TaskModel& tasks, int32_t id)
+{
+    const TaskRow* row = id >= 0 ? tasks.FindByID(id) : nullptr;
+    return row && row->data.State == "Done" ? QString::fromStdString(row->data.OutputFile)
+                                            : QString();
+}
+
+}  // namespace
+
+void TForm1::OpenDoneClick()
+{
+    const QString file = doneFile(*Tasks(), doneRowId_);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        SkinMessage::Warning(this, QString("The converted file \"%1\" is no longer there.").arg(file));
+        return;
+    }
+    Desktop::OpenUrl(QUrl::fromLocalFile(file));
+}
+
+void TForm1::ShowInFolderClick()
+{
+    const QString file = doneFile(*Tasks(), doneRowId_);
+    if (file.isEmpty())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(file).isFile()) {
+        Desktop::OpenFolderOrWarn(this, folder);
+        return;
+    }
+    FileManager::ShowItem(file, this, [this, folder](bool shown) {
+        // No file manager that can point at the file: its folder, at least.
+        if (!shown)
+            Desktop::OpenFolderOrWarn(this, folder);
+    });
 }
 
 void TForm1::Tree1AfterPaint()

@@ -88,6 +88,7 @@ TForm_Merge::TForm_Merge(QWidget* parent) : QDialog(parent)
         right->move(std::max(right->x(), left->x() + left->width() + 6), right->y());
     }
     Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(508, 404, 80, 26));
+    Button_OK->setDefault(true);  // Enter, wherever the focus is
     button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(598, 404, 80, 26));
 
     connect(button_merge, &QPushButton::clicked, this, [this] { button_mergeClick(); });

@@ -58,6 +58,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setGeometry(QRect(at, size));
+    // Enter is the dialog's OK, not whichever button has the focus.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -171,6 +173,7 @@ void TForm_clip::buildControls()
     SorbButton2 = MakeSorb(this, "SorbButton2", "set_end", {228, 475}, "Set End", false);
 
     Button_OK = MakeButton(this, "Button_OK", "OK", {277, 525}, {72, 26});
+    Button_OK->setDefault(true);  // Enter, wherever the focus is
     button_cancel = MakeButton(this, "button_cancel", "Cancel", {353, 525}, {72, 26});
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm_clip::Edit1Change);

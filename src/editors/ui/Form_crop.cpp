@@ -113,11 +113,14 @@ void TForm_crop::buildControls()
 
     bsSkinButton14 = MakeDialogButton(this, "bsSkinButton14", "Default", QRect(385, 325, 70, 25));
     Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(461, 325, 70, 25));
+    Button_OK->setDefault(true);  // Enter, wherever the focus is
     button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(537, 325, 70, 25));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(50);
+    // However the dialog closes (Cancel, Esc, the window's close button), its preview stops.
+    connect(this, &QDialog::finished, Timer1, &QTimer::stop);
 
     connect(Image32, &TBandView::bandResizing, this, &TForm_crop::BandResizing);
     const QSpinBox* edits[] = {edit1, edit2, edit3, edit4};

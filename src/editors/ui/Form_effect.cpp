@@ -147,11 +147,14 @@ void TForm_effect::buildControls()
 
     bsSkinButton14 = MakeDialogButton(this, "bsSkinButton14", "Default", QRect(385, 333, 70, 25));
     Button_OK = MakeDialogButton(this, "Button_OK", "OK", QRect(461, 333, 70, 25));
+    Button_OK->setDefault(true);  // Enter, wherever the focus is
     button_cancel = MakeDialogButton(this, "button_cancel", "Cancel", QRect(537, 333, 70, 25));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
+    // However the dialog closes (Cancel, Esc, the window's close button), its preview stops.
+    connect(this, &QDialog::finished, Timer1, &QTimer::stop);
 
     connect(Image32, &TBandView::bandResizing, this, &TForm_effect::BandResizing);
     connect(bsSkinButton6, &QPushButton::clicked, this, &TForm_effect::bsSkinButton6Click);

@@ -74,6 +74,7 @@ TForm_seting::TForm_seting(ProfileSettingsHost host, QWidget* parent) : QDialog(
     bsSkinButton3 = MakeDialogButton(this, "bsSkinButton3", "Save as");
     bsSkinButton1 = MakeDialogButton(this, "bsSkinButton1", "Default");
     Button_OK = MakeDialogButton(this, "Button_OK", "OK");
+    Button_OK->setDefault(true);  // Enter, wherever the focus is
     bsSkinButton2 = MakeDialogButton(this, "bsSkinButton2", "Cancel");
 
     auto* groups = new QHBoxLayout;

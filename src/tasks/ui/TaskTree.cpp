@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -168,23 +170,21 @@ const std::vector<std::pair<QString, int>>& TTaskTree::WidestTexts()
     return texts;
 }
 
-QFont TTaskTree::FittingFont(QFont font)
+int TTaskTree::FittingWidth(int column, int width, const QFont& font)
 {
-    // The desktop's font may be wider than the list was laid out for: the largest size, at most
-    // the desktop's, at which every text of the fixed-width columns shows whole.
-    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height() - 2;
-    size = std::max(size, 8);
-    for (; size > 8; --size) {
-        font.setPixelSize(size);
-        const QFontMetrics m(font);
-        bool fits = true;
-        for (const auto& [text, width] : WidestTexts())
-            fits = fits && m.horizontalAdvance(text) + kTextMargin <= width;
-        if (fits)
-            break;
-    }
-    font.setPixelSize(size);
-    return font;
+    static const QString headers[TaskModel::ColumnCount] = {"File Name", "Duration", "Size",
+                                                            "Profile", "Estimated Size", "States"};
+    const QFontMetrics m(font);
+    int need = column >= 0 && column < TaskModel::ColumnCount
+                   ? m.horizontalAdvance(headers[column]) + kTextMargin
+                   : 0;
+    const int defaultWidth = column == TaskModel::ColDuration || column == TaskModel::ColSize ? 60
+                             : column == TaskModel::ColEstimatedSize                         ? 86
+                                                                                             : -1;
+    for (const auto& [text, w] : WidestTexts())
+        if (w == defaultWidth)
+            need = std::max(need, m.horizontalAdvance(text) + kTextMargin);
+    return std::max(width, need);
 }
 
 TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTaskModel(this, this))
@@ -219,9 +219,14 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     setColumnWidth(TaskModel::ColDuration, 60);
     setColumnWidth(TaskModel::ColSize, 60);
     setColumnWidth(TaskModel::ColEstimatedSize, 86);
-    const QFont fitting = FittingFont(font());
-    setFont(fitting);
-    h->setFont(fitting);
+    // The desktop's own font, never a smaller one: the columns widen to their texts instead,
+    // and long names are shortened in the middle, whole in their tooltips.
+    const QFont desktop = QApplication::font();
+    setFont(desktop);
+    h->setFont(desktop);
+    for (int c = 0; c < TaskModel::ColumnCount; ++c)
+        setColumnWidth(c, FittingWidth(c, columnWidth(c), desktop));
+    setTextElideMode(Qt::ElideMiddle);
 
     // Light grey ground; the selection stays highlighted when the list loses the focus and is
     // drawn as a blended rectangle.
@@ -239,8 +244,53 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
                   "QHeaderView::section { padding: 3px 1px; }");
 
     connect(model_, &TaskModel::rowChecked, this, &TTaskTree::rowChecked);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TTaskTree::spanDetailRows);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        for (TaskRow* r = model_->First(); r; r = model_->Next(r))
+            if (r->Level() == 1 && r->ChildCount() > 0)
+                spanDetailRows(model_->IndexOf(r), 0, r->ChildCount() - 1);
+    });
+    // Widths are kept once a drag has come to rest, not at every step of it.
+    columnsSettled_ = new QTimer(this);
+    columnsSettled_->setSingleShot(true);
+    columnsSettled_->setInterval(400);
+    connect(columnsSettled_, &QTimer::timeout, this,
+            [this] { emit columnWidthsChanged(ColumnWidths()); });
+    connect(h, &QHeaderView::sectionResized, this, [this] {
+        if (!restoringColumns_)
+            columnsSettled_->start();
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TTaskTree::onSelectionChanged);
+}
+
+std::vector<int> TTaskTree::ColumnWidths() const
+{
+    std::vector<int> widths;
+    for (int c = 0; c < TaskModel::ColumnCount; ++c)
+        widths.push_back(columnWidth(c));
+    return widths;
+}
+
+void TTaskTree::RestoreColumnWidths(const std::vector<int>& widths)
+{
+    if (widths.size() != static_cast<size_t>(TaskModel::ColumnCount))
+        return;
+    if (std::any_of(widths.begin(), widths.end(), [](int w) { return w <= 0 || w > 4000; }))
+        return;
+    restoringColumns_ = true;
+    for (int c = 0; c < TaskModel::ColumnCount; ++c)
+        setColumnWidth(c, FittingWidth(c, widths[static_cast<size_t>(c)], font()));
+    restoringColumns_ = false;
+}
+
+void TTaskTree::spanDetailRows(const QModelIndex& parent, int first, int last)
+{
+    const TaskRow* p = model_->RowOf(parent);
+    if (!p || p->Level() != 1)
+        return;
+    for (int i = first; i <= last; ++i)
+        setFirstColumnSpanned(i, parent, true);
 }
 
 std::vector<TaskRow*> TTaskTree::SelectedRows() const

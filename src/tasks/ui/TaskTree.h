@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QString>
 #include <QTreeView>
+
+class QTimer;
 #include <utility>
 #include <vector>
 
@@ -25,8 +27,15 @@ public:
     static constexpr int kTextMargin = 7;
     // The widest texts of the fixed-width columns, each with its column's width.
     static const std::vector<std::pair<QString, int>>& WidestTexts();
-    // `font` at the largest size (at most its own) at which all of WidestTexts() fit.
-    static QFont FittingFont(QFont font);
+    // The width of `column` at which its widest texts show whole in `font`: its own width, or
+    // more when the desktop's font is wider than the list was laid out for.
+    static int FittingWidth(int column, int width, const QFont& font);
+
+    // The widths of the six columns, by column number.
+    std::vector<int> ColumnWidths() const;
+    // Takes widths saved earlier (six positive numbers; anything else is passed over), never
+    // narrower than a column's texts need.
+    void RestoreColumnWidths(const std::vector<int>& widths);
 
     // The pictures of column 0: ImageList1 for tasks (file, merge), ImageList2 for the rows
     // below them (member, effect, -, clip, crop, parameter).
@@ -60,6 +69,8 @@ signals:
     void popupRequested(TaskRow* row, const QPoint& globalPos);
     // The list has been repainted.
     void afterPaint();
+    // The user has resized a column (once a drag has come to rest).
+    void columnWidthsChanged(const std::vector<int>& widths);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -75,6 +86,11 @@ private:
     // Focus refused: the previously focused row becomes the selection again.
     void refuseFocus();
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // Parameter rows span the whole row, so their lines show whole.
+    void spanDetailRows(const QModelIndex& parent, int first, int last);
+
+    QTimer* columnsSettled_ = nullptr;
+    bool restoringColumns_ = false;
 
     TaskModel* model_;
     std::vector<QIcon> imageList1_;

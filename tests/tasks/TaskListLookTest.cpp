@@ -1,0 +1,165 @@
+// How the task list reads on the real window: long names shortened in the middle and whole in
+// their tooltips, why an audio file has no profile, detail lines shown whole, column widths
+// kept from one start to the next.
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
+#include "profiles/ProfileStore.h"
+#include "settings/SetupIni.h"
+#include "support/Fixtures.h"
+#include "support/WindowProgram.h"
+#include "tasks/TaskModel.h"
+#include "tasks/TaskRules.h"
+#include "tasks/ui/TaskTree.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString tip(TTaskTree* tree, TaskRow* row, int column)
+{
+    return tree->model()->data(tree->Model()->IndexOf(row, column), Qt::ToolTipRole).toString();
+}
+
+QString shown(TTaskTree* tree, TaskRow* row, int column)
+{
+    return tree->model()->data(tree->Model()->IndexOf(row, column), Qt::DisplayRole).toString();
+}
+
+}  // namespace
+
+TEST(TaskListLook, LongNamesAreShortenedInTheMiddleAndWholeInTheirTooltips)
+{
+    ztest::ClipSpec silent;
+    silent.video = false;
+    const std::string sound = ztest::sharedClip("sound.wav", silent);
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    const std::string longName =
+        p.Dir() + "a holiday by the sea with the whole family and the dog, part one of three.avi";
+    fs::copy_file(ztest::sharedClip("video.avi"), longName);
+    f->AddFiles({longName, sound});
+    ASSERT_EQ(f->Tasks()->TopLevelCount(), 2);
+    TTaskTree* tree = f->Tree1;
+    TaskRow* film = f->Tasks()->TopLevel(0);
+    TaskRow* audio = f->Tasks()->TopLevel(1);
+    ASSERT_NE(film->data.ProfileName, "---") << "the test needs a video profile as the current one";
+    ASSERT_GT(f->Profiles->Formats[static_cast<size_t>(film->data.ProfileIndex)].Width, 0);
+
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideMiddle);
+    const QFontMetrics m(tree->font());
+    EXPECT_GT(m.horizontalAdvance(shown(tree, film, TaskModel::ColFileName)),
+              tree->columnWidth(TaskModel::ColFileName))
+        << "the name must be too long for its column";
+
+    struct Cell {
+        TaskRow* row;
+        int column;
+        QString tip;
+    };
+    const Cell cells[] = {
+        {film, TaskModel::ColFileName, QString::fromStdString(longName)},
+        {film, TaskModel::ColProfile, QString::fromStdString(film->data.ProfileName)},
+        {film, TaskModel::ColDuration, ""},
+        {film, TaskModel::ColStates, ""},
+        {audio, TaskModel::ColFileName, QString::fromStdString(sound)},
+        {audio, TaskModel::ColProfile, kNoVideoHint},
+        {audio, TaskModel::ColEstimatedSize, kNoVideoHint},
+        {audio, TaskModel::ColStates, kNoVideoHint},
+        {audio, TaskModel::ColSize, ""},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(tip(tree, c.row, c.column), c.tip)
+            << c.row->data.FileName << " column " << c.column;
+
+    // Once an audio profile is chosen, the "---" and its reason are gone.
+    f->Tree1->SelectOnly(audio);
+    QAction* audioProfile = nullptr;
+    for (QAction* a : f->PROMenu->findChild<QMenu*>("R2")->actions())
+        audioProfile = audioProfile ? audioProfile : a;
+    ASSERT_NE(audioProfile, nullptr);
+    f->PROMENUClick(audioProfile);
+    EXPECT_NE(audio->data.ProfileName, "---");
+    EXPECT_EQ(tip(tree, audio, TaskModel::ColStates), "");
+}
+
+TEST(TaskListLook, DetailLinesSpanTheRowAndShowWhole)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    f->AddFiles({ztest::sharedClip("video.avi")});
+    TaskRow* task = f->Tasks()->TopLevel(0);
+    task->data.CropLeft = 10;
+    task->data.CropRight = 150;
+    task->data.CropTop = 8;
+    task->data.CropBottom = 112;
+    task->data.ClipEnd = 1'000'000;
+    TaskRow* crop = f->ApplyEditRow(task, 2);
+    TaskRow* clip = f->ApplyEditRow(task, 1);
+    ASSERT_NE(crop, nullptr);
+    ASSERT_NE(clip, nullptr);
+    f->Tree1->SetExpanded(crop, true);
+    f->Tree1->SetExpanded(clip, true);
+    QApplication::processEvents();
+
+    TTaskTree* tree = f->Tree1;
+    const QFontMetrics m(tree->font());
+    int lines = 0;
+    for (TaskRow* edit : {crop, clip})
+        for (int i = 0; i < edit->ChildCount(); ++i) {
+            TaskRow* line = edit->Child(i);
+            const QModelIndex index = tree->Model()->IndexOf(line);
+            EXPECT_TRUE(tree->isFirstColumnSpanned(index.row(), index.parent()))
+                << line->data.FileName;
+            const QRect room = tree->visualRect(index);
+            EXPECT_GE(room.width() - tree->iconSize().width() - 8,
+                      m.horizontalAdvance(QString::fromStdString(line->data.FileName)))
+                << line->data.FileName;
+            ++lines;
+        }
+    EXPECT_EQ(lines, 5 + 3);
+}
+
+TEST(TaskListLook, ColumnWidthsAreKeptForTheNextStart)
+{
+    // Widths left by an earlier run.
+    ztest::WindowProgram p([](const std::string& dir) {
+        ztest::writeFile(dir + "Setup.ini", "[Setup]\nTaskColumns=240,70,64,120,90,75\n");
+    });
+    ASSERT_TRUE(p.created);
+    TTaskTree* tree = Form1->Tree1;
+    // A column never gets narrower than its texts need in this font.
+    EXPECT_EQ(tree->columnWidth(TaskModel::ColFileName), 240);
+    EXPECT_EQ(tree->columnWidth(TaskModel::ColProfile), 120);
+    EXPECT_EQ(tree->columnWidth(TaskModel::ColStates),
+              TTaskTree::FittingWidth(TaskModel::ColStates, 75, tree->font()));
+
+    // The user drags a column wider: the widths are written once the drag has come to rest.
+    QSignalSpy settled(tree, &TTaskTree::columnWidthsChanged);
+    tree->header()->resizeSection(TaskModel::ColProfile, 150);
+    tree->header()->resizeSection(TaskModel::ColProfile, 160);
+    ASSERT_TRUE(settled.wait(5000));
+    EXPECT_EQ(settled.count(), 1);
+    const std::vector<int> saved = SetupIni::TaskColumns();
+    ASSERT_EQ(saved.size(), 6u);
+    EXPECT_EQ(saved[TaskModel::ColProfile], 160);
+    EXPECT_EQ(saved, tree->ColumnWidths());
+
+    // Values that are not six widths are passed over.
+    for (const char* text : {"1,2,3", "a,b,c,d,e,f", "100,100,100,100,100,-5", ""}) {
+        ztest::writeFile(p.Dir() + "Setup.ini", std::string("[Setup]\nTaskColumns=") + text + "\n");
+        EXPECT_TRUE(SetupIni::TaskColumns().empty()) << text;
+    }
+}
