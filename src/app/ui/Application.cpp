@@ -17,6 +17,8 @@
 #include "settings/ui/Form_Preferences.h"
 #include "settings/ui/Form_Update.h"
 #include "settings/ui/Form_info.h"
+#include "tasks/TaskModel.h"
+#include "tasks/ui/TaskTree.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,6 +30,28 @@ std::unique_ptr<Preferences>& programPreferences()
 {
     static std::unique_ptr<Preferences> prefs;
     return prefs;
+}
+
+// The profile settings dialog works on the main window's selected task and quick output lists.
+// The main window is destroyed after the dialog, so the dialog may keep it.
+ProfileSettingsHost profileSettingsHost(TForm1& main)
+{
+    ProfileSettingsHost host;
+    host.selectedTask = [&main] { return TopRow(main.Tree1->FirstSelected()); };
+    host.profiles = [&main] { return main.Profiles.get(); };
+    host.outputLists = &main.OutputLists;
+    host.showTask = [&main](TaskRow* task) { main.FillOutputCombos(task); };
+    host.listsChosen = [&main] { main.Video_sizeChange(nullptr); };
+    host.taskChanged = [&main](TaskRow* task) {
+        main.Tasks()->RowChanged(task);
+        main.Tree1->viewport()->update();
+    };
+    host.userProfilesChanged = [&main] { main.RebuildUserMenu(); };
+    host.saveAsDialog = [] { return Form_SavePro; };
+    host.videoSize = main.Video_size;
+    host.videoQuality = main.video_quality;
+    host.audioQuality = main.audio_quality;
+    return host;
 }
 
 }  // namespace
@@ -46,19 +70,19 @@ bool CreateProgramWindows()
         return false;
     }
     Form_Convert = new TForm_Convert(Form1);
-    Form_seting = new TForm_seting(Form1);
+    Form_seting = new TForm_seting(profileSettingsHost(*Form1), Form1);
     Form_effect = new TForm_effect(Form1);
     Form_Merge = new TForm_Merge(Form1);
     Form_SavePro = new TForm_SavePro(Form1);
-    Form_clip = new TForm_clip(Form1);
+    Form_clip = new TForm_clip(*Form1->FFPlayer, Form1);
     Form_Preferences = new TForm_Preferences(*programPreferences(), Form1);
     QObject::connect(Form_Preferences, &TForm_Preferences::afterDoneChanged, Form1,
                      &TForm1::AfterDoneChanged);
-    Form_info = new TForm_info(Form1);
+    Form_info = new TForm_info([main = Form1] { return main->CurrentPreviewFile; }, Form1);
     logo_flash = new Tlogo_flash;
     Form_About = new TForm_About(Form1);
     Form_crop = new TForm_crop(Form1);
-    Form_Update = new TForm_Update(Form1);
+    Form_Update = new TForm_Update(Form_Preferences, Form_About, [main = Form1] { main->close(); }, Form1);
     NameProgramControls();
     return true;
 }

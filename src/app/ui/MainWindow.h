@@ -52,15 +52,15 @@ using TMainButton = TSorbButton;
 // Its member functions are defined by subsystem, so that each lives beside the code it drives:
 //   app/ui/MainWindow.cpp            creation, layout, show, close, destruction
 //   app/ui/MainWindowCommands.cpp    menu commands, output folder, tray, links, close timer
-//   tasks/ui/MainWindowTasks.cpp     the task list's handlers
-//   tasks/ui/MainWindowAddFiles.cpp  adding, removing, clearing, selecting and checking rows
-//   player/ui/MainWindowPlayer.cpp   the preview player and snapshots
-//   profiles/ui/MainWindowProfiles.cpp  profile bar and menu, quick output settings, "Advanced"
-//   convert/ui/MainWindowConvert.cpp    start, run events, tray pause and exit during a run
-//   convert/ui/MainWindowCompletion.cpp completion sound and after-done actions
-//   convert/ui/MainWindowMerge.cpp      merge command and join step
-//   editors/ui/MainWindowEditors.cpp    effect, clip and crop buttons
-//   settings/ui/MainWindowSettings.cpp  update check at start-up
+//   app/ui/MainWindowTasks.cpp     the task list's handlers
+//   app/ui/MainWindowAddFiles.cpp  adding, removing, clearing, selecting and checking rows
+//   app/ui/MainWindowPlayer.cpp   the preview player and snapshots
+//   app/ui/MainWindowProfiles.cpp  profile bar and menu, quick output settings, "Advanced"
+//   app/ui/MainWindowConvert.cpp    start, run events, tray pause and exit during a run
+//   app/ui/MainWindowCompletion.cpp completion sound and after-done actions
+//   app/ui/MainWindowMerge.cpp      merge command and join step
+//   app/ui/MainWindowEditors.cpp    effect, clip and crop buttons
+//   app/ui/MainWindowSettings.cpp  update check at start-up
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -215,7 +215,7 @@ public:
     std::string CurrentPreviewFile;
     bool ProfileUpdating = false;
 
-    // ---- Task list handlers (tasks/ui/MainWindowTasks.cpp) ----
+    // ---- Task list handlers (app/ui/MainWindowTasks.cpp) ----
     void Tree1Change(TaskRow* row);
     void Tree1Click();
     void Tree1Checked(TaskRow* row);
@@ -225,7 +225,7 @@ public:
     // OK: sets the task's edit flag, and selects and expands the new row.
     TaskRow* ApplyEditRow(TaskRow* task, int kind);
 
-    // ---- Adding and removing (tasks/ui/MainWindowAddFiles.cpp) ----
+    // ---- Adding and removing (app/ui/MainWindowAddFiles.cpp) ----
     bool AddTaskFromFile(const std::string& path);
     // Adds the files in this order (what the open dialog returns); only the last one updates
     // the preview and the output settings.
@@ -281,8 +281,8 @@ public:
     void bsSkinButton1Click();
     void TrayIcon1DblClick();
     void OpenWindow1Click();
-    void Pause1Click();  // pauses and resumes a run (convert/ui/MainWindowConvert.cpp)
-    void Exit2Click();   // asks before stopping a run (convert/ui/MainWindowConvert.cpp)
+    void Pause1Click();  // pauses and resumes a run (app/ui/MainWindowConvert.cpp)
+    void Exit2Click();   // asks before stopping a run (app/ui/MainWindowConvert.cpp)
     void Timer_closeTimer();
     // Hides the main window into the tray (or minimises it where the desktop has no tray);
     // restoring shows it again and hides the tray icon.
@@ -290,7 +290,7 @@ public:
     void RestoreFromTray();
     bool InTray() const { return inTray_; }
 
-    // ---- Preview player (player/ui/MainWindowPlayer.cpp) ----
+    // ---- Preview player (app/ui/MainWindowPlayer.cpp) ----
     void SorbButton_playClick();
     void SorbButton_pauseClick();
     void SorbButton_stopClick();
@@ -308,7 +308,7 @@ public:
     // Detaches the player's position, state and hook events (closing the main window).
     void DetachPlayerEvents();
 
-    // ---- Profiles and output settings (profiles/ui/MainWindowProfiles.cpp) ----
+    // ---- Profiles and output settings (app/ui/MainWindowProfiles.cpp) ----
     // Loads the profile table, builds the profile menu and draws the profile bar; false when
     // format.dat cannot be read.
     bool LoadProfilesAtStart();
@@ -325,7 +325,7 @@ public:
     OutputSettings::Lists OutputLists;
     int32_t OutputListsTaskID = -1;
 
-    // ---- Profile chooser (profiles/ui/MainWindowProfiles.cpp) ----
+    // ---- Profile chooser (app/ui/MainWindowProfiles.cpp) ----
     // Rebuilds PROMenu: the five categories with their profile items ("Recent": the recent list).
     void BuildProfileMenu();
     // The "Recent" submenu anew from the recent list; the "User Defined" one from User.ini.
@@ -346,7 +346,7 @@ public:
     // Set when the profile bar is pressed: the menu opens the submenu of the last choice.
     bool OpenLastCategory = false;
 
-    // ---- Conversion (convert/ui/MainWindowConvert.cpp) ----
+    // ---- Conversion (app/ui/MainWindowConvert.cpp) ----
     // TaskIDList, MergeTemp, Merge_ID_LIST, JoinInputs and FinalPass.
     std::unique_ptr<TJobBook> JobBook;
     // The rows as the frame hook reads them during a run.
@@ -379,7 +379,7 @@ public:
     // The tray icon's progress picture (0..10) and hint.
     void SetTrayProgress(int image, const QString& hint);
 
-    // ---- Completion and after-done actions (convert/ui/MainWindowCompletion.cpp) ----
+    // ---- Completion and after-done actions (app/ui/MainWindowCompletion.cpp) ----
     // After each task that converted to its end.
     void PlayCompletionSound();
     // At the end of a run that is really over, after the "Finish" display.
@@ -389,7 +389,7 @@ public:
     // Made at the first finished task.
     std::unique_ptr<TCompletionSound> CompletionSound;
 
-    // ---- Merge (convert/ui/MainWindowMerge.cpp) ----
+    // ---- Merge (app/ui/MainWindowMerge.cpp) ----
     void button_mergeClick();
     // A run ended with merge pieces waiting: the join step takes over on Timer_merge.
     void StartMergeStep();
@@ -400,12 +400,12 @@ public:
     std::vector<TTree> SavedGroupRecords;
     std::vector<int32_t> SavedGroupIDs;
 
-    // ---- Edit dialogs (editors/ui/MainWindowEditors.cpp) ----
+    // ---- Edit dialogs (app/ui/MainWindowEditors.cpp) ----
     void button_effectClick();
     void button_clipClick();
     void Button_CropClick();
 
-    // ---- Start-up update check (settings/ui/MainWindowSettings.cpp) ----
+    // ---- Start-up update check (app/ui/MainWindowSettings.cpp) ----
     void RunStartupUpdateCheck();
 
     // ---- Creation and end (app/ui/MainWindow.cpp) ----
@@ -422,8 +422,8 @@ private:
     void createControls();
     void createMenus();
     void connectHandlers();
-    void connectProfileChooser();  // profiles/ui/MainWindowProfiles.cpp
-    void acceptFileDrops();        // tasks/ui/MainWindowAddFiles.cpp
+    void connectProfileChooser();  // app/ui/MainWindowProfiles.cpp
+    void acceptFileDrops();        // app/ui/MainWindowAddFiles.cpp
     void openRememberedSubmenu();
     void fillProfileSubmenu(int category, const std::vector<ProfileMenu::Item>& items);
     void popupProfileMenu(QPoint barOffset);

@@ -1,7 +1,5 @@
 #include "editors/ui/Form_clip.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainWindow.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/FitText.h"
 #include "controls/ui/SorbButton.h"
@@ -65,7 +63,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-TForm_clip::TForm_clip(QWidget* parent) : TEditorDialog(parent)
+TForm_clip::TForm_clip(TFFPlayer& player, QWidget* parent) : TEditorDialog(parent), player_(player)
 {
     setObjectName("Form_clip");
     setWindowTitle("Clip");
@@ -238,7 +236,7 @@ void TForm_clip::fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectio
     FitText::PlaceBefore(selectionLabel, Label3, 240);
 }
 
-TFFPlayer* TForm_clip::player() const { return Form1 ? Form1->FFPlayer.get() : nullptr; }
+TFFPlayer* TForm_clip::player() const { return &player_; }
 
 void TForm_clip::ShowStarting()
 {

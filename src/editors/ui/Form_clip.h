@@ -29,7 +29,8 @@ class TForm_clip : public TEditorDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_clip(QWidget* parent = nullptr);
+    // `player` is the preview player, which the dialog borrows while it is open; it outlives the dialog.
+    explicit TForm_clip(TFFPlayer& player, QWidget* parent = nullptr);
     ~TForm_clip() override;
 
     // ---- Controls (designer names) ----
@@ -106,6 +107,7 @@ protected:
     void Closing(int result) override;
 
 private:
+    TFFPlayer& player_;
     void buildControls();
     void fitTexts(QLabel* startLabel, QLabel* endLabel, QLabel* selectionLabel);
     TFFPlayer* player() const;

@@ -1,14 +1,12 @@
 #include "profiles/ui/Form_seting.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainWindow.h"
 #include "controls/ui/DialogButton.h"
 #include "controls/ui/MessageBox.h"
 #include "platform/ProgramFolder.h"
+#include "profiles/OutputSettings.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ui/Form_SavePro.h"
 #include "tasks/TaskModel.h"
-#include "tasks/ui/TaskTree.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -43,7 +41,7 @@ QComboBox* addRow(QGridLayout* grid, QWidget* parent, const char* name, const QS
 
 }  // namespace
 
-TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent)
+TForm_seting::TForm_seting(ProfileSettingsHost host, QWidget* parent) : QDialog(parent), host_(std::move(host))
 {
     setObjectName("Form_seting");
     setWindowTitle("Profile settings");
@@ -104,7 +102,7 @@ TForm_seting::TForm_seting(QWidget* parent) : QDialog(parent)
 
 TaskRow* TForm_seting::task() const
 {
-    return Form1 ? TopRow(Form1->Tree1->FirstSelected()) : nullptr;
+    return host_.selectedTask ? host_.selectedTask() : nullptr;
 }
 
 void TForm_seting::showEvent(QShowEvent* event)
@@ -116,19 +114,20 @@ void TForm_seting::showEvent(QShowEvent* event)
 void TForm_seting::FormActivate()
 {
     TaskRow* t = task();
-    if (!t || !Form1->Profiles)
+    ProfileStore* profiles = host_.profiles();
+    if (!t || !profiles)
         return;
     Remembered = ProfileSettings::FromTask(t->data);
     RememberedTaskID = t->data.ID;
-    bsSkinButton3->setEnabled(ProfileSettings::CanSaveAs(t->data, Form1->Profiles->BuiltInHigh));
+    bsSkinButton3->setEnabled(ProfileSettings::CanSaveAs(t->data, profiles->BuiltInHigh));
     // The lists show this task, its aspect ratio and volume included.
-    Form1->FillOutputCombos(t);
+    host_.showTask(t);
     ShowLists();
 }
 
 void TForm_seting::ShowLists()
 {
-    if (!Form1)
+    if (!host_.outputLists)
         return;
     const std::pair<QComboBox*, ListMember> lists[] = {
         {Video_size1, &OutputSettings::Lists::Video_size},
@@ -143,7 +142,7 @@ void TForm_seting::ShowLists()
         {Audio_Volume, &OutputSettings::Lists::Audio_Volume},
     };
     for (const auto& [combo, member] : lists) {
-        const OutputSettings::List& list = Form1->OutputLists.*member;
+        const OutputSettings::List& list = host_.outputLists->*member;
         const QSignalBlocker quiet(combo);
         combo->clear();
         for (const std::string& item : list.items)
@@ -154,16 +153,16 @@ void TForm_seting::ShowLists()
 
 void TForm_seting::listChanged(QComboBox* list)
 {
-    if (!Form1 || !task())
+    if (!host_.outputLists || !task())
         return;
     // The three lists the main window shows too go through its own lists.
     const std::pair<QComboBox*, QComboBox*> mirrored[] = {
-        {Video_size1, Form1->Video_size},
-        {video_quality1, Form1->video_quality},
-        {audio_quality1, Form1->audio_quality},
+        {Video_size1, host_.videoSize},
+        {video_quality1, host_.videoQuality},
+        {audio_quality1, host_.audioQuality},
     };
     for (const auto& [mine, main] : mirrored) {
-        if (list != mine)
+        if (list != mine || !main)
             continue;
         main->setCurrentIndex(list->currentIndex());
         return;
@@ -179,8 +178,8 @@ void TForm_seting::listChanged(QComboBox* list)
     };
     for (const auto& [mine, member] : own)
         if (list == mine)
-            (Form1->OutputLists.*member).selected = list->currentIndex();
-    Form1->Video_sizeChange(nullptr);
+            (host_.outputLists->*member).selected = list->currentIndex();
+    host_.listsChosen();
 }
 
 void TForm_seting::restore(const ProfileSettings::Values& values)
@@ -189,19 +188,18 @@ void TForm_seting::restore(const ProfileSettings::Values& values)
     if (!t)
         return;
     ProfileSettings::Restore(t->data, values);
-    Form1->Tasks()->RowChanged(t);
-    Form1->FillOutputCombos(t);
+    host_.taskChanged(t);
+    host_.showTask(t);
     ShowLists();
-    Form1->Tree1->viewport()->update();
 }
 
 void TForm_seting::bsSkinButton1Click()
 {
     TaskRow* t = task();
-    if (!t || !Form1->Profiles || !Form1->Profiles->IsProfile(t->data.ProfileIndex))
+    ProfileStore* profiles = host_.profiles();
+    if (!t || !profiles || !profiles->IsProfile(t->data.ProfileIndex))
         return;
-    restore(ProfileSettings::FromProfile(
-        Form1->Profiles->Formats[static_cast<size_t>(t->data.ProfileIndex)]));
+    restore(ProfileSettings::FromProfile(profiles->Formats[static_cast<size_t>(t->data.ProfileIndex)]));
 }
 
 void TForm_seting::bsSkinButton2Click()
@@ -220,15 +218,17 @@ void TForm_seting::reject()
 void TForm_seting::bsSkinButton3Click()
 {
     TaskRow* t = task();
-    if (!t || !Form1->Profiles || !Form_SavePro)
+    ProfileStore* profiles = host_.profiles();
+    TForm_SavePro* saveAs = host_.saveAsDialog ? host_.saveAsDialog() : nullptr;
+    if (!t || !profiles || !saveAs)
         return;
-    if (!ProfileSettings::CanSaveAs(t->data, Form1->Profiles->BuiltInHigh))
+    if (!ProfileSettings::CanSaveAs(t->data, profiles->BuiltInHigh))
         return;
-    Form_SavePro->Edit1->setText(QString::fromStdString(t->data.ProfileName));
-    if (Form_SavePro->exec() != QDialog::Accepted)
+    saveAs->Edit1->setText(QString::fromStdString(t->data.ProfileName));
+    if (saveAs->exec() != QDialog::Accepted)
         return;
-    const std::string name = Form_SavePro->Edit1->text().toStdString();
-    const ProfileStore::Saved saved = Form1->Profiles->SaveUserProfile(t->data, name);
+    const std::string name = saveAs->Edit1->text().toStdString();
+    const ProfileStore::Saved saved = profiles->SaveUserProfile(t->data, name);
     if (saved.result == ProfileStore::SaveResult::NotWritten) {
         SkinMessage::Warning(this, QString("The profile could not be saved: %1 cannot be written.")
                                        .arg(QString::fromStdString(
@@ -236,5 +236,5 @@ void TForm_seting::bsSkinButton3Click()
         return;
     }
     if (saved.result == ProfileStore::SaveResult::Saved)
-        Form1->RebuildUserMenu();
+        host_.userProfilesChanged();
 }

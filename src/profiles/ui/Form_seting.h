@@ -3,24 +3,47 @@
 #include "profiles/ProfileSettings.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class ProfileStore;
 class TaskRow;
+class TForm_SavePro;
+
+namespace OutputSettings {
+struct Lists;
+}
+
+// What the dialog uses of the window that holds the task list and the quick output lists. The
+// window outlives the dialog.
+struct ProfileSettingsHost {
+    std::function<TaskRow*()> selectedTask;      // the first selected task, or null
+    std::function<ProfileStore*()> profiles;     // null before the profiles are loaded
+    OutputSettings::Lists* outputLists = nullptr;  // the window's lists of the shown task
+    std::function<void(TaskRow*)> showTask;      // fills the output lists from the task
+    std::function<void()> listsChosen;           // reads the output lists into the task
+    std::function<void(TaskRow*)> taskChanged;   // the task's row is shown and kept anew
+    std::function<void()> userProfilesChanged;   // a user profile was added
+    std::function<TForm_SavePro*()> saveAsDialog;
+    // The window's own lists of the three values it shows too; a choice goes through them.
+    QComboBox* videoSize = nullptr;
+    QComboBox* videoQuality = nullptr;
+    QComboBox* audioQuality = nullptr;
+};
 
 // The profile settings dialog of the selected task ("Profile settings").
 // Created once at start-up (after the main window) and shown modally by "Advanced".
 //
-// Every change takes effect at once: the lists are the main window's output lists
-// (TForm1::OutputLists), and each change goes through TForm1::Video_sizeChange into the task
-// of the first selected row. "OK" only closes; "Cancel" (also Esc) puts back what the task
+// Every change takes effect at once: the lists are the main window's output lists, and each
+// change goes through the window into the task of the first selected row. "OK" only closes; "Cancel" (also Esc) puts back what the task
 // held when the dialog opened; "Default" puts back the profile's values.
 class TForm_seting : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_seting(QWidget* parent = nullptr);
+    explicit TForm_seting(ProfileSettingsHost host, QWidget* parent = nullptr);
 
     QComboBox* Video_size1;       // "Resolution:"
     QComboBox* video_quality1;    // "Bit Rate:" (video)
@@ -57,6 +80,8 @@ protected:
     void reject() override;
 
 private:
+    ProfileSettingsHost host_;
+
     TaskRow* task() const;
     void listChanged(QComboBox* list);
     void restore(const ProfileSettings::Values& values);

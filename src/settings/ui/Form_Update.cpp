@@ -1,12 +1,11 @@
 #include "settings/ui/Form_Update.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainWindow.h"
 #include "controls/ui/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SetupIni.h"
 #include "settings/UpdateSettings.h"
 #include "settings/UpdateVerify.h"
+#include "settings/ui/Form_About.h"
 #include "settings/ui/Form_Preferences.h"
 #include "settings/ui/UpdateCheck.h"
 
@@ -71,7 +70,9 @@ std::string TForm_Update::StagingDir()
     return ProgramFolder::settingsDir() + "Update/";
 }
 
-TForm_Update::TForm_Update(QWidget* parent) : QDialog(parent)
+TForm_Update::TForm_Update(TForm_Preferences* preferences, TForm_About* about,
+                           std::function<void()> endProgram, QWidget* parent)
+    : QDialog(parent), preferences_(preferences), about_(about), endProgram_(std::move(endProgram))
 {
     setObjectName("Form_Update");
     setWindowTitle("Updating");
@@ -115,9 +116,12 @@ TForm_Update::TForm_Update(QWidget* parent) : QDialog(parent)
 
     Check = new TUpdateCheck(this);
     // Created after the preferences dialog: its "Update Now" runs this check.
-    if (Form_Preferences)
-        connect(Form_Preferences, &TForm_Preferences::updateNowRequested, Check, &TUpdateCheck::Button_nowClick);
+    if (preferences_)
+        connect(preferences_, &TForm_Preferences::updateNowRequested, Check, &TUpdateCheck::Button_nowClick);
 }
+
+TForm_Preferences* TForm_Update::Preferences() const { return preferences_; }
+TForm_About* TForm_Update::About() const { return about_; }
 
 TForm_Update::~TForm_Update()
 {
@@ -297,8 +301,8 @@ void TForm_Update::finish()
     }
     if (!finishHook()) {
         // The updater waits for the program to end before it installs anything.
-        if (Form1)
-            Form1->close();
+        if (endProgram_)
+            endProgram_();
         else
             QCoreApplication::quit();
     }

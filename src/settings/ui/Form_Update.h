@@ -4,6 +4,7 @@
 #include "settings/UpdateFiles.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <atomic>
 #include <functional>
@@ -16,6 +17,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TUpdateCheck;
+class TForm_About;
+class TForm_Preferences;
 
 // Downloads the files of an update ("Updating"). Created once at start-up (after the main
 // window and the preferences dialog, whose "Update Now" it answers) and opened modally by the
@@ -26,8 +29,15 @@ class TForm_Update : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_Update(QWidget* parent = nullptr);
+    // `preferences` answers "Update Now" and shows the check's answers while it is open; `about`
+    // shows the program's version; `endProgram` closes the program for the updater (quits the
+    // application when empty). Both dialogs outlive this one.
+    TForm_Update(TForm_Preferences* preferences, TForm_About* about, std::function<void()> endProgram,
+                 QWidget* parent = nullptr);
     ~TForm_Update() override;
+
+    TForm_Preferences* Preferences() const;
+    TForm_About* About() const;
 
     // The check that fills this dialog; it runs on "Update Now" and from the start-up schedule.
     TUpdateCheck* Check = nullptr;
@@ -66,6 +76,10 @@ protected:
     void reject() override;
 
 private:
+    QPointer<TForm_Preferences> preferences_;
+    QPointer<TForm_About> about_;
+    std::function<void()> endProgram_;
+
     enum class Outcome { Done, NoLength, Failed, Cancelled };
     // The worker thread: downloads and checks every file into `stagingDir`.
     void download(int run, const std::vector<UpdateFiles::Target>& targets, const UpdateFetch::Options& options,

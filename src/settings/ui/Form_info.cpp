@@ -1,7 +1,5 @@
 #include "settings/ui/Form_info.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainWindow.h"
 #include "controls/ui/DialogButton.h"
 #include "media/AVProbe.h"
 #include "platform/ui/DesktopOpen.h"
@@ -34,7 +32,8 @@ QLineEdit* addBox(QGridLayout* grid, QWidget* parent, const char* name, const QS
 
 }  // namespace
 
-TForm_info::TForm_info(QWidget* parent) : QDialog(parent)
+TForm_info::TForm_info(std::function<std::string()> previewFile, QWidget* parent)
+    : QDialog(parent), previewFile_(std::move(previewFile))
 {
     setObjectName("Form_info");
     setWindowTitle("Information");
@@ -80,7 +79,7 @@ TForm_info::~TForm_info() = default;
 int TForm_info::exec()
 {
     QCoreApplication::processEvents();
-    const std::string path = Form1 ? Form1->CurrentPreviewFile : std::string();
+    const std::string path = previewFile_ ? previewFile_() : std::string();
     if (!FormActivate(path))
         return QDialog::Rejected;
     return QDialog::exec();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,10 +19,11 @@ class TForm_info : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm_info(QWidget* parent = nullptr);
+    // `previewFile` names the file of the focused task when the dialog is opened.
+    explicit TForm_info(std::function<std::string()> previewFile, QWidget* parent = nullptr);
     ~TForm_info() override;
 
-    // Shows the file of the focused task (TForm1::CurrentPreviewFile), modally.
+    // Shows the file of the focused task, modally.
     int exec() override;
 
     QLineEdit* Edit1;   // file name
@@ -55,5 +56,6 @@ protected:
     void done(int result) override;
 
 private:
+    std::function<std::string()> previewFile_;
     std::unique_ptr<TAVProbe> probe_;
 };

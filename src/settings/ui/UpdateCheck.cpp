@@ -1,7 +1,5 @@
 #include "settings/ui/UpdateCheck.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainWindow.h"
 #include "controls/ui/MessageBox.h"
 #include "platform/ProgramFolder.h"
 #include "settings/UpdateSettings.h"
@@ -26,24 +24,24 @@ TUpdateCheck::OpenHook& openHook()
     return hook;
 }
 
-bool preferencesOnScreen()
+bool preferencesOnScreen(const TForm_Update& dialog)
 {
-    return Form_Preferences && Form_Preferences->isVisible();
+    return dialog.Preferences() && dialog.Preferences()->isVisible();
 }
 
 // The version the about box shows, read as a number.
-double ownVersion()
+double ownVersion(const TForm_Update& dialog)
 {
-    if (Form_About)
-        if (const auto* ver = Form_About->findChild<QLabel*>("ver"))
+    if (dialog.About())
+        if (const auto* ver = dialog.About()->findChild<QLabel*>("ver"))
             return UpdateText::ParseVersion(ver->text().toStdString());
     return UpdateText::ParseVersion(UpdateSettings::kOwnVersion);
 }
 
-void setButtonEnabled(bool on)
+void setButtonEnabled(const TForm_Update& dialog, bool on)
 {
-    if (Form_Preferences && Form_Preferences->Button_now)
-        Form_Preferences->Button_now->setEnabled(on);
+    if (dialog.Preferences() && dialog.Preferences()->Button_now)
+        dialog.Preferences()->Button_now->setEnabled(on);
 }
 
 }  // namespace
@@ -69,9 +67,9 @@ void TUpdateCheck::Button_nowClick()
     if (busy_)
         return;
     busy_ = true;
-    setButtonEnabled(false);
+    setButtonEnabled(*dialog_, false);
     // The busy cursor only where the user asked and waits for the answer.
-    if (preferencesOnScreen()) {
+    if (preferencesOnScreen(*dialog_)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursor_ = true;
     }
@@ -101,33 +99,33 @@ void TUpdateCheck::restoreCursor()
 void TUpdateCheck::done()
 {
     restoreCursor();
-    setButtonEnabled(true);
+    setButtonEnabled(*dialog_, true);
     busy_ = false;
     emit checked();
 }
 
 void TUpdateCheck::onText(UpdateFetch::Result result, std::string text)
 {
-    const bool asked = preferencesOnScreen();
+    const bool asked = preferencesOnScreen(*dialog_);
     if (result.status != UpdateFetch::Status::Ok) {
         restoreCursor();
         if (asked)
-            SkinMessage::Warning(Form_Preferences, "Can not updating, please check your network connection!");
+            SkinMessage::Warning(dialog_->Preferences(), "Can not updating, please check your network connection!");
         done();
         return;
     }
     const double newest = UpdateText::ParseVersion(text.substr(0, text.find('\n')));
-    if (ownVersion() >= newest) {
+    if (ownVersion(*dialog_) >= newest) {
         restoreCursor();
         if (asked)
-            SkinMessage::Warning(Form_Preferences, "No updates available now!");
+            SkinMessage::Warning(dialog_->Preferences(), "No updates available now!");
         done();
         return;
     }
     std::string error;
     const auto update = UpdateText::Parse(text, error);
     restoreCursor();
-    QWidget* parent = asked ? static_cast<QWidget*>(Form_Preferences) : Form1;
+    QWidget* parent = asked ? static_cast<QWidget*>(dialog_->Preferences()) : dialog_->parentWidget();
     if (!update) {
         SkinMessage::Warning(parent, "Server is unavailable, please try again later!");
         done();
