@@ -53,15 +53,6 @@ void Drive(Dialog* dialog, const std::function<void(Dialog&)>& act, const std::f
     QObject::disconnect(c);
 }
 
-int32_t ProfileNamed(const std::string& name)
-{
-    const auto& formats = Form1->Profiles->Formats;
-    for (size_t i = 0; i < formats.size(); ++i)
-        if (formats[i].Name == name)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
 TaskRow* TaskOf(const std::string& path)
 {
     for (int i = 0; i < Form1->Tasks()->TopLevelCount(); ++i)
@@ -113,11 +104,11 @@ TEST(TaskListRestart, EveryRowAndFieldComesBackInANewWindowAfterTheProcessDied)
         ASSERT_EQ(f->Tasks()->TopLevelCount(), 6);
 
         // A user profile on one, another built-in profile on the next.
-        const int32_t user = ProfileNamed("Mine");
+        const int32_t user = rtest::profileNamed("Mine");
         ASSERT_GE(user, 0);
         f->Tree1->SelectOnly(TaskOf(mine));
         ASSERT_EQ(f->ApplyProfile(user), 1);
-        const int32_t other = ProfileNamed("MP4 Video (MPEG-4)");
+        const int32_t other = rtest::profileNamed("MP4 Video (MPEG-4)");
         ASSERT_GE(other, 0);
         ASSERT_NE(other, f->Profiles->CurrentProfile);
         f->Tree1->SelectOnly(TaskOf(clipped));
