@@ -2,6 +2,7 @@
 
 #include "tasks/TaskModel.h"
 
+#include <algorithm>
 #include <charconv>
 
 bool RowToConvert(const TaskRow& row)
@@ -38,4 +39,21 @@ int ResetUnfinishedRows(TaskModel& model)
         }
     }
     return changed;
+}
+
+RunResults CountRunResults(const TaskModel& model, const std::vector<std::string>& taskIDList)
+{
+    RunResults results;
+    std::vector<const TaskRow*> seen;
+    for (int i = 0; i < static_cast<int>(taskIDList.size()); ++i) {
+        const TaskRow* row = RowOfTask(model, taskIDList, i);
+        if (!row || std::find(seen.begin(), seen.end(), row) != seen.end())
+            continue;
+        seen.push_back(row);
+        if (row->data.State == "Done")
+            ++results.converted;
+        else
+            ++results.failed;
+    }
+    return results;
 }

@@ -23,3 +23,11 @@ const char* FinishedTaskState(bool isMergeRow, bool finalPass);
 // After the progress dialog closed: every top-level row still "Converting" or "Waiting" is
 // "Ready" again. Returns how many rows changed.
 int ResetUnfinishedRows(TaskModel& model);
+
+// How a run's rows ended: "Done" converted; any other state failed (or was never reached).
+// Each row counts once, however many tasks it had.
+struct RunResults {
+    int converted = 0;
+    int failed = 0;
+};
+RunResults CountRunResults(const TaskModel& model, const std::vector<std::string>& taskIDList);

@@ -1,29 +1,25 @@
 #include "platform/SystemPower.h"
 
+#include "platform/SwitchableBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QMutex>
 
 namespace SystemPower {
 
 namespace {
 
-QMutex g_lock;
-QString g_testAddress;
-
-QDBusConnection bus()
+SwitchableBus& bus()
 {
-    QMutexLocker lock(&g_lock);
-    if (g_testAddress.isEmpty())
-        return QDBusConnection::systemBus();
-    return QDBusConnection::connectToBus(g_testAddress, "zandoval-power:" + g_testAddress);
+    static SwitchableBus b(QDBusConnection::SystemBus, "zandoval-power:");
+    return b;
 }
 
 }  // namespace
 
 bool Request(Action action)
 {
-    QDBusConnection connection = bus();
+    QDBusConnection connection = bus().Connection();
     if (!connection.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -33,12 +29,6 @@ bool Request(Action action)
     return connection.send(call);
 }
 
-void setBusAddressForTesting(const QString& address)
-{
-    QMutexLocker lock(&g_lock);
-    if (!g_testAddress.isEmpty() && g_testAddress != address)
-        QDBusConnection::disconnectFromBus("zandoval-power:" + g_testAddress);
-    g_testAddress = address;
-}
+void setBusAddressForTesting(const QString& address) { bus().SetAddressForTesting(address); }
 
 }  // namespace SystemPower

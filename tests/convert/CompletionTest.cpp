@@ -3,21 +3,28 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RunFeedback.h"
 #include "convert/CompletionSound.h"
 #include "convert/ui/Form_Convert.h"
 #include "media/FFmpegVCL.h"
+#include "platform/DesktopNotify.h"
 #include "platform/SystemPower.h"
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/PowerCountdown.h"
 #include "settings/ui/Form_Preferences.h"
 #include "support/Fixtures.h"
 #include "support/OpenedUrls.h"
+#include "support/FakeNotifications.h"
+#include "support/PrivateBus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -68,30 +75,16 @@ public slots:
 };
 
 struct PrivateBus {
-    QProcess daemon;
-    QString address;
+    ztest::PrivateBus bus;
     FakeLogind logind;
     bool ready = false;
 
     PrivateBus()
     {
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
-            return;
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        QDBusConnection bus = QDBusConnection::connectToBus(address, "fake-logind");
-        ready = bus.isConnected() && bus.registerService("org.freedesktop.login1") &&
-                bus.registerObject("/org/freedesktop/login1", &logind,
-                                   QDBusConnection::ExportAllSlots);
-        SystemPower::setBusAddressForTesting(address);
+        ready = bus.serve("fake-logind", "org.freedesktop.login1", "/org/freedesktop/login1", &logind);
+        SystemPower::setBusAddressForTesting(bus.address);
     }
-    ~PrivateBus()
-    {
-        SystemPower::setBusAddressForTesting({});
-        QDBusConnection::disconnectFromBus("fake-logind");
-        daemon.terminate();
-        daemon.waitForFinished(3000);
-    }
+    ~PrivateBus() { SystemPower::setBusAddressForTesting({}); }
     void waitForCalls(size_t n)
     {
         for (int i = 0; i < 200 && logind.calls.size() < n; ++i)
@@ -99,6 +92,15 @@ struct PrivateBus {
         QTest::qWait(50);  // a second call would have come by now
     }
 };
+
+// The box counting down to a restart or shut-down, while it is open.
+TPowerCountdown* countdownBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TPowerCountdown*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -174,7 +176,10 @@ TEST(Completion, ShutDownAndRestartAskLogindOnceEach)
     EXPECT_EQ(Form_Preferences->ComboBox1->currentText(), "Shut Down");
     bus.waitForCalls(1);
     EXPECT_TRUE(bus.logind.calls.empty());
+    // The countdown box comes first; a short one here.
+    Form1->PowerCountdownSeconds = 1;
     ASSERT_TRUE(p.run());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !countdownBox(); }, 10000));
     bus.waitForCalls(1);
     EXPECT_EQ(bus.logind.calls, (std::vector<std::pair<QString, bool>>{{"PowerOff", true}}));
 
@@ -183,8 +188,82 @@ TEST(Completion, ShutDownAndRestartAskLogindOnceEach)
     Form_Preferences->ComboBox1->setCurrentIndex(4);
     EXPECT_TRUE(Form1->RestartComputer1->isChecked());
     Form1->RunAfterDoneAction();
+    ASSERT_NE(countdownBox(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !countdownBox(); }, 10000));
     bus.waitForCalls(1);
     EXPECT_EQ(bus.logind.calls, (std::vector<std::pair<QString, bool>>{{"Reboot", true}}));
+}
+
+// Shut Down and Restart Computer count down in a box first; Cancel there keeps the program
+// and the machine running.
+TEST(Completion, CancelInTheCountdownAsksNothing)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ready) << "no private message bus";
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    Form1->show();
+    const struct {
+        QAction* item;
+        const char* text;
+        const char* title;
+    } cases[] = {
+        {Form1->ShutDown1, "The computer will shut down in 1 second.", "Shut Down"},
+        {Form1->RestartComputer1, "The computer will restart in 1 second.", "Restart Computer"},
+    };
+    Form1->PowerCountdownSeconds = 1;
+    for (const auto& c : cases) {
+        c.item->trigger();
+        Form1->RunAfterDoneAction();
+        QPointer<TPowerCountdown> box = countdownBox();
+        ASSERT_NE(box, nullptr) << c.title;
+        EXPECT_EQ(box->windowTitle(), c.title);
+        EXPECT_EQ(box->Message->text(), c.text);
+        EXPECT_EQ(box->CancelButton->text().remove('&'), "Cancel");
+        QTest::mouseClick(box->CancelButton, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000)) << "the box goes";
+        // Longer than the countdown: nothing is asked, the program runs on.
+        QTest::qWait(1500);
+        EXPECT_TRUE(bus.logind.calls.empty()) << c.title;
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_FALSE(Form1->Timer_close->isActive()) << "the program is not closing";
+    }
+    EXPECT_TRUE(p.messages.boxes.empty());
+}
+
+// The end of a run is announced on the desktop when the user is busy elsewhere; the title
+// shows the program's name again.
+TEST(Completion, TheEndOfARunIsAnnouncedWhenTheUserIsElsewhere)
+{
+    ztest::PrivateBus bus;
+    ztest::FakeNotifications service;
+    ASSERT_TRUE(bus.serve("fake-notifications", "org.freedesktop.Notifications",
+                          "/org/freedesktop/Notifications", &service))
+        << "no private message bus";
+    DesktopNotify::setBusAddressForTesting(bus.address);
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    Form1->show();
+    Form_Preferences->Sound_complete->setChecked(false);
+    p.addRow(copyClip(p, "one.mp4"));
+    p.addRow(copyClip(p, "two.mp4"));
+
+    // The user is in another program.
+    Form1->Feedback->ProgramActive = [] { return false; };
+    ASSERT_TRUE(p.run());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.notes.empty(); }, 5000));
+    ASSERT_EQ(service.notes.size(), 1u);
+    EXPECT_EQ(service.notes[0].summary, "Conversion finished");
+    EXPECT_EQ(service.notes[0].body, "2 tasks converted.");
+    EXPECT_EQ(Form1->windowTitle(), "Zandoval");
+
+    // The user watches the program: nothing is announced.
+    Form1->Feedback->ProgramActive = [] { return true; };
+    p.addRow(copyClip(p, "three.mp4"));
+    ASSERT_TRUE(p.run());
+    QTest::qWait(200);
+    EXPECT_EQ(service.notes.size(), 1u);
+    DesktopNotify::setBusAddressForTesting({});
 }
 
 TEST(Completion, TheSoundFollowsThePreferenceAndABadFileIsSilent)

@@ -158,9 +158,11 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
         QString::fromStdString(JobLine(1, 2, Form1->FFVCL->GetOutputOptions(1).FileName));
     EXPECT_TRUE(line.startsWith("Current Clip [2/2]: "));
     EXPECT_EQ(d->Label1->text(), line);
+    // The total percent in the window's title and at the top of the tray's hint.
+    EXPECT_EQ(Form1->windowTitle(), QString::fromUtf8("70 % \u2013 Zandoval"));
     EXPECT_EQ(Form1->TrayIcon1->toolTip(),
-              line + "\rElapsed time:" + d->Label5->text() + "\rRemaining time:" +
-                  d->Label7->text() + "\r70 % Processed");
+              QString::fromUtf8("70 % \u2013 Zandoval\r") + line + "\rElapsed time:" + d->Label5->text() +
+                  "\rRemaining time:" + d->Label7->text() + "\r70 % Processed");
 
     // Without a total duration there is no percentage: the gauges keep theirs.
     progress.TotalDuration = 0;
@@ -201,6 +203,7 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     EXPECT_EQ(Form1->FFVCL->Tag, 0);
     EXPECT_EQ(Form1->TrayImage, 10);
     EXPECT_EQ(Form1->TrayIcon1->toolTip(), "100 % Processed");
+    EXPECT_EQ(Form1->windowTitle(), "Zandoval");
     EXPECT_FALSE(Form1->Pause1->isEnabled());
     EXPECT_EQ(p.messages.boxes.size(), 1u);
 

@@ -8,7 +8,7 @@
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "player/Snapshot.h"
-#include "player/ui/PlayerArea.h"
+#include "player/ui/PlayerPanel.h"
 #include "player/ui/VideoPanel.h"
 #include "settings/ui/Form_Preferences.h"
 #include "tasks/TaskModel.h"
@@ -121,15 +121,21 @@ TEST_F(PlayerArea, AUserPlaysPausesDragsAndWatchesItRewind)
     QSlider* slider = f->bsSkinSlider2;
     slider->setSliderDown(true);
     slider->setValue(200);
-    EXPECT_TRUE(f->PlayerArea->SeekDragging);
-    EXPECT_TRUE(f->PlayerArea->ResumeAfterSeek);
+    EXPECT_TRUE(f->PlayerPanel->SeekDragging);
+    EXPECT_TRUE(f->PlayerPanel->ResumeAfterSeek);
     EXPECT_TRUE(f->FFPlayer->IsPaused());
     EXPECT_EQ(f->PLAY_BAR->width(), 178);
     slider->setSliderDown(false);  // the release
-    EXPECT_FALSE(f->PlayerArea->SeekDragging);
-    EXPECT_FALSE(f->FFPlayer->IsPaused());
+    EXPECT_FALSE(f->PlayerPanel->SeekDragging);
+    // The release returns at once (no waiting inside it); playback resumes when the player
+    // shows the new place.
+    EXPECT_TRUE(f->PlayerPanel->SeekSettling());
+    EXPECT_TRUE(f->FFPlayer->IsPaused());
+    ASSERT_TRUE(waitFor([&] { return !f->FFPlayer->IsPaused(); }));
+    EXPECT_FALSE(f->PlayerPanel->SeekSettling());
     EXPECT_EQ(buttons(), "01111");
     EXPECT_GE(f->FFPlayer->CurrentPosition(), 1400000);
+    EXPECT_TRUE(f->Label8->text().startsWith("00:00:01.")) << f->Label8->text().toStdString();
 
     // The end rewinds and waits paused at the start.
     ASSERT_TRUE(waitFor([&] { return f->FFPlayer->IsPaused() && f->Label8->text().startsWith("00:00:00.0"); }))
@@ -141,6 +147,7 @@ TEST_F(PlayerArea, AUserPlaysPausesDragsAndWatchesItRewind)
     slider->setSliderDown(true);
     slider->setValue(100);
     slider->setSliderDown(false);
+    ASSERT_TRUE(waitFor([&] { return !f->PlayerPanel->SeekSettling(); }));
     EXPECT_TRUE(f->FFPlayer->IsPaused());
     EXPECT_FALSE(f->Label8->text().startsWith("00:00:00.0"));
 
@@ -350,6 +357,58 @@ TEST_F(PlayerArea, TheFirstSnapshotOfAFreshFolderIsSavedAtFullQuality)
     EXPECT_EQ(tiffTag(tiff, 256), 160);
     EXPECT_EQ(tiffTag(tiff, 257), 120);
     EXPECT_EQ(Form_Preferences->SnapshotCounter(), 2);
+}
+
+// The window sets the panel's rectangle; the picture takes the room, the controls stay below
+// it, all inside the panel.
+TEST_F(PlayerArea, ThePanelLaysItsControlsOutInsideItsRectangle)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    f->show();
+    TPlayerPanel* panel = f->PlayerPanel;
+    ASSERT_NE(panel, nullptr);
+    for (QWidget* w : std::initializer_list<QWidget*>{f->Panel1, f->bsSkinSlider2, f->Label7, f->Label8, f->Label9,
+                                                      f->SorbButton_play, f->SorbButton_pause, f->SorbButton_stop,
+                                                      f->SorbButton_shot, f->SorbButton_open, f->SOUND_VOL, f->SOUND_ON,
+                                                      f->SOUND_OFF})
+        EXPECT_EQ(w->parentWidget(), panel) << w->objectName().toStdString();
+    const struct {
+        QSize size;
+        QSize picture;
+    } cases[] = {{{280, 284}, {280, 209}}, {{520, 460}, {520, 385}}};
+    for (const auto& c : cases) {
+        panel->resize(c.size);
+        EXPECT_EQ(f->Panel1->size(), c.picture) << c.size.width();
+        const QRect inside(QPoint(0, 0), c.size);
+        for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString() << " at " << c.size.width();
+        EXPECT_LT(f->Panel1->geometry().bottom(), f->bsSkinSlider2->y());
+        EXPECT_LT(f->bsSkinSlider2->geometry().bottom(), f->Label8->y());
+        EXPECT_LT(f->Label8->geometry().bottom(), f->SorbButton_play->y());
+        EXPECT_EQ(f->SOUND_VOL->geometry().right(), c.size.width() - 1);
+    }
+}
+
+// Space plays what is chosen, pauses what plays and plays again.
+TEST_F(PlayerArea, PlayPauseTogglesThePreview)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    f->PlayerPanel->PlayPause();
+    EXPECT_EQ(f->FFPlayer->VideoStreamOpen(), -1) << "nothing chosen, nothing plays";
+    f->AddFiles({clip});
+    f->PlayerPanel->PlayPause();
+    EXPECT_EQ(buttons(), "01111");
+    EXPECT_FALSE(f->FFPlayer->IsPaused());
+    f->PlayerPanel->PlayPause();
+    ASSERT_TRUE(waitFor([&] { return buttons() == "10111"; }));
+    EXPECT_TRUE(f->FFPlayer->IsPaused());
+    f->PlayerPanel->PlayPause();
+    EXPECT_EQ(buttons(), "01111");
+    EXPECT_FALSE(f->FFPlayer->IsPaused());
 }
 
 TEST_F(PlayerArea, AFileThatCannotBeOpenedStaysChosenNotOpened)

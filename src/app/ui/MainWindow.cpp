@@ -3,6 +3,7 @@
 
 #include "app/MediaStartup.h"
 #include "app/ProcessAge.h"
+#include "app/ui/RunFeedback.h"
 #include "app/ui/StartupLog.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
@@ -16,7 +17,7 @@
 #include "media/MediaLoader.h"
 #include "profiles/ProfileStore.h"
 #include "platform/ProgramFolder.h"
-#include "player/ui/PlayerArea.h"
+#include "player/ui/PlayerPanel.h"
 #include "player/ui/VideoPanel.h"
 #include "settings/IniFile.h"
 #include "settings/SetupIni.h"
@@ -175,58 +176,29 @@ void TForm1::createControls()
     const int h = kClientHeight - menuHeight;  // height of the area below the menu bar
 
     // ---- Preview player, upper left ----
-    Panel1 = new TVideoPanel(client);
-    Panel1->setObjectName("Panel1");
-    Panel1->setGeometry(8, 6, 280, 209);
+    PlayerPanel = new TPlayerPanel(*FFPlayer, prefs_, CurrentPreviewFile, client);
+    PlayerPanel->setGeometry(8, 6, 280, 284);
+    Panel1 = PlayerPanel->Video;
+    bsSkinSlider2 = PlayerPanel->Slider;
+    PLAY_BAR = PlayerPanel->PlayedBar;
+    Label8 = PlayerPanel->PositionLabel;
+    Label9 = PlayerPanel->SlashLabel;
+    Label7 = PlayerPanel->DurationLabel;
+    SorbButton_play = PlayerPanel->PlayButton;
+    SorbButton_pause = PlayerPanel->PauseButton;
+    SorbButton_stop = PlayerPanel->StopButton;
+    SorbButton_shot = PlayerPanel->ShotButton;
+    SorbButton_open = PlayerPanel->OpenButton;
+    SOUND_VOL = PlayerPanel->Volume;
+    SOUND_ON = PlayerPanel->MuteButton;
+    SOUND_OFF = PlayerPanel->UnmuteButton;
     mmoLog = new QPlainTextEdit(Panel1);
     mmoLog->setObjectName("mmoLog");
     mmoLog->setReadOnly(true);
     mmoLog->hide();
 
-    bsSkinSlider2 = new QSlider(Qt::Horizontal, client);
-    bsSkinSlider2->setObjectName("bsSkinSlider2");
-    bsSkinSlider2->setGeometry(8, 219, 280, 16);
-    bsSkinSlider2->setRange(0, 270);
-    bsSkinSlider2->setSingleStep(1);
-    bsSkinSlider2->setEnabled(false);
-    PLAY_BAR = new QLabel(bsSkinSlider2);
-    PLAY_BAR->setObjectName("PLAY_BAR");
-    PLAY_BAR->setGeometry(5, 6, 1, 5);
-    PLAY_BAR->setAutoFillBackground(true);
-    QPalette bar = PLAY_BAR->palette();
-    bar.setColor(QPalette::Window, QColor(40, 118, 212));
-    PLAY_BAR->setPalette(bar);
-    PLAY_BAR->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    Label8 = makeLabel(client, "Label8", "00:00:00.000", QRect(10, 238, 84, 18));
-    Label9 = makeLabel(client, "Label9", "/", QRect(96, 238, 8, 18));
-    Label7 = makeLabel(client, "Label7", "00:00:00.000", QRect(106, 238, 84, 18));
-
     Label_skipped = makeLabel(client, "Label_skipped", QString(), QRect(8, 318, 280, 20));
     Label_skipped->hide();
-
-    QStyle* st = style();
-    const int by = 258;
-    SorbButton_play = makeSorb(client, "SorbButton_play", "play", {8, by}, "Play", false);
-    SorbButton_pause = makeSorb(client, "SorbButton_pause", "pause", {43, by}, "Pause", false);
-    SorbButton_stop = makeSorb(client, "SorbButton_stop", "stop", {78, by}, "Stop", false);
-    SorbButton_shot = makeSorb(client, "SorbButton_shot", "snapshot", {120, by}, "Snapshot", false);
-    SorbButton_open = makeSorb(client, "SorbButton_open", "open", {155, by},
-                               "Open the snapshot folder");
-
-    SOUND_ON = makeButton<QToolButton>(client, "SOUND_ON", {}, QRect(192, by + 4, 20, 20));
-    SOUND_ON->setIcon(st->standardIcon(QStyle::SP_MediaVolume));
-    SOUND_ON->setAutoRaise(true);
-    SOUND_OFF = makeButton<QToolButton>(client, "SOUND_OFF", {}, QRect(192, by + 4, 20, 20));
-    SOUND_OFF->setIcon(st->standardIcon(QStyle::SP_MediaVolumeMuted));
-    SOUND_OFF->setAutoRaise(true);
-    SOUND_OFF->hide();
-    SOUND_VOL = new QSlider(Qt::Horizontal, client);
-    SOUND_VOL->setObjectName("SOUND_VOL");
-    SOUND_VOL->setGeometry(214, by + 6, 74, 16);
-    SOUND_VOL->setRange(0, 128);
-    SOUND_VOL->setValue(128);
-    SOUND_VOL->setEnabled(false);
 
     // ---- Task list, upper right, with the start panel over it while it is empty ----
     Tree1 = new TTaskTree(client);
@@ -307,8 +279,9 @@ void TForm1::createControls()
     // ---- Tray ----
     TrayIcon1 = new QSystemTrayIcon(this);
     TrayIcon1->setObjectName("TrayIcon1");
-    TrayIcon1->setIcon(windowIcon().isNull() ? st->standardIcon(QStyle::SP_MediaPlay)
+    TrayIcon1->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_MediaPlay)
                                              : windowIcon());
+    Feedback = std::make_unique<RunFeedback>(*this, *TrayIcon1);
     TrayPopupMenu2 = new QMenu(this);
     TrayPopupMenu2->setObjectName("TrayPopupMenu2");
     OpenWindow1 = makeAction(TrayPopupMenu2, "OpenWindow1", "Open Window");
@@ -461,18 +434,8 @@ void TForm1::connectHandlers()
                 TrayPopupMenu2->popup(QCursor::pos());
             });
 
-    // Player.
-    PlayerArea = std::make_unique<TPlayerArea>(*this, prefs_);
-    onClick(SorbButton_play, &TForm1::SorbButton_playClick);
-    onClick(SorbButton_pause, &TForm1::SorbButton_pauseClick);
-    onClick(SorbButton_stop, &TForm1::SorbButton_stopClick);
-    onClick(SorbButton_shot, &TForm1::SorbButton_shotClick);
-    onClick(SorbButton_open, &TForm1::SorbButton_openClick);
-    connect(bsSkinSlider2, &QSlider::valueChanged, this, &TForm1::bsSkinSlider2Change);
-    connect(bsSkinSlider2, &QSlider::sliderReleased, this, &TForm1::bsSkinSlider2MouseUp);
-    connect(SOUND_VOL, &QSlider::valueChanged, this, &TForm1::SOUND_VOLChange);
-    onClick(SOUND_ON, &TForm1::SOUND_ONClick);
-    onClick(SOUND_OFF, &TForm1::SOUND_OFFClick);
+    // Player: its panel handles its own controls; the player's events go through the window.
+    attachPlayerEvents();
 
     // Profiles and output settings.
     onClick(Button_profile, &TForm1::Button_profileClick);

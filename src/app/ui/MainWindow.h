@@ -2,6 +2,7 @@
 
 #include "controls/ui/SorbButton.h"
 #include "controls/ui/SorbImage.h"
+#include "platform/SystemPower.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileMenu.h"
 #include "tasks/TaskRecord.h"
@@ -25,6 +26,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QWidget;
+class RunFeedback;
 class TaskListKeeper;
 class TaskModel;
 class TCompletionSound;
@@ -40,7 +42,7 @@ class ProfileStore;
 class TAVProbe;
 class TFFmpegVCL;
 class TFFPlayer;
-class TPlayerArea;
+class TPlayerPanel;
 class TTaskTree;
 
 // The picture buttons of the main window (add, remove, start, player buttons, browse).
@@ -127,7 +129,8 @@ public:
     TMainButton* SorbButton5 = nullptr;  // browse
     QPushButton* bsSkinButton1 = nullptr;  // "Open"
 
-    // ---- Preview player area ----
+    // ---- Preview player area: the player panel's controls ----
+    TPlayerPanel* PlayerPanel = nullptr;
     QWidget* Panel1 = nullptr;
     QPlainTextEdit* mmoLog = nullptr;  // hidden log of files the probe could not open
     // "2 files could not be read" after an adding that skipped files; names and reasons in its
@@ -198,8 +201,6 @@ public:
     std::unique_ptr<TFFmpegVCL> FFVCL;  // conversion component
     std::unique_ptr<TFFPlayer> FFPlayer;  // preview player
     std::unique_ptr<TAVProbe> AVProbe1;  // media probe of the preview
-    // The player area's state and the player's event handlers (player/ui/PlayerArea.h).
-    std::unique_ptr<TPlayerArea> PlayerArea;
     // The conversion component's Tag is the run flag: 1 while a run is active, 0 when none is,
     // -1 before the first run and after the main window closed.
 
@@ -307,6 +308,9 @@ public:
     void MutePreview();
     // Detaches the player's position, state and hook events (closing the main window).
     void DetachPlayerEvents();
+    // The player's events go to the player panel, or to the clip dialog while it shows (it
+    // borrows the player).
+    void attachPlayerEvents();
 
     // ---- Profiles and output settings (app/ui/MainWindowProfiles.cpp) ----
     // Loads the profile table, builds the profile menu and draws the profile bar; false when
@@ -351,6 +355,8 @@ public:
     std::unique_ptr<TJobBook> JobBook;
     // The rows as the frame hook reads them during a run.
     std::unique_ptr<THookRows> HookRows;
+    // The run's percent in the title and the tray's hint, the notification at its end.
+    std::unique_ptr<RunFeedback> Feedback;
     // The tray icon's progress picture: 0..10, -1 for the program's own icon.
     int TrayImage = -1;
     // The user stopped the run (close question or tray "Exit"): its end is no finished run.
@@ -384,6 +390,10 @@ public:
     void PlayCompletionSound();
     // At the end of a run that is really over, after the "Finish" display.
     void RunAfterDoneAction();
+    // "Restart Computer" and "Shut Down" ask the system after this many seconds of a box
+    // with Cancel.
+    int PowerCountdownSeconds = 30;
+    void StartPowerCountdown(SystemPower::Action action);
     // The preferences' after-done list changed: its menu item gets the check.
     void AfterDoneChanged(int index);
     // Made at the first finished task.

@@ -29,8 +29,8 @@ namespace {
 
 void openUrl(const QUrl& url)
 {
-    // Failures to open are not reported.
-    Desktop::OpenUrl(url);
+    // Where the desktop cannot open it, a box over the main window gives the address to copy.
+    Desktop::OpenUrl(url, Form1);
 }
 
 // The after-done choice lives in the preferences' list; its change handler moves the menu's

@@ -6,6 +6,7 @@
 #include "convert/ui/Form_Convert.h"
 #include "platform/SystemPower.h"
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/PowerCountdown.h"
 #include "settings/Preferences.h"
 
 #include <QLineEdit>
@@ -43,14 +44,26 @@ void TForm1::RunAfterDoneAction()
         Desktop::OpenFolderOrWarn(this, video_name1->text());
         break;
     case 4:
-        SystemPower::Request(SystemPower::Action::Reboot);
+        StartPowerCountdown(SystemPower::Action::Reboot);
         break;
     case 5:
-        SystemPower::Request(SystemPower::Action::PowerOff);
+        StartPowerCountdown(SystemPower::Action::PowerOff);
         break;
     default:
         break;
     }
+}
+
+void TForm1::StartPowerCountdown(SystemPower::Action action)
+{
+    // A window of its own, above the progress dialog (which is modal) and shown even with the
+    // main window in the tray; it goes when it is answered or with the main window.
+    auto* box = new TPowerCountdown(action, PowerCountdownSeconds);
+    box->setWindowModality(Qt::ApplicationModal);
+    connect(this, &QObject::destroyed, box, [box] { delete box; });
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 void TForm1::AfterDoneChanged(int index)

@@ -3,6 +3,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/Forms.h"
+#include "app/ui/RunFeedback.h"
 #include "controls/ui/MessageBox.h"
 #include "convert/HookRows.h"
 #include "convert/JobBook.h"
@@ -264,6 +265,7 @@ void TForm1::ConversionDialogClosed()
     JobBook->MergeTemp.clear();
     JobBook->Merge_ID_LIST.clear();
     JobBook->FinalPass = false;
+    Feedback->Finished(0, 0, false);
 }
 
 // ---- Events of the conversion component ----
@@ -291,6 +293,7 @@ void TForm1::FFVCLProgress(TFFmpegVCL* /*sender*/, const TProgressInfo& info)
     SetTrayProgress(TrayImageIndex(t), line + "\rElapsed time:" + Form_Convert->Label5->text() +
                                            "\rRemaining time:" + Form_Convert->Label7->text() +
                                            "\r" + QString::number(t) + " % Processed");
+    Feedback->Percent(t);
 }
 
 void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
@@ -340,6 +343,8 @@ void TForm1::ShowRunFinished()
     FFVCL->Tag = 0;
     HookRows->SetActive(false);
     SetTrayProgress(10, "100 % Processed");
+    const RunResults results = CountRunResults(*Tasks(), JobBook->TaskIDList);
+    Feedback->Finished(results.converted, results.failed, !RunStopped);
     Pause1->setEnabled(false);
     dialog->Button2->setEnabled(false);
     Tree1->viewport()->update();

@@ -1,18 +1,57 @@
-// The main window's preview player area and snapshots: the handlers go to the player area.
+// The main window's preview player and snapshots: the handlers go to the player panel.
 #include "app/ui/MainWindow.h"
 
-#include "player/ui/PlayerArea.h"
+#include "app/ui/Forms.h"
+#include "editors/ui/Form_clip.h"
+#include "media/FFPlayer.h"
+#include "player/ui/PlayerPanel.h"
 
-void TForm1::SorbButton_playClick() { PlayerArea->PlayClick(); }
-void TForm1::SorbButton_pauseClick() { PlayerArea->PauseClick(); }
-void TForm1::SorbButton_stopClick() { PlayerArea->StopClick(); }
-void TForm1::SorbButton_shotClick() { PlayerArea->ShotClick(); }
-void TForm1::SorbButton_openClick() { PlayerArea->OpenClick(); }
-void TForm1::bsSkinSlider2Change() { PlayerArea->SliderChange(); }
-void TForm1::bsSkinSlider2MouseUp() { PlayerArea->SliderMouseUp(); }
-void TForm1::SOUND_VOLChange() { PlayerArea->VolumeChange(); }
-void TForm1::SOUND_ONClick() { PlayerArea->SoundOnClick(); }
-void TForm1::SOUND_OFFClick() { PlayerArea->SoundOffClick(); }
-void TForm1::StopPreview(bool wait) { PlayerArea->StopPreview(wait); }
-void TForm1::MutePreview() { PlayerArea->Mute(); }
-void TForm1::DetachPlayerEvents() { PlayerArea->DetachEvents(); }
+void TForm1::SorbButton_playClick() { PlayerPanel->PlayClick(); }
+void TForm1::SorbButton_pauseClick() { PlayerPanel->PauseClick(); }
+void TForm1::SorbButton_stopClick() { PlayerPanel->StopClick(); }
+void TForm1::SorbButton_shotClick() { PlayerPanel->ShotClick(); }
+void TForm1::SorbButton_openClick() { PlayerPanel->OpenClick(); }
+void TForm1::bsSkinSlider2Change() { PlayerPanel->SliderChange(); }
+void TForm1::bsSkinSlider2MouseUp() { PlayerPanel->SliderReleased(); }
+void TForm1::SOUND_VOLChange() { PlayerPanel->VolumeChange(); }
+void TForm1::SOUND_ONClick() { PlayerPanel->SoundOnClick(); }
+void TForm1::SOUND_OFFClick() { PlayerPanel->SoundOffClick(); }
+void TForm1::StopPreview(bool wait) { PlayerPanel->StopPreview(wait); }
+void TForm1::MutePreview() { PlayerPanel->Mute(); }
+
+namespace {
+
+TForm_clip* clipBorrowing() { return Form_clip && Form_clip->isVisible() ? Form_clip : nullptr; }
+
+}  // namespace
+
+void TForm1::attachPlayerEvents()
+{
+    // The window owns the player and the panel; DetachPlayerEvents (at close) clears these, and
+    // the player raises no events while it is destroyed.
+    FFPlayer->OnFileOpen = [this](TFFPlayer*, int64_t d) {
+        if (TForm_clip* clip = clipBorrowing())
+            clip->FFPlayerFileOpen(d);
+        else
+            PlayerPanel->FFPlayerFileOpen(d);
+    };
+    FFPlayer->OnPosition = [this](TFFPlayer*, int64_t pts) {
+        if (TForm_clip* clip = clipBorrowing())
+            clip->FFPlayerPosition(pts);
+        else
+            PlayerPanel->FFPlayerPosition(pts);
+    };
+    FFPlayer->OnState = [this](TFFPlayer*, TPlayState s) {
+        if (TForm_clip* clip = clipBorrowing())
+            clip->FFPlayerState(s);
+        else
+            PlayerPanel->FFPlayerState(s);
+    };
+}
+
+void TForm1::DetachPlayerEvents()
+{
+    FFPlayer->OnFileOpen = nullptr;
+    FFPlayer->OnPosition = nullptr;
+    FFPlayer->OnState = nullptr;
+}
