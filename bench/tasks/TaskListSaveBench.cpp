@@ -2,7 +2,8 @@
 // and an effect edit when asked (then 13 rows a task, with the edits' parameter rows).
 // Usage: zandoval_tasklist_bench [tasks] [runs] [edits: 0 or 1]
 // Prints "rows N", "bytes B", and the median milliseconds of a save (written, flushed to the
-// disk, renamed) and of a load.
+// disk, renamed), of its text alone (the part the window's thread pays; the writing runs on the
+// keeper's own thread) and of a load.
 #include "tasks/TaskListFile.h"
 #include "tasks/TaskRules.h"
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const std::string path = dir.filePath("Tasks.json").toStdString();
-    std::vector<double> save, load;
+    std::vector<double> save, text, load;
     std::string error;
     for (int r = 0; r < runs; ++r) {
         auto t0 = Clock::now();
@@ -63,6 +64,11 @@ int main(int argc, char** argv)
             return 1;
         }
         save.push_back(millis(Clock::now() - t0));
+        t0 = Clock::now();
+        const QByteArray json = TaskListToJson(model, tasks);
+        text.push_back(millis(Clock::now() - t0));
+        if (json.isEmpty())
+            return 1;
         TaskModel back;
         int32_t next = 0;
         t0 = Clock::now();
@@ -72,8 +78,8 @@ int main(int argc, char** argv)
         }
         load.push_back(millis(Clock::now() - t0));
     }
-    std::printf("rows %zu\nbytes %lld\nsave_ms %.2f\nload_ms %.2f\n", model.AllRows().size(),
-                static_cast<long long>(TaskListToJson(model, tasks).size()), median(save),
+    std::printf("rows %zu\nbytes %lld\nsave_ms %.2f\ntext_ms %.2f\nload_ms %.2f\n", model.AllRows().size(),
+                static_cast<long long>(TaskListToJson(model, tasks).size()), median(save), median(text),
                 median(load));
     return 0;
 }

@@ -122,6 +122,18 @@ int main(int argc, char** argv)
         });
         chosen->start(50);
     }
+    // Tests that kill the real program during a run start the run once the list has tasks
+    // (added from the command line or restored) and the start button takes them.
+    if (qEnvironmentVariableIsSet("ZANDOVAL_TEST_START")) {
+        auto* ready = new QTimer(Form1);
+        QObject::connect(ready, &QTimer::timeout, Form1, [ready] {
+            if (Form1->AddingFiles() || !Form1->SorbButton_RUN->isEnabled())
+                return;
+            ready->stop();
+            Form1->SorbButton_RUN->clicked();
+        });
+        ready->start(50);
+    }
     const int rc = app.exec();
     DestroyProgramWindows();
     return rc;

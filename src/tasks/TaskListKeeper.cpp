@@ -18,7 +18,7 @@ TaskListKeeper::TaskListKeeper(TaskModel& model, int& nextTaskID, std::string pa
     connect(&model_, &QAbstractItemModel::rowsInserted, this, onChange);
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, onChange);
     connect(&model_, &QAbstractItemModel::rowsMoved, this, onChange);
-    connect(&model_, &QAbstractItemModel::dataChanged, this, onChange);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &TaskListKeeper::rowsChanged);
     connect(&model_, &QAbstractItemModel::modelReset, this, onChange);
     connect(&model_, &QAbstractItemModel::layoutChanged, this, onChange);
 }
@@ -36,6 +36,29 @@ void TaskListKeeper::changed()
         timer_.start();
 }
 
+void TaskListKeeper::rowsChanged(const QModelIndex& first, const QModelIndex& last)
+{
+    if (!restoring_ && first.isValid() && first.parent() == last.parent() && !first.parent().isValid()) {
+        for (int r = first.row(); r <= last.row() && r < model_.TopLevelCount(); ++r) {
+            const TaskRow* row = model_.TopLevel(r);
+            if (row && row->data.State == "Done" && doneIDs_.insert(row->data.ID).second) {
+                timer_.stop();
+                saveLater();
+                return;
+            }
+        }
+    }
+    changed();
+}
+
+void TaskListKeeper::noteDoneTasks()
+{
+    doneIDs_.clear();
+    for (int i = 0; i < model_.TopLevelCount(); ++i)
+        if (model_.TopLevel(i)->data.State == "Done")
+            doneIDs_.insert(model_.TopLevel(i)->data.ID);
+}
+
 std::string TaskListKeeper::Restore()
 {
     restoring_ = true;
@@ -49,6 +72,7 @@ std::string TaskListKeeper::Restore()
     }
     restoring_ = false;
     timer_.stop();
+    noteDoneTasks();
     if (result != TaskListLoad::Refused)
         return {};
     return "The saved task list could not be read, so the list starts empty.\n" + error;

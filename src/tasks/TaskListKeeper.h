@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 class TaskModel;
 
 // Keeps the task list in its file: every change of the model (rows added, removed or changed,
 // check boxes) is saved shortly after it (changes in between are saved together), and on
-// request at once. The text is made on the caller's thread; the writing and flushing to the
+// request at once. A task that has just become "Done" is saved at once: its output is already
+// in place, and a kill before the save would have the next run convert it a second time. The text is made on the caller's thread; the writing and flushing to the
 // disk run on a thread of the keeper's own, one save after another, so a slow disk never holds
 // up the window.
 //
@@ -48,6 +50,8 @@ signals:
 
 private:
     void changed();
+    void rowsChanged(const QModelIndex& first, const QModelIndex& last);
+    void noteDoneTasks();
     void saveLater();
     void reportResult(bool ok, const QString& message);
 
@@ -58,4 +62,5 @@ private:
     QThreadPool writer_;
     bool restoring_ = false;
     bool failureReported_ = false;
+    std::unordered_set<int32_t> doneIDs_;  // tasks known to be "Done" (task numbers are never reused)
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The user's own files that an uninstall leaves in the program folder on purpose: the settings,
-// the converted files, the snapshots and a staged update.
+// the task list, the converted files, the snapshots and a staged update.
 namespace KeptFiles {
 
 // When everything still in `programDir` is the user's own, the names of what is there, sorted,

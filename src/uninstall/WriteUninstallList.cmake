@@ -1,13 +1,13 @@
 # Writes Uninstall.txt into a program folder: every file the build put there, then its folders,
 # deepest first, so that each folder is empty by the time it is removed. Run with
 #   cmake -DPROGRAM_DIR=<folder> -P WriteUninstallList.cmake
-# What the user makes while using the program (settings, converted files, snapshots, a staged
-# update) is not listed: those files stay, and so do the folders holding them.
+# What the user makes while using the program (settings, the task list, converted files,
+# snapshots, a staged update) is not listed: those files stay, and so do the folders holding them.
 cmake_minimum_required(VERSION 3.25)
 if(NOT PROGRAM_DIR)
   message(FATAL_ERROR "PROGRAM_DIR is not set")
 endif()
-set(user_files Setup.ini User.ini Update.dat Uninstall.txt)
+set(user_files Setup.ini User.ini Update.dat Tasks.json Tasks.json.broken Uninstall.txt)
 set(user_folders Output Snapshot Merge Update)
 
 file(GLOB_RECURSE files RELATIVE ${PROGRAM_DIR} LIST_DIRECTORIES false ${PROGRAM_DIR}/*)

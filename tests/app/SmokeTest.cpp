@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -16,7 +19,9 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -489,4 +494,127 @@ TEST(Smoke, AnotherUsersSocketInTheTemporaryFolderGetsNothing)
         program.waitForFinished(10000);
         EXPECT_FALSE(QFile::exists(log)) << QFile(log).readAll().toStdString();
     }
+}
+
+namespace {
+
+// The states of the top-level rows in a kept task list, by source file name; empty when the
+// file is missing or not a list.
+std::map<std::string, std::string> keptStates(const std::string& file)
+{
+    QFile f(QString::fromStdString(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::map<std::string, std::string> states;
+    for (const QJsonValue& row : QJsonDocument::fromJson(f.readAll()).object().value("rows").toArray()) {
+        const QJsonObject record = row.toObject().value("record").toObject();
+        states[record.value("FileName").toString().toStdString()] = record.value("State").toString().toStdString();
+    }
+    return states;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A batch killed outright (SIGKILL) during its second task: the next start brings the list
+// back, Start converts what was not done, and every source ends with exactly one whole output;
+// the output done before the kill is neither converted again nor touched.
+TEST(Smoke, ABatchKilledDuringItsSecondTaskResumesWithoutLosingOrRepeatingWork)
+{
+    QTemporaryDir sources;
+    const fs::path src = sources.path().toStdString();
+    ztest::ClipSpec shortShape, longShape;
+    longShape.seconds = 60;  // the second task runs long enough to be killed during it
+    fs::copy_file(ztest::sharedClip("killed-short.mkv", shortShape), src / "a.mkv");
+    fs::copy_file(ztest::sharedClip("killed-long.mkv", longShape), src / "b.mkv");
+    fs::copy_file(ztest::sharedClip("killed-short.mkv", shortShape), src / "c.mkv");
+    const double seconds[] = {1, 60, 1};
+
+    IsolatedProgram prog;
+    const fs::path dir = prog.ProgramDir().toStdString();
+    const std::string list = (dir / "Tasks.json").string();
+    const fs::path output = dir / "Output";
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "offscreen");
+    extra.insert("ZANDOVAL_TEST_START", "1");
+    fs::file_time_type firstWritten;
+    std::string firstOutput;
+    {
+        ProgramRun run(prog, {}, {QString::fromStdString((src / "a.mkv").string()),
+                                  QString::fromStdString((src / "b.mkv").string()),
+                                  QString::fromStdString((src / "c.mkv").string())},
+                       extra);
+        const std::map<std::string, std::string> during{{"a.mkv", "Done"}, {"b.mkv", "Converting"}, {"c.mkv", "Ready"}};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keptStates(list) == during || run.Process().state() == QProcess::NotRunning; },
+                                    kStartMs) &&
+                    keptStates(list) == during)
+            << ztest::readFile(list) << run.Errors().toStdString();
+        // Beside the finished output: the second one being written under a hidden name, and
+        // the empty names reserved for the outputs to come.
+        for (const std::string& name : filesIn(output))
+            if (name.starts_with("a_"))
+                firstOutput = name;
+        ASSERT_FALSE(firstOutput.empty()) << ::testing::PrintToString(filesIn(output));
+        firstWritten = fs::last_write_time(output / firstOutput);
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.Process().processId()), SIGKILL), 0);
+        ASSERT_TRUE(run.WaitForEnd(30000));
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::CrashExit);
+    }
+
+    {
+        ProgramRun run(prog, {}, {}, extra);
+        ASSERT_TRUE(run.WaitFor("task list restored: 3 rows")) << run.Errors().toStdString();
+        const std::map<std::string, std::string> done{{"a.mkv", "Done"}, {"b.mkv", "Done"}, {"c.mkv", "Done"}};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keptStates(list) == done || run.Process().state() == QProcess::NotRunning; },
+                                    kStartMs) &&
+                    keptStates(list) == done)
+            << run.Errors().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.Process().processId()), SIGTERM), 0);
+        ASSERT_TRUE(run.WaitForEnd(30000));
+        EXPECT_EQ(run.Process().exitCode(), 0) << run.Errors().toStdString();
+    }
+
+    // One whole output a source, nothing else left in the folder.
+    const auto outs = filesIn(output);
+    ASSERT_EQ(outs.size(), 3u) << ::testing::PrintToString(outs);
+    for (size_t i = 0; i < outs.size(); ++i) {
+        SCOPED_TRACE(outs[i]);
+        EXPECT_EQ(outs[i].substr(0, 2), std::string(1, static_cast<char>('a' + i)) + "_");
+        const std::string duration = ztest::probeValue((output / outs[i]).string(), "", "format=duration");
+        EXPECT_NEAR(std::atof(duration.c_str()), seconds[i], 0.2) << duration;
+    }
+    EXPECT_EQ(outs.front(), firstOutput);
+    EXPECT_EQ(fs::last_write_time(output / firstOutput), firstWritten) << "the finished output was written again";
+}
+
+// A second copy hands its files to the first and ends before it could touch the task list:
+// the first copy, which holds the list, adds them and keeps them.
+TEST(Smoke, ASecondCopyLeavesTheTaskListToTheFirst)
+{
+    IsolatedProgram prog;
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "offscreen");
+    ProgramRun first(prog, {}, {}, extra);
+    ASSERT_TRUE(first.WaitFor("task list restored: 0 rows")) << first.Errors().toStdString();
+    ASSERT_TRUE(first.WaitFor("main window shown")) << first.Errors().toStdString();
+
+    const std::string clip = ztest::sharedClip("handed.mkv");
+    ProgramRun second(prog, {}, {QString::fromStdString(clip)}, extra);
+    ASSERT_TRUE(second.WaitForEnd());
+    EXPECT_EQ(second.Process().exitCode(), 0) << second.Errors().toStdString();
+    EXPECT_FALSE(second.Errors().contains("task list")) << second.Errors().toStdString();
+
+    const std::string list = prog.ProgramDir().toStdString() + "/Tasks.json";
+    const std::map<std::string, std::string> handed{{"handed.mkv", "Ready"}};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keptStates(list) == handed; }, kStartMs))
+        << ztest::readFile(list) << first.Errors().toStdString();
 }

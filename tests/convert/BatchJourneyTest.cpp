@@ -71,21 +71,12 @@ std::vector<std::string> Sources()
     return paths;
 }
 
-int32_t ProfileNamed(const std::string& name)
-{
-    const auto& formats = Form1->Profiles->Formats;
-    for (size_t i = 0; i < formats.size(); ++i)
-        if (formats[i].Name == name)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
 TEST(BatchJourney, SeveralKindsTwiceFromTheWindowAllWholeAndAsTheCommandLineMakesThem)
 {
     const std::vector<std::string> sources = Sources();
     rtest::RunProgram p;
     ASSERT_TRUE(p.created);
-    const int32_t profile = ProfileNamed("MP4 Video (H.264)");
+    const int32_t profile = rtest::profileNamed("MP4 Video (H.264)");
     ASSERT_GE(profile, 0);
     Form1->Profiles->CurrentProfile = profile;
 

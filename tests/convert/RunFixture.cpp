@@ -123,6 +123,15 @@ bool RunProgram::run(std::function<bool()> step)
     return shown;
 }
 
+int32_t profileNamed(const std::string& name)
+{
+    const auto& formats = Form1->Profiles->Formats;
+    for (size_t i = 0; i < formats.size(); ++i)
+        if (formats[i].Name == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 void mergeCommand(const std::function<void(TForm_Merge&)>& act, bool ok)
 {
     bool acted = false;

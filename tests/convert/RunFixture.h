@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     // by default "Finish" is pressed as soon as it shows. Returns whether the dialog was shown.
     bool run(std::function<bool()> step = {});
 };
+
+// The index of the profile named `name` in the main window's profile table, -1 if none.
+int32_t profileNamed(const std::string& name);
 
 // Runs the main window's Merge command; `act` works the dialog while it is up, then OK (or
 // Cancel) closes it.

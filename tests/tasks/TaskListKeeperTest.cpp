@@ -62,6 +62,30 @@ TEST(TaskListKeeper, ChangesReachTheFileShortlyAfter)
     QTRY_VERIFY_WITH_TIMEOUT(savedNames(path).empty(), 10000);
 }
 
+// A task that a run has just finished is saved at once, not after the usual delay: its output
+// is already there, and a kill in between would have the next run make it a second time. Other
+// changes, also to a finished task, wait as before.
+TEST(TaskListKeeper, AFinishedTaskIsSavedAtOnce)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Tasks.json").toStdString();
+    TaskModel m;
+    int next = 0;
+    TaskListKeeper keeper(m, next, path);
+    TaskRow* a = addTask(m, next, "a.mp4", "Converting");
+    addTask(m, next, "b.mp4");
+    ASSERT_TRUE(keeper.SaveNow());
+
+    a->data.State = "Done";
+    m.RowChanged(a);
+    EXPECT_FALSE(keeper.Pending()) << "the save waits for the delay";
+    QTRY_VERIFY_WITH_TIMEOUT(savedNames(path) == (std::vector<std::string>{"a.mp4:Done", "b.mp4:Ready"}), 10000);
+
+    a->data.OutputName = "/elsewhere/a.mp4";
+    m.RowChanged(a);
+    EXPECT_TRUE(keeper.Pending());
+}
+
 // A restart brings the list back: interrupted tasks are ready to convert again, done ones stay
 // done, and new tasks get numbers of their own.
 TEST(TaskListKeeper, RestoreMakesInterruptedTasksReadyAndKeepsDoneOnes)

@@ -377,6 +377,8 @@ TEST(UninstallWindow, WhenOnlyTheUsersOwnFilesRemainItSaysTheyWereKeptAndWhere)
     Scratch s;
     ztest::writeFile((s.prog / "Setup.ini").string(), "[Setup]\n");
     ztest::writeFile((s.prog / "User.ini").string(), "");
+    ztest::writeFile((s.prog / "Tasks.json").string(), "{}");
+    ztest::writeFile((s.prog / "Tasks.json.broken").string(), "{");
     fs::create_directories(s.prog / "Output");
     ztest::writeFile((s.prog / "Output" / "film.mp4").string(), "mine");
     s.list("Zandoval\nLibAV/engine.so\ndata/sub/x.dat\nUninstall.txt\n<DIR>data/sub\n<DIR>data\n<DIR>LibAV\n"
@@ -386,11 +388,12 @@ TEST(UninstallWindow, WhenOnlyTheUsersOwnFilesRemainItSaysTheyWereKeptAndWhere)
     form.show();
     form.Timer1Timer();
     EXPECT_TRUE(fs::exists(s.prog / "Output" / "film.mp4"));
+    EXPECT_TRUE(fs::exists(s.prog / "Tasks.json"));
     EXPECT_FALSE(fs::exists(s.prog / "LibAV"));
     ASSERT_EQ(seen.reports.size(), 1);
     EXPECT_EQ(seen.reports.front().toStdString(),
               "Zandoval was removed from your computer. Your own files were kept in " + s.prog.string() +
-                  ": Output/, Setup.ini, User.ini.");
+                  ": Output/, Setup.ini, Tasks.json, Tasks.json.broken, User.ini.");
 
     // Something else that stays is still reported, and the user's files are still named.
     Scratch t;
@@ -431,7 +434,7 @@ TEST(UninstallWindow, TheBuildsListRemovesACopyOfTheProgramFolderCompletely)
             fs::create_directory(prog / user);
         }
     fs::create_directories(prog / "Output");
-    for (const char* user : {"Setup.ini", "User.ini", "Update.dat", "Upgrade.log"})
+    for (const char* user : {"Setup.ini", "User.ini", "Update.dat", "Upgrade.log", "Tasks.json", "Tasks.json.broken"})
         fs::remove(prog / user);
     ztest::writeFile((prog / "Output" / "film.mp4").string(), "mine");
 

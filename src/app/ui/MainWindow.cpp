@@ -20,7 +20,10 @@
 #include "player/ui/VideoPanel.h"
 #include "settings/IniFile.h"
 #include "settings/SetupIni.h"
+#include "profiles/RestoredProfiles.h"
 #include "tasks/FileAdding.h"
+#include "tasks/TaskListKeeper.h"
+#include "tasks/TaskModel.h"
 #include "tasks/TaskRules.h"
 #include "tasks/ui/TaskTree.h"
 
@@ -535,7 +538,25 @@ void TForm1::FormCreate()
         terminated_ = true;
         return;
     }
+    restoreTaskList();
     qCInfo(lcStartup, "main window created %ld ms after the process started", ProcessAgeMs());
+}
+
+void TForm1::restoreTaskList()
+{
+    TaskKeeper = std::make_unique<TaskListKeeper>(*Tasks(), NextTaskID,
+                                                  ProgramFolder::settingsDir() + "Tasks.json");
+    if (const std::string warning = TaskKeeper->Restore(); !warning.empty()) {
+        qWarning("Zandoval: %s", warning.c_str());
+        SkinMessage::Warning(nullptr, QString::fromStdString(warning));
+    }
+    RestoreTaskProfiles(*Tasks(), *Profiles);
+    if (!Tasks()->IsEmpty())
+        MAIN_LOGO->hide();
+    connect(TaskKeeper.get(), &TaskListKeeper::saveFailed, this, [this](const QString& reason) {
+        SkinMessage::Warning(this, "The task list could not be saved; it may be lost when the program ends.\n" + reason);
+    });
+    qCInfo(lcStartup, "task list restored: %d rows", static_cast<int>(Tasks()->AllRows().size()));
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -570,15 +591,25 @@ void TForm1::FormClose()
         return;
     closed_ = true;
     MutePreview();
-    if (FFVCL->Tag == -1)
-        return;
-    FFVCL->Tag = -1;
-    try {
-        StopConversionForClose();
-        DetachPlayerEvents();
-        AVProbe1.reset();
-    } catch (...) {
-        QApplication::beep();
+    if (FFVCL->Tag != -1) {
+        FFVCL->Tag = -1;
+        try {
+            StopConversionForClose();
+            DetachPlayerEvents();
+            AVProbe1.reset();
+        } catch (...) {
+            QApplication::beep();
+        }
+    }
+    // A change still waiting for its save (the stopped run's states) is saved now; one already
+    // on its way is waited for when the keeper goes. No box now: the program is ending, perhaps
+    // at a signal.
+    if (TaskKeeper && TaskKeeper->Pending()) {
+        TaskKeeper->disconnect(this);
+        connect(TaskKeeper.get(), &TaskListKeeper::saveFailed, this, [](const QString& reason) {
+            qWarning("Zandoval: the task list could not be saved: %s", qUtf8Printable(reason));
+        });
+        TaskKeeper->SaveNow();
     }
 }
 

@@ -27,6 +27,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class RunFeedback;
+class TaskListKeeper;
 class TaskModel;
 class TCompletionSound;
 class TaskRow;
@@ -213,6 +214,9 @@ public:
 
     // ---- State ----
     int NextTaskID = 0;
+    // Keeps the task list in the settings folder's "Tasks.json" from the start on, so a crash,
+    // a kill or a restart loses nothing (made once the profiles are loaded).
+    std::unique_ptr<TaskListKeeper> TaskKeeper;
     std::string CurrentPreviewFile;
     bool ProfileUpdating = false;
 
@@ -455,6 +459,8 @@ private:
     void popupProfileMenu(QPoint barOffset);
     void applyCommandStates(const CommandStates& states);
     void centreOnScreen();
+    // Brings back the task list kept at the last end and keeps it from now on.
+    void restoreTaskList();
 
     Preferences& prefs_;
     bool terminated_ = false;
