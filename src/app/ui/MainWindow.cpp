@@ -5,6 +5,7 @@
 #include "app/ProcessAge.h"
 #include "app/ui/RunFeedback.h"
 #include "app/ui/StartupLog.h"
+#include "app/ui/WindowLayout.h"
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
 #include "convert/CompletionSound.h"
@@ -40,6 +41,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
@@ -51,8 +53,8 @@ Q_LOGGING_CATEGORY(lcStartup, "zandoval.startup", QtWarningMsg)
 
 namespace {
 
-constexpr int kClientWidth = 824;
-constexpr int kClientHeight = 528;
+constexpr int kClientWidth = TWindowLayout::kDefaultSize.width();
+constexpr int kClientHeight = TWindowLayout::kDefaultSize.height();
 
 // The start panel's picture: shown over the empty list, inviting to add files.
 QPixmap startPanelPicture(QSize size)
@@ -299,7 +301,19 @@ void TForm1::createControls()
     Timer_close = new QTimer(this);
     Timer_close->setObjectName("Timer_close");
     Timer_close->setInterval(1000);
-    rememberLayout();
+    layout_ = std::make_unique<TWindowLayout>(*centralWidget(), *MAIN_LOGO);
+}
+
+QRect TForm1::PlayerRect() const
+{
+    return TWindowLayout::PlayerRect(size());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (layout_)
+        layout_->Apply(size());
 }
 
 void TForm1::createMenus()

@@ -28,6 +28,7 @@ class QToolButton;
 class QWidget;
 class RunFeedback;
 class TaskListKeeper;
+class TWindowLayout;
 class TaskModel;
 class TCompletionSound;
 class TaskRow;
@@ -417,10 +418,7 @@ public:
     void FormClose();
     void FormDestroy();
 
-    // ---- Size (app/ui/MainWindowLayout.cpp) ----
-    // The default size, also the smallest.
-    static constexpr int kDefaultWidth = 824;
-    static constexpr int kDefaultHeight = 528;
+    // ---- Size ----
     // Where the player area lies in the window at the window's present size.
     QRect PlayerRect() const;
 
@@ -439,15 +437,8 @@ protected:
 private:
     void createControls();
     void createShortcuts();  // app/ui/MainWindowKeys.cpp
-    void rememberLayout();
-    void layoutForSize();
-    // Places the player's controls in `rect` (the whole player area).
-    void placePlayer(const QRect& rect);
-    static int playerShare(int extraWidth);
-    static constexpr QRect kPlayerBase{8, 6, 280, 283};
-    static constexpr QPoint kStartPanelPos{299, 23};
-    std::vector<std::pair<QWidget*, QRect>> baseGeometry_;
-    std::vector<std::pair<QWidget*, QRect>> basePlayerGeometry_;
+    // How the controls follow the window's size (made once they all stand at the default size).
+    std::unique_ptr<TWindowLayout> layout_;
     int32_t doneRowId_ = -1;  // ID of the "Done" row the context menu was opened on
     void createMenus();
     void connectHandlers();
