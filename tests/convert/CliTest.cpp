@@ -199,6 +199,42 @@ TEST_F(Cli, SetupProblemsEndWithOneLineAndStatusTwo)
     EXPECT_TRUE(outputEmpty());
 }
 
+// A LibAV folder whose SDL library lacks functions the engine calls ends the start-up with the
+// loader's reason, before any file is read: not in the middle of a run, and not with a crash
+// when the player first plays.
+TEST_F(Cli, ALibAVFolderLackingAFunctionOfTheEngineIsRefusedAtStart)
+{
+    const std::string folder = dir.path().toStdString() + "/program";
+    fs::create_directories(folder + "/LibAV");
+    fs::copy_file(ztest::programDir() + "/zandoval-cli", folder + "/zandoval-cli");
+    fs::copy_file(ztest::programDir() + "/format.dat", folder + "/format.dat");
+    for (const auto& e : fs::directory_iterator(ztest::programDir() + "/LibAV"))
+        fs::copy_file(e.path(), folder + "/LibAV/" + e.path().filename().string());
+    fs::copy_file(ZANDOVAL_SDL_STANDIN, folder + "/LibAV/libSDL2-2.0.so.0");
+
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "conversion");
+        QStringList args{"--settings", dir.path(), "--profile", "MP3 Audio (*.mp3)", "--output", q(outDir)};
+        if (dryRun)
+            args << "--dry-run";
+        QProcess p;
+        p.start(q(folder + "/zandoval-cli"), args << q(clip));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_EQ(err.rfind("zandoval-cli: cannot load the media libraries from " + folder + "/LibAV: The media engine " +
+                                folder + "/LibAV/",
+                            0),
+                  0u)
+            << err;
+        EXPECT_NE(err.find("undefined symbol: SDL_"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_TRUE(outputEmpty());
+    }
+}
+
 TEST_F(Cli, AnUnwritableOutputFolderIsRefused)
 {
     const std::string locked = outDir + "/locked";
