@@ -125,6 +125,10 @@ public:
         struct stat st {};
         const std::string folder = fileName.substr(0, fileName.find_last_of('/') + 1);
         std::string journal;
+        // Only the task that runs first keeps the encoders its check opened, for its run to
+        // take: a waiting task would hold an open encoder's buffers for nothing.
+        if (taskIndex != 0)
+            plan->DropOpenedEncoders();
         if (error.empty()) {
             journal = PlaceholderJournal(folder, id_);
             std::lock_guard lock(mutex_);
@@ -347,6 +351,14 @@ private:
                 control.taskIndex = end.TaskIndex;
                 control.stop = &stop_;
                 control.events = events;
+                // An encoder starts its threads when it opens, and they keep the priority of the
+                // thread that opened it: under another priority than the caller's the run opens
+                // its own.
+                if (priority == TThreadPriority::Normal) {
+                    control.videoEncoder = std::move(task->plan->openedVideo);
+                    control.audioEncoder = std::move(task->plan->openedAudio);
+                }
+                task->plan->DropOpenedEncoders();
                 control.waitWhilePaused = [this] { waitWhilePaused(); };
                 control.elapsed = [this, started] {
                     std::lock_guard lock(pauseMutex_);
