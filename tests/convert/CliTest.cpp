@@ -199,9 +199,8 @@ TEST_F(Cli, SetupProblemsEndWithOneLineAndStatusTwo)
     EXPECT_TRUE(outputEmpty());
 }
 
-// A LibAV folder whose SDL library lacks functions the engine calls ends the start-up with the
-// loader's reason, before any file is read: not in the middle of a run, and not with a crash
-// when the player first plays.
+// A LibAV folder whose libtiff lacks functions the engine calls ends the start-up with the
+// loader's reason, before any file is read: not with a crash when a snapshot is first saved.
 TEST_F(Cli, ALibAVFolderLackingAFunctionOfTheEngineIsRefusedAtStart)
 {
     const std::string folder = dir.path().toStdString() + "/program";
@@ -210,7 +209,7 @@ TEST_F(Cli, ALibAVFolderLackingAFunctionOfTheEngineIsRefusedAtStart)
     fs::copy_file(ztest::programDir() + "/format.dat", folder + "/format.dat");
     for (const auto& e : fs::directory_iterator(ztest::programDir() + "/LibAV"))
         fs::copy_file(e.path(), folder + "/LibAV/" + e.path().filename().string());
-    fs::copy_file(ZANDOVAL_SDL_STANDIN, folder + "/LibAV/libSDL2-2.0.so.0");
+    fs::copy_file(ZANDOVAL_TIFF_STANDIN, folder + "/LibAV/libtiff.so.6");
 
     for (const bool dryRun : {true, false}) {
         SCOPED_TRACE(dryRun ? "dry run" : "conversion");
@@ -228,7 +227,7 @@ TEST_F(Cli, ALibAVFolderLackingAFunctionOfTheEngineIsRefusedAtStart)
                             0),
                   0u)
             << err;
-        EXPECT_NE(err.find("undefined symbol: SDL_"), std::string::npos) << err;
+        EXPECT_NE(err.find("undefined symbol: TIFF"), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
         EXPECT_TRUE(outputEmpty());
