@@ -235,8 +235,14 @@ public:
         error_.clear();
         next_ = 0;
         busy_ = 0;
-        residentAtStart_ = ReadMemoryFigures().ResidentBytes;
         const size_t count = std::min<size_t>(std::max(workers, 1), tasks_.size());
+        // Side by side, the memory guard counts what tasks add from here on: an encoder the first
+        // task's check left open would go uncounted, so that task opens its own.
+        if (count > 1)
+            for (auto& t : tasks_)
+                if (t->plan)
+                    t->plan->DropOpenedEncoders();
+        residentAtStart_ = ReadMemoryFigures().ResidentBytes;
         live_ = count;
         std::lock_guard join(joinMutex_);
         for (size_t i = 0; i < count; ++i)
