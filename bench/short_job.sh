@@ -19,16 +19,8 @@ build=${1:-"$here/build"}
 runs=${2:-21}
 profile="MP3 Audio (*.mp3)"
 
-[ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)" >&2; exit 1; }
-cmake --build "$build" --target zandoval-cli -j2 >/dev/null
-cli="$build/Zandoval/zandoval-cli"
-
-out="$here/bench/out"
-mkdir -p "$out"
-settings=$(mktemp -d)   # an empty settings folder: built-in profiles only
-work=$(mktemp -d)
-trap 'rm -rf "$settings" "$work"' EXIT
 . "$here/bench/lib.sh"
+cli_bench_setup "$build"
 
 src="$out/sine-440hz-4s-44100-stereo.flac"
 if [ ! -f "$src" ]; then
