@@ -28,6 +28,8 @@ const char* const kCliUsageText =
     "  --merge[=NAME]           join all FILEs, in the order given, into one output named\n"
     "                           NAME (default \"Merged Item 1\"): each is converted with the\n"
     "                           profile into a temporary piece, then the pieces are joined\n"
+    "  --jobs N                 convert up to N files at once (0: one per processor core;\n"
+    "                           default 1); outputs are still printed in the order given\n"
     "  --settings DIR           the folder of User.ini and Setup.ini\n"
     "  --dry-run                print each job's input and output options, convert nothing\n"
     "  --help                   show this text\n"
@@ -188,6 +190,13 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             if (!value(v) || v.empty())
                 return "--output needs a folder";
             o.output = v;
+        } else if (a == "--jobs" || a == "-j") {
+            if (!value(v))
+                return "--jobs needs a number of files to convert at once";
+            const auto n = wholeNumber<int>(v);
+            if (!n || *n < 0 || *n > 1024)
+                return "--jobs needs a whole number from 0 (one per processor core) to 1024, not \"" + v + "\"";
+            o.jobs = *n;
         } else if (a == "--settings") {
             if (!value(v) || v.empty())
                 return "--settings needs a folder";

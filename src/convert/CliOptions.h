@@ -17,6 +17,7 @@ struct CliOptions {
     std::string profile;                      // name or index; empty: the program's current one
     std::optional<std::string> output;        // output folder
     std::optional<std::string> settings;      // folder of User.ini and Setup.ini
+    int jobs = 1;                             // files converted at once; 0: one per core
     std::optional<std::array<int32_t, 2>> size;  // width, height
     std::optional<int64_t> videoBitrate;      // bits per second
     std::optional<int64_t> audioBitrate;

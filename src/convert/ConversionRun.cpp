@@ -6,7 +6,11 @@
 #include "media/FFmpegVCL.h"
 #include "tasks/TaskModel.h"
 
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include <filesystem>
 #include <system_error>
@@ -111,6 +115,58 @@ void ConversionRun::SetPriority(int preferenceIndex)
                                     : TThreadPriority::Normal;
 }
 
+void ConversionRun::SetSimultaneous(int count)
+{
+    simultaneous_ = std::max(count, 1);
+}
+
+int ConversionRun::SimultaneousFor(int requested)
+{
+    return requested > 0 ? requested : std::max(QThread::idealThreadCount(), 1);
+}
+
+void ConversionRun::takeSlots()
+{
+    slots_.assign(static_cast<size_t>(std::max(converter_.TaskCount(), 0)), JobSlot{});
+    for (size_t i = 0; i < slots_.size(); ++i)
+        slots_[i].Length = converter_.TaskLength(static_cast<int>(i));
+    latest_ = -1;
+}
+
+double ConversionRun::WorkDone() const
+{
+    if (slots_.empty())
+        return 0;
+    int64_t length = 0, done = 0;
+    double shares = 0;  // jobs of unknown length count by their percentage
+    int unknown = 0;
+    for (const JobSlot& j : slots_) {
+        if (j.Length > 0) {
+            length += j.Length;
+            done += j.Ended ? j.Length : std::min(j.Done, j.Length);
+        } else {
+            ++unknown;
+            shares += j.Ended ? 1.0 : j.Percent / 100.0;
+        }
+    }
+    const double known = length > 0 ? static_cast<double>(done) / static_cast<double>(length) : 0;
+    if (unknown == 0)
+        return known;
+    const double known_jobs = static_cast<double>(slots_.size() - static_cast<size_t>(unknown));
+    return (known * known_jobs + shares) / static_cast<double>(slots_.size());
+}
+
+int ConversionRun::totalPercentNow() const
+{
+    // Each job weighs the same: jobs over count whole, jobs converting by their percentage.
+    if (slots_.empty())
+        return 0;
+    double sum = 0;
+    for (const JobSlot& j : slots_)
+        sum += j.Ended ? 100 : j.Percent;
+    return std::clamp(static_cast<int>(std::lround(sum / static_cast<double>(slots_.size()))), 0, 100);
+}
+
 bool ConversionRun::Begin()
 {
     // The hook reads this copy of the rows on the conversion thread, never the live list.
@@ -119,7 +175,8 @@ bool ConversionRun::Begin()
     state_.joinFailed = false;
     converter_.Tag = 1;
     hook_.SetActive(true);
-    if (!converter_.StartTask(1))
+    takeSlots();
+    if (!converter_.StartTask(simultaneous_))
         return false;
     emit started();
     return true;
@@ -228,12 +285,30 @@ void ConversionRun::Progress(const TProgressInfo& info)
             tasks_.RowChanged(row);
         }
     }
-    emit jobLine(QString::fromStdString(JobLine(i, n, converter_.GetOutputOptions(i).FileName)));
+    const QString line = QString::fromStdString(JobLine(i, n, converter_.GetOutputOptions(i).FileName));
     const int p = TaskPercent(info.CurrentDuration, info.TotalDuration);
+    if (i >= 0 && static_cast<size_t>(i) < slots_.size()) {
+        JobSlot& job = slots_[static_cast<size_t>(i)];
+        if (!job.Started) {
+            job.Started = true;
+            latest_ = i;
+            emit taskStarted(i, line);
+        }
+        if (job.Length <= 0 && info.TotalDuration > 0)
+            job.Length = info.TotalDuration;
+        job.Done = info.CurrentDuration;
+        if (p >= 0)
+            job.Percent = p;
+        emit taskProgress(i, p);
+    }
+    // The job line and the task gauge follow the job that started last.
+    if (i != latest_ && latest_ >= 0)
+        return;
+    emit jobLine(line);
     if (p < 0)
         return;  // no total duration: nothing to measure against
     emit taskPercent(p);
-    emit totalPercent(TotalPercent(p, i, n));
+    emit totalPercent(slots_.empty() ? TotalPercent(p, i, n) : totalPercentNow());
 }
 
 void ConversionRun::Terminate(const TTerminateInfo& info)
@@ -241,6 +316,8 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
     if (converter_.Tag == 0)
         return;
     if (info.TaskIndex >= 0) {
+        if (static_cast<size_t>(info.TaskIndex) < slots_.size())
+            slots_[static_cast<size_t>(info.TaskIndex)].Ended = true;
         const QString output = QString::fromStdString(converter_.GetOutputOptions(info.TaskIndex).FileName);
         if (info.Finished) {
             if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
@@ -262,6 +339,7 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
                 markRow(info.TaskIndex, RowOutcome::Result::Failed);
             emit taskFailed(info.TaskIndex, output, QString::fromStdString(info.ErrorText));
         }
+        emit taskEnded(info.TaskIndex);
         return;
     }
     if (!book_.MergeTemp.empty() && !book_.FinalPass) {
@@ -291,7 +369,7 @@ void ConversionRun::finish(bool complete)
 
 void ConversionRun::PreviewBitmap(const TPreviewInfo& info)
 {
-    if (converter_.Tag == 0)
+    if (converter_.Tag == 0 || (latest_ >= 0 && info.TaskIndex != latest_))
         return;
     emit previewPicture(info);
 }
@@ -301,8 +379,12 @@ void ConversionRun::CustomHook(TFFmpegVCL* sender, THookInfo& info)
     // Conversion thread. The rows are the copy taken when the run started.
     if (!hook_.Active() || !info.Bitmap)
         return;
-    if (TTree* row = hook_.EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag))
-        ApplyEffects(*info.Bitmap, *row);
+    // The effects may write their region into the record they get: each frame works on its own
+    // copy, since the pieces of a merge row may convert at once on other threads.
+    if (const TTree* row = hook_.EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag)) {
+        TTree own = *row;
+        ApplyEffects(*info.Bitmap, own);
+    }
 }
 
 void ConversionRun::JoinStep()
@@ -340,7 +422,8 @@ void ConversionRun::JoinStep()
     }
     converter_.SetPreviewBitmap(false);
     emit joinStarted();
+    takeSlots();
     // Nothing to join, or a join that cannot start, is no finished batch.
-    if (converter_.TaskCount() == 0 || !converter_.StartTask(1))
+    if (converter_.TaskCount() == 0 || !converter_.StartTask(simultaneous_))
         finish(false);
 }

@@ -63,6 +63,12 @@ public:
     // The component's priority from the preference's index ("Idle" .. "Highest"; others give
     // "Normal").
     void SetPriority(int preferenceIndex);
+    // How many jobs convert at once (at least 1; 1 unless set). Jobs start in list order; a
+    // merge row's pieces may convert side by side and its join waits for all of them.
+    void SetSimultaneous(int count);
+    int Simultaneous() const { return simultaneous_; }
+    // The count a request gives: 0 or less means one per processor core.
+    static int SimultaneousFor(int requested);
     // Sets the run flag and starts the component's jobs; false (and runFinished will not come)
     // when the component refuses.
     bool Begin();
@@ -79,6 +85,12 @@ public:
     // Whether the job being converted belongs to the join pass.
     bool JoinPass() const { return book_.FinalPass && !state_.stopped; }
     void SetPreview(bool on);
+    // The share of the pass's work done, 0..1: each job weighs what it converts (its length of
+    // media); finished jobs count whole.
+    double WorkDone() const;
+    // The job that started last (the one the job line, the task gauge and the preview follow);
+    // -1 before the first.
+    int LatestTask() const { return latest_; }
 
     // ---- Afterwards ----
     // The run is over for its listeners (the progress dialog closed): no join starts any more,
@@ -114,16 +126,21 @@ signals:
     void pauseChanged(bool paused);
     // The component's progress of the job being converted, as it reported it.
     void jobProgress(const TProgressInfo& info);
-    // "Current Clip [i/n]: output" for the job being converted.
+    // "Current Clip [i/n]: output" for the job that started last.
     void jobLine(const QString& line);
-    // Percentages of the job being converted and of the whole run.
+    // Percentages of the job that started last and of the whole run.
     void taskPercent(int percent);
     void totalPercent(int percent);
+    // Each job's own start, progress (-1: unknown) and end (converted, failed or stopped), for
+    // a listener that shows every job converting at once.
+    void taskStarted(int taskIndex, const QString& line);
+    void taskProgress(int taskIndex, int percent);
+    void taskEnded(int taskIndex);
     // A job converted to its end (its row's state already changed).
     void taskFinished(int taskIndex, const QString& output);
     // A job failed; its partial output is gone.
     void taskFailed(int taskIndex, const QString& output, const QString& reason);
-    // A picture of the job being converted, for a preview.
+    // A picture of the job that started last, for a preview.
     void previewPicture(const TPreviewInfo& info);
     // The first pass of the merge rows is over; the join follows.
     void joinPending();
@@ -137,8 +154,7 @@ signals:
     void runFinished(const TRunCounts& counts);
 
 private:
-    // What the run knows of one row it converts. The run converts one job at a time; jobs that
-    // run side by side would each keep their own entry here.
+    // What the run knows of one row it converts.
     struct RowOutcome {
         int32_t RowID = -1;
         enum class Result { Pending, Converted, Failed } Outcome = Result::Pending;
@@ -150,7 +166,19 @@ private:
         std::vector<RowOutcome> rows;
     };
 
+    // What the run knows of one component job of the pass.
+    struct JobSlot {
+        int64_t Length = 0;  // microseconds of media it converts; 0 unknown
+        int64_t Done = 0;
+        int Percent = 0;
+        bool Started = false;
+        bool Ended = false;
+    };
+
     RowOutcome* outcomeOf(int32_t rowId);
+    // A new pass: a slot per component job.
+    void takeSlots();
+    int totalPercentNow() const;
     void markRow(int taskIndex, RowOutcome::Result result);
     // The run is over: run flag 0, counts reported. `complete`: it went to its planned end.
     void finish(bool complete);
@@ -161,6 +189,9 @@ private:
     TJobBook book_;
     THookRows hook_;
     RunState state_;
+    std::vector<JobSlot> slots_;
+    int latest_ = -1;
+    int simultaneous_ = 1;
     QTimer* joinTimer_ = nullptr;
 };
 

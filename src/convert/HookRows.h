@@ -10,8 +10,8 @@ class TaskModel;
 
 // What the frame hook reads on the conversion thread: a copy of the task list's records taken
 // on the user-interface thread just before a run starts. The hook then never touches the live
-// list, whatever the main window does meanwhile; the effects may write their region back into
-// the copy (they work on the copy, frame after frame).
+// list, whatever the main window does meanwhile. Several conversion threads may read it at
+// once; nothing writes it during a run.
 class THookRows {
 public:
     // Copies every row's record, in list order (all levels). Only while no run is active.

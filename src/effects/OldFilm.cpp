@@ -4,12 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 #include "effects/Effects.h"
 #include "effects/Random.h"
 
 TOLDLineList OldFilmLines;
 TTextureSource* OldFilmTexture = nullptr;
+
+namespace {
+// Conversions that run side by side share the scratch lines.
+std::mutex OldFilmLinesMutex;
+}  // namespace
 
 TOLDLine::TOLDLine(int32_t x, int32_t life, double speed, uint32_t color)
     : Done(false), Life(life), X(x), Speed(speed), Color(color)
@@ -47,6 +53,7 @@ std::unique_ptr<TOLDLine> NewOldFilmLine(int32_t width)
 
 void ResetOldFilmLines(int32_t level, int32_t width)
 {
+    std::lock_guard lock(OldFilmLinesMutex);
     OldFilmLines.clear();
     const int32_t count = level / 5 + 1;
     for (int32_t i = 0; i < count; ++i)
@@ -103,6 +110,7 @@ void OldFilmPreStep(TFastDIB& picture)
     clean = picture;
 
     // Draw every line present now once; replace the retired ones at the end of the list.
+    std::unique_lock lines(OldFilmLinesMutex);
     const size_t present = OldFilmLines.size();
     for (size_t i = 0; i < present; ++i)
         OldFilmLines[i]->Draw(picture);
@@ -115,6 +123,7 @@ void OldFilmPreStep(TFastDIB& picture)
     }
     for (size_t i = 0; i < retired; ++i)
         OldFilmLines.push_back(NewOldFilmLine(w));
+    lines.unlock();
 
     // Break the lines up: W x H bytes of the stored data (padding included) taken back from
     // the unscratched copy, each at a position drawn after a fresh reseed.

@@ -11,8 +11,9 @@ namespace Rand {
 inline constexpr uint32_t Multiplier = 0x08088405u;
 inline constexpr uint32_t Increment = 1u;
 
-// The generator's state. One instance for the whole program.
-inline uint32_t State = 0;
+// The generator's state, one for each thread: conversions that run side by side and the
+// preview never step each other's sequence.
+inline thread_local uint32_t State = 0;
 
 inline uint32_t Step(uint32_t seed) { return seed * Multiplier + Increment; }
 

@@ -18,7 +18,7 @@
 namespace zengine {
 
 // Raised whenever the interface below changes; the loader refuses an engine of another version.
-constexpr int kApiVersion = 6;
+constexpr int kApiVersion = 7;
 
 // Major versions of the FFmpeg libraries.
 struct LibraryVersions {
@@ -63,8 +63,8 @@ protected:
     ~IConverterEvents() = default;
 };
 
-// Conversion tasks (inputs, one output) and the one thread that runs them in order.
-// Thread-safe; the events object must outlive the runs.
+// Conversion tasks (inputs, one output) and the worker threads that run them, started in
+// task order. Thread-safe; the events object must outlive the runs.
 class IConverter {
 public:
     virtual ~IConverter() = default;  // stops a run and waits for it
@@ -76,8 +76,14 @@ public:
     virtual bool ClearTasks() = 0;
     virtual int TaskCount() const = 0;
     virtual bool GetOutputOptions(int taskIndex, TOutputOptions& options) const = 0;
+    // Microseconds of output the task will write (its inputs after seeking, joining and the
+    // clip); 0 when unknown or no output is set.
+    virtual int64_t TaskLength(int taskIndex) const = 0;
     virtual std::string LastError() const = 0;
-    virtual bool Start(TThreadPriority priority) = 0;
+    // Starts up to `workers` threads (at least one), each taking the next task not yet taken
+    // in task order, so that at most `workers` tasks convert at once. A thread does not take
+    // another task while others convert and the machine's available memory is short.
+    virtual bool Start(TThreadPriority priority, int workers) = 0;
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual void Stop() = 0;  // asks the thread to end; does not wait

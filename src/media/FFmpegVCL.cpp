@@ -114,11 +114,16 @@ std::string TFFmpegVCL::LastError() const
     return error_;
 }
 
-bool TFFmpegVCL::StartTask(int /*threads*/)
+bool TFFmpegVCL::StartTask(int threads)
 {
     if (!ensureConverter())
         return false;
-    return converter_->Start(ThreadPriority);
+    return converter_->Start(ThreadPriority, threads);
+}
+
+int64_t TFFmpegVCL::TaskLength(int taskIndex) const
+{
+    return converter_ ? converter_->TaskLength(taskIndex) : 0;
 }
 
 void TFFmpegVCL::PauseTasks()

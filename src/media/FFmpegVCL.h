@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <variant>
 
@@ -46,12 +47,46 @@ private:
     Function f_;
 };
 
+// The same for a handler that several threads call at once (the frame hook of tasks that
+// convert side by side): calls do not wait for each other, assignment waits for every call in
+// progress. A handler must not replace itself.
+template <typename... Args>
+class TConcurrentEventHandler {
+public:
+    using Function = std::function<void(Args...)>;
+    TConcurrentEventHandler& operator=(Function f)
+    {
+        std::unique_lock lock(mutex_);
+        f_ = std::move(f);
+        return *this;
+    }
+    TConcurrentEventHandler& operator=(std::nullptr_t) { return *this = Function(); }
+    explicit operator bool() const
+    {
+        std::shared_lock lock(mutex_);
+        return static_cast<bool>(f_);
+    }
+    bool operator()(Args... args) const
+    {
+        std::shared_lock lock(mutex_);
+        if (!f_)
+            return false;
+        f_(std::forward<Args>(args)...);
+        return true;
+    }
+
+private:
+    mutable std::shared_mutex mutex_;
+    Function f_;
+};
+
 // The conversion component: a list of tasks, each with one or more inputs and one output,
-// converted one after another on one worker thread with the FFmpeg libraries.
+// converted with the FFmpeg libraries on worker threads, one task at a time unless StartTask
+// asks for more.
 //
 // Events: OnProgress, OnTerminate and OnPreviewBitmap are delivered on the thread that created
 // the component (through its Qt event loop; a QCoreApplication is enough), in the order they
-// happened. OnCustomHook is called on the worker thread, synchronously, for every decoded
+// happened. OnCustomHook is called on the worker threads, synchronously, for every decoded
 // video frame of an output whose CustomHook option is set.
 //
 // Task indexes count from 0 in the order AddTask returned them; RemoveTask shifts later ones.
@@ -94,10 +129,13 @@ public:
     // note about ignored options after a success.
     std::string LastError() const;
 
-    // Starts converting all tasks one after another on one worker thread at ThreadPriority.
-    // `threads` is kept for callers that pass 1; the tasks always run on one thread (encoders
-    // and decoders use all cores themselves). False when already running or nothing to do.
+    // Starts converting the tasks at ThreadPriority, up to `threads` at once (each on a worker
+    // of its own), started in task order; with 1 they convert one after another. A worker does
+    // not start another task while others convert and the machine's memory is short. False
+    // when already running or nothing to do.
     bool StartTask(int threads = 1);
+    // Microseconds of output the task will write; 0 when unknown.
+    int64_t TaskLength(int taskIndex) const;
     void PauseTasks();
     void ResumeTasks();
     // Stops the run and waits for the worker: the running task's output is closed properly
@@ -117,7 +155,7 @@ public:
     TEventHandler<TFFmpegVCL*, const TProgressInfo&> OnProgress;
     TEventHandler<TFFmpegVCL*, const TTerminateInfo&> OnTerminate;
     TEventHandler<TFFmpegVCL*, const TPreviewInfo&> OnPreviewBitmap;
-    TEventHandler<TFFmpegVCL*, THookInfo&> OnCustomHook;  // worker thread
+    TConcurrentEventHandler<TFFmpegVCL*, THookInfo&> OnCustomHook;  // worker threads
 
     // Delivers the events queued so far on the calling (component's) thread now.
     void ProcessPendingEvents();

@@ -337,15 +337,21 @@ struct Pass {
     bool firstPassComplete() const { return firstPassDone == firstPassJobs; }
 };
 
-// Runs the jobs in the component, one after another, until all ended or Ctrl+C stopped them;
-// with merge pieces the join follows. Outputs of the printed pass are written to stdout as
-// they finish. A finished output that lacks what its job makes is removed and does not count.
+// Runs the jobs in the component (as many at once as the run allows) until all ended or Ctrl+C
+// stopped them; with merge pieces the join follows. Outputs of the printed pass are written to
+// stdout as they finish, in the order of the jobs: one that finishes early waits for the jobs
+// before it to end. A finished output that lacks what its job makes is removed and does not
+// count.
 Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool printPieces)
 {
     Pass pass;
     pass.firstPassJobs = run.JobCount();
     const int count = pass.firstPassJobs;
     std::vector<int> shown(static_cast<size_t>(count), -1);
+    // The printed pass's outputs by job, and whether each job ended; names go out in job order.
+    std::vector<std::string> names(static_cast<size_t>(count));
+    std::vector<bool> ended(static_cast<size_t>(count), false);
+    size_t nextName = 0;
     bool& interrupted = pass.interrupted;
     QEventLoop loop;
     QObject context;  // the connections below go with this pass
@@ -354,6 +360,9 @@ Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool
         pass.joined = true;
         pass.joinJobs = run.JobCount();
         shown.assign(static_cast<size_t>(pass.joinJobs), -1);
+        names.assign(static_cast<size_t>(pass.joinJobs), {});
+        ended.assign(static_cast<size_t>(pass.joinJobs), false);
+        nextName = 0;
     });
     QObject::connect(&run, &ConversionRun::joinFailed, &context, [&](const QString& reason) {
         pass.joinRefused = true;
@@ -383,14 +392,23 @@ Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool
             return;
         }
         ++(pass.joined ? pass.joinDone : pass.firstPassDone);
-        if (!printed())
+        if (printed() && static_cast<size_t>(index) < names.size())
+            names[static_cast<size_t>(index)] = name;
+    });
+    QObject::connect(&run, &ConversionRun::taskEnded, &context, [&](int index) {
+        if (!printed() || static_cast<size_t>(index) >= ended.size())
             return;
-        std::printf("%s\n", name.c_str());
-        if (std::fflush(stdout) != 0 && !interrupted) {
-            // Nobody reads the names any more: stop as after Ctrl+C.
-            interrupted = true;
-            say("the output was closed; stopping");
-            run.Stop();
+        ended[static_cast<size_t>(index)] = true;
+        for (; nextName < ended.size() && ended[nextName]; ++nextName) {
+            if (names[nextName].empty())
+                continue;
+            std::printf("%s\n", names[nextName].c_str());
+            if (std::fflush(stdout) != 0 && !interrupted) {
+                // Nobody reads the names any more: stop as after Ctrl+C.
+                interrupted = true;
+                say("the output was closed; stopping");
+                run.Stop();
+            }
         }
     });
     QObject::connect(&run, &ConversionRun::taskFailed, &context,
@@ -527,6 +545,7 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
     std::string refusal;  // made before the run, so that it outlives the run's listeners
     ConversionRun run(model, ffvcl, id);
     run.SetJoinRetry(kJoinRetryMs);
+    run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
     QObject::connect(&run, &ConversionRun::jobRefused,
                      [&refusal](const QString&, int, const QString& reason) { refusal = reason.toStdString(); });
     if (run.AddJobs(settings).Refused) {
@@ -709,6 +728,7 @@ int RunCli(const std::vector<std::string>& args)
     // The rows whose jobs were refused, in list order (the run reports them in that order).
     std::vector<std::string> refused;
     ConversionRun run(model, ffvcl, id);
+    run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
     QObject::connect(&run, &ConversionRun::jobRefused,
                      [&](const QString& file, int result, const QString& reason) {
                          refused.push_back(file.toStdString());

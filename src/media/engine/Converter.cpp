@@ -1,5 +1,6 @@
 #include "media/engine/Converter.h"
 
+#include "media/MemoryGuard.h"
 #include "media/engine/Common.h"
 #include "media/engine/Plan.h"
 #include "media/engine/Transcode.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace zengine {
 namespace {
@@ -197,13 +199,22 @@ public:
         return true;
     }
 
+    int64_t TaskLength(int taskIndex) const override
+    {
+        std::lock_guard lock(mutex_);
+        if (taskIndex < 0 || taskIndex >= static_cast<int>(tasks_.size()) || !tasks_[taskIndex]->plan)
+            return 0;
+        const Task& task = *tasks_[taskIndex];
+        return ExpectedLength(task.inputList(), *task.plan);
+    }
+
     std::string LastError() const override
     {
         std::lock_guard lock(mutex_);
         return error_;
     }
 
-    bool Start(TThreadPriority priority) override
+    bool Start(TThreadPriority priority, int workers) override
     {
         if (refuseWhileRunning())
             return false;
@@ -215,9 +226,17 @@ public:
         }
         stop_ = false;
         paused_ = false;
+        pausedFor_ = {};
         running_ = true;
         error_.clear();
-        worker_ = std::thread([this, priority] { work(priority); });
+        next_ = 0;
+        busy_ = 0;
+        residentAtStart_ = ReadMemoryFigures().ResidentBytes;
+        const size_t count = std::min<size_t>(std::max(workers, 1), tasks_.size());
+        live_ = count;
+        std::lock_guard join(joinMutex_);
+        for (size_t i = 0; i < count; ++i)
+            workers_.emplace_back([this, priority] { work(priority); });
         return true;
     }
 
@@ -246,13 +265,16 @@ public:
     {
         stop_ = true;
         Resume();
+        taskEnded_.notify_all();  // a worker held back for memory ends too
     }
 
     void Wait() override
     {
         std::lock_guard lock(joinMutex_);
-        if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
-            worker_.join();
+        for (std::thread& worker : workers_)
+            if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
+                worker.join();
+        std::erase_if(workers_, [](const std::thread& w) { return !w.joinable(); });
     }
 
     bool Running() const override { return running_; }
@@ -313,46 +335,72 @@ private:
         pauseCv_.wait(lock, [this] { return !paused_ || stop_; });
     }
 
+    // Microseconds the run has been paused so far, the pause in progress included.
+    std::chrono::steady_clock::duration pausedSoFar()
+    {
+        std::lock_guard lock(pauseMutex_);
+        auto span = pausedFor_;
+        if (paused_)
+            span += std::chrono::steady_clock::now() - pausedAt_;
+        return span;
+    }
+
+    // The next task to convert, in task order, or null when none is left or the run stops.
+    // While other tasks convert, a task waits here until memory allows one more.
+    Task* takeTask(int32_t& index)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (stop_)
+                return nullptr;
+            while (next_ < tasks_.size() && tasks_[next_]->ran)
+                ++next_;  // converted by an earlier run
+            if (next_ >= tasks_.size())
+                return nullptr;
+            if (busy_ == 0 || memoryAllowsAnother())
+                break;
+            // Memory frees as tasks end (or as other programs give it back).
+            taskEnded_.wait_for(lock, std::chrono::milliseconds(250));
+        }
+        index = static_cast<int32_t>(next_);
+        Task* task = tasks_[next_++].get();
+        task->ran = true;
+        ++busy_;
+        return task;
+    }
+
+    bool memoryAllowsAnother() const
+    {
+        const TMemoryFigures m = ReadMemoryFigures();
+        const uint64_t grown = m.ResidentBytes > residentAtStart_ ? m.ResidentBytes - residentAtStart_ : 0;
+        return MayStartAnotherTask(m.AvailableBytes, m.TotalBytes, busy_ > 0 ? grown / busy_ : 0);
+    }
+
     void work(TThreadPriority priority)
     {
         ApplyPriority(priority);
         IConverterEvents* events;
-        size_t count;
         {
             std::lock_guard lock(mutex_);
             events = events_;
-            count = tasks_.size();
         }
-        for (size_t i = 0; i < count && !stop_; ++i) {
-            Task* task;
-            {
-                std::lock_guard lock(mutex_);
-                task = tasks_[i].get();
-            }
-            if (task->ran)
-                continue;  // converted by an earlier run
-            task->ran = true;
+        int32_t index = -1;
+        while (Task* task = takeTask(index)) {
             TTerminateInfo end;
-            end.TaskIndex = static_cast<int32_t>(i);
+            end.TaskIndex = index;
             if (!task->plan) {
                 end.Exception = true;
                 end.ErrorText = "No output file was set for this task.";
             } else {
                 const auto started = std::chrono::steady_clock::now();
-                {
-                    std::lock_guard lock(pauseMutex_);
-                    pausedFor_ = {};
-                }
+                const auto pausedBefore = pausedSoFar();
                 RunControl control;
                 control.taskIndex = end.TaskIndex;
                 control.stop = &stop_;
                 control.events = events;
                 control.waitWhilePaused = [this] { waitWhilePaused(); };
-                control.elapsed = [this, started] {
-                    std::lock_guard lock(pauseMutex_);
-                    auto span = std::chrono::steady_clock::now() - started - pausedFor_;
-                    if (paused_)
-                        span -= std::chrono::steady_clock::now() - pausedAt_;
+                control.elapsed = [this, started, pausedBefore] {
+                    const auto span = std::chrono::steady_clock::now() - started - (pausedSoFar() - pausedBefore);
                     return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
                 };
                 const RunResult result = RunTask(task->inputList(), *task->plan, control);
@@ -366,7 +414,15 @@ private:
             }
             if (events)
                 events->Terminate(end);
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            taskEnded_.notify_all();
         }
+        // The last worker to end tells the end of the run, after every task's own end.
+        if (--live_ > 0)
+            return;
         TTerminateInfo over;
         over.TaskIndex = -1;
         running_ = false;
@@ -382,8 +438,13 @@ private:
     IConverterEvents* events_ = nullptr;
 
     std::mutex joinMutex_;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
     std::atomic<bool> running_{false}, stop_{false};
+    std::atomic<size_t> live_{0};      // workers not yet ended
+    size_t next_ = 0;                  // the next task to take (under mutex_)
+    size_t busy_ = 0;                  // tasks converting now (under mutex_)
+    std::condition_variable taskEnded_;
+    uint64_t residentAtStart_ = 0;
 
     std::mutex pauseMutex_;
     std::condition_variable pauseCv_;

@@ -477,6 +477,23 @@ bool EvenFrame(OutputPlan& plan)
 
 }  // namespace
 
+int64_t ExpectedLength(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan)
+{
+    int64_t total = 0;
+    const size_t count = plan.join ? inputs.size() : std::min<size_t>(inputs.size(), 1);
+    for (size_t i = 0; i < count; ++i) {
+        const InputFacts& in = *inputs[i];
+        if (in.duration <= 0)
+            return plan.length >= 0 ? plan.length : 0;
+        const int64_t ss = in.options.TimeStart != kNoTime && in.options.TimeStart > 0 ? in.options.TimeStart : 0;
+        total += std::max<int64_t>(0, in.duration - ss);
+    }
+    total = std::max<int64_t>(0, total - plan.start);
+    if (plan.length >= 0)
+        total = std::min(total, plan.length);
+    return total;
+}
+
 std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::string& fileName,
                       const TOutputOptions& options, OutputPlan& plan)
 {

@@ -131,6 +131,10 @@ struct OutputPlan {
 std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::string& fileName,
                       const TOutputOptions& options, OutputPlan& plan);
 
+// Microseconds of output the plan will write from its inputs (after seeking, joining and the
+// clip); the plan's length when an input's duration is unknown (0 when that is unknown too).
+int64_t ExpectedLength(const std::vector<const InputFacts*>& inputs, const OutputPlan& plan);
+
 // Encoders configured from a plan (not opened). The video one needs the input's pixel format
 // only to choose among the encoder's formats (already done in the plan).
 CodecContextPtr MakeVideoEncoder(const OutputPlan& plan);

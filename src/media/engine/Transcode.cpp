@@ -1166,22 +1166,7 @@ private:
 
     // ---- progress ----------------------------------------------------------------------
 
-    int64_t expectedLength() const
-    {
-        int64_t total = 0;
-        const size_t count = plan_.join ? inputs_.size() : 1;
-        for (size_t i = 0; i < count; ++i) {
-            const InputFacts& in = *inputs_[i];
-            if (in.duration <= 0)
-                return plan_.length >= 0 ? plan_.length : 0;
-            const int64_t ss = in.options.TimeStart != kNoTime && in.options.TimeStart > 0 ? in.options.TimeStart : 0;
-            total += std::max<int64_t>(0, in.duration - ss);
-        }
-        total = std::max<int64_t>(0, total - plan_.start);
-        if (plan_.length >= 0)
-            total = std::min(total, plan_.length);
-        return total;
-    }
+    int64_t expectedLength() const { return ExpectedLength(inputs_, plan_); }
 
     void report(bool last)
     {
