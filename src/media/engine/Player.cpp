@@ -995,7 +995,9 @@ private:
                     waitControl(std::chrono::microseconds(std::min<int64_t>(diff, 20000)));
                     continue;
                 }
-                if (diff < -duration && nextDue && nextPts <= now) {
+                // The first picture after a start or a seek is always shown, however late a
+                // busy machine makes it.
+                if (lastSerial == serial && diff < -duration && nextDue && nextPts <= now) {
                     videoQueue_.Pop();  // late, and the next one is due already
                     continue;
                 }
