@@ -175,17 +175,21 @@ rounds() {
   done
 }
 
-# Folder $1 against folder $2: the same names, and what each output holds.
+# Folder $1 against folder $2 (labels $3, $4): the same names, and what each output holds;
+# prints what the outputs of $1 hold when $5 is "show".
 compare_outputs() {
-  local a b
+  local a b fa fb alike=0 n=0
   for a in "$1"/*; do
+    n=$((n + 1))
     b="$2/$(basename "$a")"
-    [ -f "$b" ] || { echo "     missing in $2: $(basename "$a")"; continue; }
-    local fa fb
-    fa=$(facts "$a"); fb=$(facts "$b")
-    if [ "$fa" = "$fb" ]; then echo "     same  $(basename "$a"): $fa"
+    fa=$(facts "$a")
+    [ "${5:-}" = show ] && echo "     $(basename "$a"): $fa"
+    if [ ! -f "$b" ]; then echo "     missing in $4: $(basename "$a")"; continue; fi
+    fb=$(facts "$b")
+    if [ "$fa" = "$fb" ]; then alike=$((alike + 1))
     else echo "     DIFFER $(basename "$a"): $3 $fa | $4 $fb"; fi
   done
+  echo "     $3 and $4: $alike of $n outputs alike (names, codecs, frame, frames, duration)$([ "$(ls "$2" | wc -l)" -eq $n ] || echo "; $4 made $(ls "$2" | wc -l) files")"
 }
 
 case_a() {
@@ -195,11 +199,13 @@ case_a() {
   rounds a j1 j2
   report "(a)" "$work/a-j1.log" jobs1 "$work/a-j2.log" jobs2 0.60 2.00
   echo "     load after: $(load)"
+  compare_outputs "$work/o-a-j2" "$work/o-a-j1" jobs2 jobs1
 }
 
 case_b() {
   mapfile -t files < <(mixed_batch)
   profile=$mp4
+  mkdir -p "$work/o-b-p2"
   "$cli" --settings "$settings" --output "$work/o-b-p2" --profile "$profile" --dry-run "${files[@]}" \
     | ffmpeg_jobs "$work/o-b-p2" >"$work/b-ffmpeg.txt"
   [ "$(wc -l <"$work/b-ffmpeg.txt")" -eq "${#files[@]}" ] || {
@@ -213,7 +219,7 @@ case_b() {
     echo "(b)  jobs2 against parallel -j2: skipped, GNU parallel is missing (apt-get install parallel)"
   fi
   echo "     load after: $(load)"
-  compare_outputs "$work/o-b-j1" "$work/o-b-j2" jobs1 jobs2
+  compare_outputs "$work/o-b-j2" "$work/o-b-j1" jobs2 jobs1 show
   if [ $have_parallel = 1 ]; then compare_outputs "$work/o-b-j2" "$work/o-b-p2" jobs2 ffmpeg; fi
 }
 
