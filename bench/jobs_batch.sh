@@ -20,9 +20,11 @@
 #
 # Spreading a library over several machines (the files and the output folder on storage every
 # machine sees under the same path; zandoval-cli installed on each):
-#   1. List the jobs first, in one process, to check the count and the output names (two
-#      sources of the same name in different folders get different names only within one
-#      process, so give such folders outputs of their own):
+#   1. List the jobs first, in one process, to check the count and the output names. Outputs
+#      never overwrite one another, across machines too (each is created exclusively), but
+#      which of two sources of the same name in different folders gets the numbered name
+#      "_(new_1)" is then a race; the dry run's names hold for one process, so give such
+#      folders output folders of their own:
 #        zandoval-cli --dry-run --profile "MP3 Audio (*.mp3)" --output /srv/out /srv/music/*.flac | grep -c '^\[job '
 #   2. GNU parallel over ssh: chunks of 50 files, one zandoval-cli per machine at a time, each
 #      converting one file per core (-S : is this machine):
@@ -250,7 +252,7 @@ case_s() {
   # The dry run lists one job per file with the name each output will get.
   mkdir -p "$work/s-out"
   local listed
-  listed=$("$cli" --settings "$settings" --output "$work/s-out" --profile "$mp3" --dry-run "${files[@]}" | grep -c '^\[job ')
+  listed=$("$cli" --settings "$settings" --output "$work/s-out" --profile "$mp3" --dry-run "${files[@]}" | grep -c '^\[job ' || true)
   [ "$listed" -eq ${#files[@]} ] || { echo "(s)  dry run: FAILED, $listed jobs for ${#files[@]} files" >&2; exit 1; }
   echo "(s)  dry run: ok, $listed jobs listed"
 
