@@ -15,6 +15,12 @@
 #   Peak memory (maximum resident size, GNU time) is printed for every side; for --jobs the
 #   target is linear growth (--jobs 2 <= 2.00x --jobs 1). For GNU parallel it is that of its
 #   largest single process, so no memory ratio is given on that line.
+#   On a shared machine the kernel gives each session an equal share of the processors
+#   (/proc/sys/kernel/sched_autogroup_enabled): while another session builds, --jobs 2 gets
+#   about one core, as --jobs 1 does, and its gain disappears (the cpu ratio stays near 1.00,
+#   the work is the same). Measured so, a ratio says nothing about --jobs; either wait for a
+#   quiet machine or give the benchmark's own session more weight for its few minutes (root):
+#        setsid bash -c 'echo -10 >/proc/self/autogroup; bench/jobs_batch.sh build 5 a b'
 #   (s) no timing: the two ways below of spreading a library over several machines, run on
 #       this machine end to end, checking that every file is converted exactly once.
 #
