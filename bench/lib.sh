@@ -1,7 +1,23 @@
-# Shared by the benchmark scripts (sourced, not run). Expects $work (a scratch folder) and
-# $out (the folder that keeps generated media between runs).
+# Shared by the benchmark scripts (sourced, not run). Expects $here (the source folder); the
+# helpers below also use $work (a scratch folder) and $out (the folder that keeps generated media
+# between runs), which cli_bench_setup makes.
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# For the scripts that time zandoval-cli: checks for GNU time, builds zandoval-cli, sets $cli and
+# makes $out (generated media kept between runs), $settings (an empty settings folder: built-in
+# profiles only) and $work (scratch); the last two are removed when the script ends.
+# Arguments: the build folder, then further targets to build with zandoval-cli.
+cli_bench_setup() {
+  [ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)" >&2; exit 1; }
+  cmake --build "$1" --target zandoval-cli "${@:2}" -j2 >/dev/null
+  cli="$1/Zandoval/zandoval-cli"
+  out="$here/bench/out"
+  mkdir -p "$out"
+  settings=$(mktemp -d)
+  work=$(mktemp -d)
+  trap 'rm -rf "$settings" "$work"' EXIT
+}
 
 # A 10 s H.264 + AAC source of the test pattern and a tone, made once into $out; prints its
 # name. Arguments: frame size (WxH), sample rate, video bit rate.

@@ -24,16 +24,8 @@ shift 2 || shift $# || true
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(a b c d fx)
 
-[ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)" >&2; exit 1; }
-cmake --build "$build" --target zandoval-cli -j2 >/dev/null
-cli="$build/Zandoval/zandoval-cli"
-
-out="$here/bench/out"
-mkdir -p "$out"
-settings=$(mktemp -d)   # an empty settings folder: built-in profiles only
-work=$(mktemp -d)
-trap 'rm -rf "$settings" "$work"' EXIT
 . "$here/bench/lib.sh"
+cli_bench_setup "$build"
 
 src=$(source_720p)
 

@@ -19,18 +19,10 @@ shift 2 || shift $# || true
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(j m)
 
-[ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)" >&2; exit 1; }
-cmake --build "$build" --target zandoval-cli zandoval_join_bench -j2 >/dev/null
-cli="$build/Zandoval/zandoval-cli"
+. "$here/bench/lib.sh"
+cli_bench_setup "$build" zandoval_join_bench
 joiner="$build/bench/zandoval_join_bench"
 profile="HD MP4 Video (H.264 720p)"
-
-out="$here/bench/out"
-mkdir -p "$out"
-settings=$(mktemp -d)
-work=$(mktemp -d)
-trap 'rm -rf "$settings" "$work"' EXIT
-. "$here/bench/lib.sh"
 
 src=$(source_720p)
 piece="$out/piece-720p-10s.mp4"

@@ -60,7 +60,11 @@ zengine::IEngine* TryOpen(const std::string& folder, std::string& error)
         return nullptr;
     }
     dlerror();
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The engine itself is linked to bind all its imports at load (-z now), so a library in the
+    // folder that lacks a function the engine calls is refused here. The libraries beneath it
+    // bind as their own builds ask, as they do in any program: RTLD_NOW would force every call
+    // site of some two hundred libraries to be looked up at once, a good part of the start-up.
+    void* handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
         error = "The media engine " + file + " cannot be loaded: " + (why ? why : "unknown error");

@@ -199,6 +199,41 @@ TEST_F(Cli, SetupProblemsEndWithOneLineAndStatusTwo)
     EXPECT_TRUE(outputEmpty());
 }
 
+// A LibAV folder whose libtiff lacks functions the engine calls ends the start-up with the
+// loader's reason, before any file is read: not with a crash when a snapshot is first saved.
+TEST_F(Cli, ALibAVFolderLackingAFunctionOfTheEngineIsRefusedAtStart)
+{
+    const std::string folder = dir.path().toStdString() + "/program";
+    fs::create_directories(folder + "/LibAV");
+    fs::copy_file(ztest::programDir() + "/zandoval-cli", folder + "/zandoval-cli");
+    fs::copy_file(ztest::programDir() + "/format.dat", folder + "/format.dat");
+    for (const auto& e : fs::directory_iterator(ztest::programDir() + "/LibAV"))
+        fs::copy_file(e.path(), folder + "/LibAV/" + e.path().filename().string());
+    fs::copy_file(ZANDOVAL_TIFF_STANDIN, folder + "/LibAV/libtiff.so.6");
+
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "conversion");
+        QStringList args{"--settings", dir.path(), "--profile", "MP3 Audio (*.mp3)", "--output", q(outDir)};
+        if (dryRun)
+            args << "--dry-run";
+        QProcess p;
+        p.start(q(folder + "/zandoval-cli"), args << q(clip));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_EQ(err.rfind("zandoval-cli: cannot load the media libraries from " + folder + "/LibAV: The media engine " +
+                                folder + "/LibAV/",
+                            0),
+                  0u)
+            << err;
+        EXPECT_NE(err.find("undefined symbol: TIFF"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_TRUE(outputEmpty());
+    }
+}
+
 TEST_F(Cli, AnUnwritableOutputFolderIsRefused)
 {
     const std::string locked = outDir + "/locked";

@@ -127,6 +127,10 @@ public:
         struct stat st {};
         const std::string folder = fileName.substr(0, fileName.find_last_of('/') + 1);
         std::string journal;
+        // Only the task that runs first keeps the encoders its check opened, for its run to
+        // take: a waiting task would hold an open encoder's buffers for nothing.
+        if (taskIndex != 0)
+            plan->DropOpenedEncoders();
         if (error.empty()) {
             journal = PlaceholderJournal(folder, id_);
             std::lock_guard lock(mutex_);
@@ -231,8 +235,14 @@ public:
         error_.clear();
         next_ = 0;
         busy_ = 0;
-        residentAtStart_ = ReadMemoryFigures().ResidentBytes;
         const size_t count = std::min<size_t>(std::max(workers, 1), tasks_.size());
+        // Side by side, the memory guard counts what tasks add from here on: an encoder the first
+        // task's check left open would go uncounted, so that task opens its own.
+        if (count > 1)
+            for (auto& t : tasks_)
+                if (t->plan)
+                    t->plan->DropOpenedEncoders();
+        residentAtStart_ = ReadMemoryFigures().ResidentBytes;
         live_ = count;
         std::lock_guard join(joinMutex_);
         for (size_t i = 0; i < count; ++i)
@@ -398,6 +408,14 @@ private:
                 control.taskIndex = end.TaskIndex;
                 control.stop = &stop_;
                 control.events = events;
+                // An encoder starts its threads when it opens, and they keep the priority of the
+                // thread that opened it: under another priority than the caller's the run opens
+                // its own.
+                if (priority == TThreadPriority::Normal) {
+                    control.videoEncoder = std::move(task->plan->openedVideo);
+                    control.audioEncoder = std::move(task->plan->openedAudio);
+                }
+                task->plan->DropOpenedEncoders();
                 control.waitWhilePaused = [this] { waitWhilePaused(); };
                 control.elapsed = [this, started, pausedBefore] {
                     const auto span = std::chrono::steady_clock::now() - started - (pausedSoFar() - pausedBefore);

@@ -549,20 +549,21 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
     }
 
     // The encoders must accept the settings (sizes they cannot code, rates, channels).
-    const auto tryOpen = [&plan](CodecContextPtr enc) -> std::string {
+    const auto tryOpen = [&plan](CodecContextPtr enc, CodecContextPtr& opened) -> std::string {
         if (!enc)
             return "Out of memory";
         const char* name = enc->codec->name;  // a failed open forgets its codec
         const int ret = OpenEncoder(enc.get(), plan);
         if (ret < 0)
             return std::string("The ") + name + " encoder does not take these settings (" + ErrorText(ret) + ")";
+        opened = std::move(enc);
         return {};
     };
     if (plan.video && !plan.videoCopy) {
-        std::string e = tryOpen(MakeVideoEncoder(plan));
+        std::string e = tryOpen(MakeVideoEncoder(plan), plan.openedVideo);
         const int oldWidth = plan.frameWidth, oldHeight = plan.frameHeight;
         if (!e.empty() && EvenFrame(plan)) {
-            e = tryOpen(MakeVideoEncoder(plan));
+            e = tryOpen(MakeVideoEncoder(plan), plan.openedVideo);
             if (e.empty())
                 plan.warnings += (plan.warnings.empty() ? "" : "; ") + std::string("The frame size ") +
                                  std::to_string(oldWidth) + "x" + std::to_string(oldHeight) + " became " +
@@ -573,7 +574,7 @@ std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::s
             return e;
     }
     if (plan.audio && !plan.audioCopy)
-        if (std::string e = tryOpen(MakeAudioEncoder(plan)); !e.empty())
+        if (std::string e = tryOpen(MakeAudioEncoder(plan), plan.openedAudio); !e.empty())
             return e;
 
     for (const InputFacts* in : inputs)

@@ -120,6 +120,15 @@ struct OutputPlan {
 
     std::string warnings;
 
+    // The encoders BuildPlan opened to check the settings. A conversion of this plan may take
+    // them rather than open the same encoders again; null once taken or dropped.
+    CodecContextPtr openedVideo, openedAudio;
+    void DropOpenedEncoders()
+    {
+        openedVideo.reset();
+        openedAudio.reset();
+    }
+
     OutputPlan() = default;
     OutputPlan(const OutputPlan&) = delete;
     OutputPlan& operator=(const OutputPlan&) = delete;
@@ -127,7 +136,8 @@ struct OutputPlan {
 };
 
 // Checks `options` against the task's inputs and fills `plan`; returns an empty string or the
-// reason the output cannot be made. Opens the encoders once to be sure they take the settings.
+// reason the output cannot be made. Opens the encoders once to be sure they take the settings
+// and leaves them open in the plan.
 std::string BuildPlan(const std::vector<const InputFacts*>& inputs, const std::string& fileName,
                       const TOutputOptions& options, OutputPlan& plan);
 

@@ -420,10 +420,15 @@ private:
             }
             return;
         }
-        out.enc = out.type == AVMEDIA_TYPE_VIDEO ? MakeVideoEncoder(plan_) : MakeAudioEncoder(plan_);
-        if (!out.enc)
-            throw TaskError("Out of memory");
-        Check(OpenEncoder(out.enc.get(), plan_), std::string("Encoder ") + out.enc->codec->name);
+        CodecContextPtr& opened = out.type == AVMEDIA_TYPE_VIDEO ? ctl_.videoEncoder : ctl_.audioEncoder;
+        if (opened) {
+            out.enc = std::move(opened);
+        } else {
+            out.enc = out.type == AVMEDIA_TYPE_VIDEO ? MakeVideoEncoder(plan_) : MakeAudioEncoder(plan_);
+            if (!out.enc)
+                throw TaskError("Out of memory");
+            Check(OpenEncoder(out.enc.get(), plan_), std::string("Encoder ") + out.enc->codec->name);
+        }
         Check(avcodec_parameters_from_context(out.st->codecpar, out.enc.get()), "Encoder parameters");
         out.st->time_base = out.enc->time_base;
         if (out.type == AVMEDIA_TYPE_VIDEO) {

@@ -16,6 +16,9 @@ struct RunControl {
     std::function<void()> waitWhilePaused;       // returns at once when not paused
     std::function<int64_t()> elapsed;            // microseconds of running time, pauses excluded
     IConverterEvents* events = nullptr;
+    // Encoders already opened with the plan's settings (its check opened them), taken in place of
+    // opening new ones; null: the conversion opens its own.
+    CodecContextPtr videoEncoder, audioEncoder;
 };
 
 struct RunResult {
