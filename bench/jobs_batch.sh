@@ -50,18 +50,10 @@ shift 2 || shift $# || true
 cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(a b s)
 
-[ -x /usr/bin/time ] || { echo "GNU time is missing (apt-get install time)" >&2; exit 1; }
+. "$here/bench/lib.sh"
+cli_bench_setup "$build"
 have_parallel=0
 parallel --version 2>/dev/null | grep -q "GNU parallel" && have_parallel=1
-cmake --build "$build" --target zandoval-cli -j2 >/dev/null
-cli="$build/Zandoval/zandoval-cli"
-
-out="$here/bench/out"
-mkdir -p "$out"
-settings=$(mktemp -d)   # an empty settings folder: built-in profiles only
-work=$(mktemp -d)
-trap 'rm -rf "$settings" "$work"' EXIT
-. "$here/bench/lib.sh"
 
 mp3="MP3 Audio (*.mp3)"
 mp4="MP4 Video (H.264)"
