@@ -11,6 +11,7 @@ shift || true
 # libqt6dbus6: restart and shut down through logind; dbus-daemon: the tests' private bus.
 # clang, libclang-rt-14-dev: the fuzz targets of the parsers (clang's libFuzzer).
 # libjpeg62-turbo-dev, libtiff-dev: snapshots as JPEG at quality 100 and as TIFF with a predictor.
+# time, parallel: the benchmarks under bench/ (peak memory; ffmpeg runs side by side).
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 dbus-daemon
@@ -21,7 +22,7 @@ packages=(
   ffmpeg xvfb xauth x11-utils
   fonts-wqy-microhei
   clang libclang-rt-14-dev
-  time
+  time parallel
 )
 missing=()
 for p in "${packages[@]}"; do
