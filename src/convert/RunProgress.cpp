@@ -65,6 +65,15 @@ int64_t RemainingTime(int value, int maximum, int64_t elapsed)
     return roundEven(static_cast<double>(maximum - value) / value * static_cast<double>(elapsed));
 }
 
+int64_t RunRemainingTime(double workDone, int value, int maximum, int64_t elapsed)
+{
+    if (!(workDone > 0))
+        return RemainingTime(value, maximum, elapsed);
+    if (workDone >= 1)
+        return 0;
+    return roundEven((1 - workDone) / workDone * static_cast<double>(elapsed));
+}
+
 std::string RemainingTimeText(int64_t microseconds)
 {
     return microseconds < 0 ? std::string("??:??:??") : RunTimeText(microseconds);
@@ -108,6 +117,20 @@ std::string JobLine(int index, int count, const std::string& outputFile)
         line = line.left(keep) + QStringLiteral("..");
     }
     return line.toStdString();
+}
+
+std::string RunningTaskText(const std::string& jobLine)
+{
+    // The job line is "Current Clip [i/n]: " and the output path; the folders are what a
+    // line of its own has no room for.
+    const size_t open = jobLine.find('[');
+    const size_t close = jobLine.find("]: ", open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || close == std::string::npos)
+        return jobLine;
+    const std::string number = jobLine.substr(open, close + 1 - open);
+    const std::string path = jobLine.substr(close + 3);
+    const size_t slash = path.find_last_of('/');
+    return number + " " + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 bool WaitingAnimationRuns(const std::string& gaugeText)

@@ -4,7 +4,6 @@
 // X server (Xvfb), where the fonts and the window system are those of a desktop.
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
-#include "controls/ui/Skin.h"
 #include "convert/ui/Form_Convert.h"
 #include "convert/ui/Form_Merge.h"
 #include "editors/ui/Form_clip.h"
@@ -100,23 +99,11 @@ void lookShown(QWidget* w, const QString& name)
     w->hide();
 }
 
-// The program's skin for the windows made in this scope, as the program applies it at start.
-class SkinnedApplication {
-public:
-    SkinnedApplication() : previous_(qApp->styleSheet()) { Skin::Apply(*qApp); }
-    ~SkinnedApplication() { qApp->setStyleSheet(previous_); }
-    SkinnedApplication(const SkinnedApplication&) = delete;
-    SkinnedApplication& operator=(const SkinnedApplication&) = delete;
-
-private:
-    QString previous_;
-};
-
 }  // namespace
 
 TEST(DialogLayout, EveryWindowFitsItsControls)
 {
-    SkinnedApplication skin;
+    ztest::SkinnedApplication skin;
     ztest::WindowProgram p([](const std::string& dir) {
         // The effect dialog's Old Film preview needs the texture of the program folder.
         std::filesystem::create_directories(dir + "data");

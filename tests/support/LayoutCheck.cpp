@@ -1,6 +1,9 @@
 #include "support/LayoutCheck.h"
 
+#include "controls/ui/Skin.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -225,6 +228,16 @@ std::vector<std::string> LayoutFaults(const QWidget* window)
         }
     }
     return faults;
+}
+
+SkinnedApplication::SkinnedApplication() : previous_(qApp->styleSheet())
+{
+    Skin::Apply(*qApp);
+}
+
+SkinnedApplication::~SkinnedApplication()
+{
+    qApp->setStyleSheet(previous_);
 }
 
 }  // namespace ztest
