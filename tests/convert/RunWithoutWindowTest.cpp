@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -263,6 +264,139 @@ TEST_F(RunWithoutWindow, AMergeRowIsConvertedInPiecesThenJoinedAndThePiecesGo)
     EXPECT_NEAR(static_cast<double>(info.Duration), 2e6, 2e5);
     // Closing took the pieces.
     EXPECT_EQ(fs::directory_iterator(dir + "Merge"), fs::directory_iterator());
+}
+
+
+// ---- Several jobs at once ----
+
+// Seconds of media in a file, read back.
+double secondsOf(const std::string& path)
+{
+    TAVProbe probe;
+    TFileStreamInfo info;
+    if (!probe.OpenMedia(path) || !probe.GetFileInfo(info))
+        return -1;
+    return static_cast<double>(info.Duration) / 1e6;
+}
+
+// Two at once: a long file with effects beside short ones, one of which turns bad after its
+// job was set up. Every good file converts whole, the failure stops nothing else, each job
+// starts and ends once, and the total never goes back.
+TEST_F(RunWithoutWindow, TwoAtOnceConvertEveryGoodFileAndAFailureStopsNoOther)
+{
+    run.SetSimultaneous(2);
+    ztest::ClipSpec longer;
+    longer.seconds = 3;
+    TaskRow* a = addRow(copyOf("a.mp4", longer));
+    a->data.EffectOn = true;
+    a->data.EffectWholeFrame = true;
+    a->data.Brightness = 60;
+    a->data.Noise = 20;
+    const std::string doomed = copyOf("doomed.mp4");
+    TaskRow* b = addRow(doomed);
+    TaskRow* c = addRow(copyOf("c.mp4"));
+    TaskRow* d = addRow(copyOf("d.mp4"));
+    std::vector<int> started, ended;
+    QObject::connect(&run, &ConversionRun::taskStarted, [&](int i, const QString&) { started.push_back(i); });
+    QObject::connect(&run, &ConversionRun::taskEnded, [&](int i) { ended.push_back(i); });
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    ASSERT_EQ(run.JobCount(), 4);
+    ztest::writeFile(doomed, std::string(5000, 'x'));
+    runToEnd();
+
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front(), "started");
+    EXPECT_EQ(events.back(), "run finished");
+    std::vector<std::string> middle(events.begin() + 1, events.end() - 1);
+    std::sort(middle.begin(), middle.end());
+    EXPECT_EQ(middle, (std::vector<std::string>{"failed 1", "finished 0", "finished 2", "finished 3"}));
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 3, .Failed = 1, .Complete = true}));
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, (std::vector<int>{0, 1, 2, 3}));
+    std::vector<int> once = started;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a job started twice";
+    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_NE(b->data.State, "Done");
+    EXPECT_EQ(c->data.State, "Done");
+    EXPECT_EQ(d->data.State, "Done");
+    EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+    EXPECT_DOUBLE_EQ(run.WorkDone(), 1.0);
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"a_(new).mp4", "c_(new).mp4", "d_(new).mp4"}));
+    EXPECT_NEAR(secondsOf(dir + "Output/a_(new).mp4"), 3.0, 0.15);
+    EXPECT_NEAR(secondsOf(dir + "Output/d_(new).mp4"), 1.0, 0.15);
+}
+
+// A merge row with effects: its pieces convert side by side through the frame hook at once,
+// the join starts only when every piece is there, and joins them in the row's order.
+TEST_F(RunWithoutWindow, AMergeRowsPiecesConvertSideBySideAndTheJoinWaitsForAll)
+{
+    run.SetSimultaneous(3);
+    run.SetJoinRetry(10);
+    ztest::ClipSpec longer;
+    longer.seconds = 2;
+    const TTree members[] = {record(copyOf("one.mp4", longer)), record(copyOf("two.mp4")),
+                             record(copyOf("three.mp4"))};
+    TTree merge = NewMergeRecord("Joined", nextId++);
+    SumMergeMembers(merge, {&members[0], &members[1], &members[2]});
+    merge = withProfile(merge);
+    merge.EffectOn = true;
+    merge.EffectWholeFrame = true;
+    merge.Contrast = 50;
+    merge.OldFilm = 10;
+    TaskRow* row = tasks.AddChild(nullptr, merge, true);
+    for (const TTree& m : members)
+        tasks.AddChild(row, m, false);
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    ASSERT_EQ(run.JobCount(), 3);
+    runToEnd();
+
+    ASSERT_EQ(events.size(), 8u);
+    std::vector<std::string> pieces(events.begin() + 1, events.begin() + 4);
+    std::sort(pieces.begin(), pieces.end());
+    EXPECT_EQ(pieces, (std::vector<std::string>{"finished 0", "finished 1", "finished 2"}));
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 4, events.end()),
+              (std::vector<std::string>{"join pending", "join started", "finished 0", "run finished"}));
+    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
+    ASSERT_EQ(outputs().size(), 1u);
+    EXPECT_NEAR(secondsOf(dir + "Output/" + outputs()[0]), 4.0, 0.2);
+    EXPECT_EQ(fs::directory_iterator(dir + "Merge"), fs::directory_iterator());
+}
+
+// A stop while two jobs convert at once ends both and the one not reached: none leaves a file.
+TEST_F(RunWithoutWindow, AStopWhileTwoConvertLeavesNoOutput)
+{
+    run.SetSimultaneous(2);
+    ztest::ClipSpec longer;
+    longer.seconds = 10;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+        TaskRow* row = addRow(copyOf(name, longer));
+        row->data.EffectOn = true;
+    }
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    // The hook holds each job as it reaches it; once both are held the run is stopped.
+    std::atomic<int> held{0};
+    converter.OnCustomHook = [&](TFFmpegVCL* sender, THookInfo& info) {
+        static thread_local int seen = -1;
+        if (seen != info.TaskIndex) {
+            seen = info.TaskIndex;
+            if (++held == 2)
+                sender->PauseTasks();
+        }
+        run.CustomHook(sender, info);
+    };
+    runToEnd([&] {
+        if (held >= 2 && run.Active())
+            run.Stop();
+    });
+
+    EXPECT_EQ(held, 2);
+    EXPECT_TRUE(run.WasStopped());
+    EXPECT_EQ(counts, (TRunCounts{.Stopped = 3}));
+    EXPECT_TRUE(outputs().empty());
+    for (int i = 0; i < tasks.TopLevelCount(); ++i)
+        EXPECT_NE(tasks.TopLevel(i)->data.State, "Done");
 }
 
 }  // namespace
