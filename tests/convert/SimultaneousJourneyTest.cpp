@@ -37,20 +37,20 @@
 
 namespace fs = std::filesystem;
 using rtest::RunProgram;
+using rtest::kStopQuestion;
+using rtest::kTaskFailed;
 
 namespace {
 
-const QString kTaskFailed =
-    "Current file can not be conversion! Please modify its profile settings.\r"
-    "Tip: If your video does not contain sound, so the video can not be conversion.";
-const QString kStopQuestion =
-    "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
-    "played properly.";
 
-bool twoCores()
-{
-    return SetupIni::SimultaneousMax() >= 2;
-}
+// Several at once needs a machine with several processor cores.
+struct SimultaneousJourney : ::testing::Test {
+    void SetUp() override
+    {
+        if (SetupIni::SimultaneousMax() < 2)
+            GTEST_SKIP() << "one processor core: one conversion at a time only";
+    }
+};
 
 // "File" -> "Preferences...", the count typed into "Simultaneous conversions:" key by key, OK.
 void chooseSimultaneous(int count)
@@ -172,10 +172,8 @@ std::vector<std::string> fourSources()
 
 // The same four files one at a time, then two at a time twice in the same process: the same
 // outputs under the same names, as long and with as many pictures.
-TEST(SimultaneousJourney, FourFilesTwoAtOnceGiveWhatOneAtATimeGivesAndRunAgain)
+TEST_F(SimultaneousJourney, FourFilesTwoAtOnceGiveWhatOneAtATimeGivesAndRunAgain)
 {
-    if (!twoCores())
-        GTEST_SKIP() << "one processor core: one conversion at a time only";
     const std::vector<std::string> sources = fourSources();
     RunProgram p;
     ASSERT_TRUE(p.created);
@@ -203,10 +201,8 @@ TEST(SimultaneousJourney, FourFilesTwoAtOnceGiveWhatOneAtATimeGivesAndRunAgain)
 // Two jobs converting: a line each under the gauges with its number, its output's name and its
 // progress, nothing cut; both rows "Converting"; the dialog's Pause and Resume act on both.
 // One at a time afterwards, the dialog is as it always was.
-TEST(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBoth)
+TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBoth)
 {
-    if (!twoCores())
-        GTEST_SKIP() << "one processor core: one conversion at a time only";
     const std::vector<std::string> sources = fourSources();
     RunProgram p;
     ASSERT_TRUE(p.created);
@@ -271,10 +267,8 @@ TEST(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBoth)
 
 // Stopped while two jobs convert and two have finished: the finished ones keep their whole
 // outputs and say "Done", the stopped ones leave no file at all and are "Ready" to convert again.
-TEST(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
+TEST_F(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
 {
-    if (!twoCores())
-        GTEST_SKIP() << "one processor core: one conversion at a time only";
     const std::vector<std::string> sources = fourSources();
     RunProgram p;
     ASSERT_TRUE(p.created);
@@ -317,10 +311,8 @@ TEST(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
 
 // A file damaged after its job was added fails while the others convert beside it: the usual
 // message once, its row back to "Ready", no file of it; the other three are done.
-TEST(SimultaneousJourney, AFailingFileLeavesTheOthersToFinish)
+TEST_F(SimultaneousJourney, AFailingFileLeavesTheOthersToFinish)
 {
-    if (!twoCores())
-        GTEST_SKIP() << "one processor core: one conversion at a time only";
     RunProgram p;
     ASSERT_TRUE(p.created);
     std::vector<std::string> sources = fourSources();
@@ -331,21 +323,10 @@ TEST(SimultaneousJourney, AFailingFileLeavesTheOthersToFinish)
     const std::vector<TaskRow*> rows = addRows(p, sources);
 
     // Once the jobs are added, the second source turns to junk.
-    struct Spoiler : QObject {
-        std::string path;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show && !path.empty()) {
-                ztest::writeFile(path, std::string(5000, 'x'));
-                path.clear();
-            }
-            return false;
-        }
-    } spoiler;
-    spoiler.path = doomed;
-    Form_Convert->installEventFilter(&spoiler);
-    ASSERT_TRUE(p.run());
-    Form_Convert->removeEventFilter(&spoiler);
+    {
+        rtest::SpoilWhenShown spoiler(doomed);
+        ASSERT_TRUE(p.run());
+    }
 
     EXPECT_EQ(p.messages.count(kTaskFailed), 1);
     EXPECT_EQ(p.messages.boxes.size(), 1u);
