@@ -119,18 +119,12 @@ std::string JobLine(int index, int count, const std::string& outputFile)
     return line.toStdString();
 }
 
-std::string RunningTaskText(const std::string& jobLine)
+std::string RunningTaskText(int index, int count, const std::string& outputFile)
 {
-    // The job line is "Current Clip [i/n]: " and the output path; the folders are what a
-    // line of its own has no room for.
-    const size_t open = jobLine.find('[');
-    const size_t close = jobLine.find("]: ", open == std::string::npos ? 0 : open);
-    if (open == std::string::npos || close == std::string::npos)
-        return jobLine;
-    const std::string number = jobLine.substr(open, close + 1 - open);
-    const std::string path = jobLine.substr(close + 3);
-    const size_t slash = path.find_last_of('/');
-    return number + " " + (slash == std::string::npos ? path : path.substr(slash + 1));
+    // The folder is the one the job line shows; a line of its own has no room for it.
+    const size_t slash = outputFile.find_last_of('/');
+    return "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " +
+           (slash == std::string::npos ? outputFile : outputFile.substr(slash + 1));
 }
 
 bool WaitingAnimationRuns(const std::string& gaugeText)

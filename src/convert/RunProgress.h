@@ -32,9 +32,9 @@ int TaskPercent(int64_t currentDuration, int64_t totalDuration);
 // round(percent / count + 100 / count x index), held to 0..100.
 int TotalPercent(int percent, int index, int count);
 
-// The text of one running job's line while several convert at once, from its job line:
-// "Current Clip [2/4]: /videos/../clip_(new).mp4" gives "[2/4] clip_(new).mp4".
-std::string RunningTaskText(const std::string& jobLine);
+// The text of the line of job `index` (from 0) of `count` while several convert at once: its
+// number and its output's file name, "[2/4] clip_(new).mp4".
+std::string RunningTaskText(int index, int count, const std::string& outputFile);
 
 // The tray's progress picture for a total percentage: tenths, 0..10.
 int TrayImageIndex(int totalPercent);

@@ -69,16 +69,17 @@ TEST(RunProgress, RemainingTimeFollowsTheWorkDone)
 
 TEST(RunProgress, RunningTaskLinesKeepTheNumberAndTheFileName)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Current Clip [2/4]: /home/u/Videos/Output/clip_(new).mp4", "[2/4] clip_(new).mp4"},
-        {"Current Clip [12/12]: /home/u/../clip_(new_1).avi", "[12/12] clip_(new_1).avi"},
-        {"Current Clip [1/1]: name without folder.mp4", "[1/1] name without folder.mp4"},
-        {"Current Clip [1/1]: /a/b/", "[1/1] "},
-        {"Current Clip [1/1]:", "Current Clip [1/1]:"},
-        {"", ""},
+    const struct {
+        int index, count;
+        std::string output, text;
+    } cases[] = {
+        {1, 4, "/home/u/Videos/Output/clip_(new).mp4", "[2/4] clip_(new).mp4"},
+        {11, 12, "/home/u/a very long folder name indeed/another/clip_(new_1).avi", "[12/12] clip_(new_1).avi"},
+        {0, 1, "name without folder.mp4", "[1/1] name without folder.mp4"},
+        {0, 1, "", "[1/1] "},
     };
-    for (const auto& [line, text] : cases)
-        EXPECT_EQ(RunningTaskText(line), text) << line;
+    for (const auto& c : cases)
+        EXPECT_EQ(RunningTaskText(c.index, c.count, c.output), c.text) << c.output;
 }
 
 TEST(RunProgress, TaskAndTotalPercentages)

@@ -199,13 +199,18 @@ TEST_F(SimultaneousJourney, FourFilesTwoAtOnceGiveWhatOneAtATimeGivesAndRunAgain
 }
 
 // Two jobs converting: a line each under the gauges with its number, its output's name and its
-// progress, nothing cut; both rows "Converting"; the dialog's Pause and Resume act on both.
-// One at a time afterwards, the dialog is as it always was.
+// progress, nothing cut (a name too long for its line loses its middle); both rows
+// "Converting"; the dialog's Pause and Resume act on both. One at a time afterwards, the dialog
+// is as it always was.
 TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBoth)
 {
-    const std::vector<std::string> sources = fourSources();
+    std::vector<std::string> sources = fourSources();
     RunProgram p;
     ASSERT_TRUE(p.created);
+    const std::string longName = p.dir + "Holiday at the lake with the whole family, the dog and grandmother, summer "
+                                         "of the long drought, second day.mp4";
+    fs::copy_file(sources[1], longName);
+    sources[1] = longName;
     ztest::SkinnedApplication skin;
     TForm_Convert* d = Form_Convert;
     chooseSimultaneous(2);
@@ -219,15 +224,23 @@ TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBot
             looked = true;
             EXPECT_EQ(d->TaskLines.size(), 2u);
             EXPECT_GT(d->height(), 262);
-            QStringList names;
+            QStringList names, tips;
             for (const TTaskLine& line : d->TaskLines) {
                 EXPECT_TRUE(line.Name->isVisible());
                 EXPECT_TRUE(line.Bar->isVisible());
                 names << line.Name->text();
+                tips << line.Name->toolTip();
             }
             names.sort();
-            EXPECT_EQ(names, QStringList({"[1/4] " + QString::fromStdString(outputName(sources[0], "_(new)")),
-                                          "[2/4] " + QString::fromStdString(outputName(sources[1], "_(new)"))}));
+            tips.sort();
+            const QString first = "[1/4] " + QString::fromStdString(outputName(sources[0], "_(new)"));
+            const QString second = "[2/4] " + QString::fromStdString(outputName(sources[1], "_(new)"));
+            EXPECT_EQ(tips, QStringList({first, second}));
+            names.resize(2);
+            EXPECT_EQ(names[0], first);
+            EXPECT_TRUE(names[1].startsWith("[2/4] Holiday at the lake")) << names[1].toStdString();
+            EXPECT_TRUE(names[1].endsWith("second day_(new).mp4")) << names[1].toStdString();
+            EXPECT_TRUE(names[1].contains(QChar(0x2026))) << names[1].toStdString();
             for (const std::string& fault : ztest::LayoutFaults(d))
                 ADD_FAILURE() << fault;
             QDir().mkpath(QString::fromStdString(ztest::artifactsDir() + "/layout"));

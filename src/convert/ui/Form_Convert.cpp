@@ -231,7 +231,7 @@ TTaskLine* TForm_Convert::lineOf(int taskIndex)
     return nullptr;
 }
 
-void TForm_Convert::taskStarted(int taskIndex, const QString& jobLine)
+void TForm_Convert::taskStarted(int taskIndex, const QString& /*jobLine*/)
 {
     if (taskIndex < 0)
         return;
@@ -241,7 +241,9 @@ void TForm_Convert::taskStarted(int taskIndex, const QString& jobLine)
     if (!line)
         return;  // more jobs at once than lines: the job line and the gauges still follow it
     line->TaskIndex = taskIndex;
-    const QString text = QString::fromStdString(RunningTaskText(jobLine.toStdString()));
+    // The job line is cut to its length; this line shows the whole name, shortened to fit.
+    const QString text =
+        QString::fromStdString(RunningTaskText(taskIndex, run_.JobCount(), run_.OutputOf(taskIndex)));
     line->Name->ensurePolished();
     // A name too long for its line loses its middle, never its number or its extension.
     line->Name->setText(line->Name->fontMetrics().elidedText(text, Qt::ElideMiddle, line->Name->contentsRect().width()));
