@@ -104,13 +104,14 @@ Whole measure(const std::string& path)
     return w;
 }
 
-// Holds the run at the first picture of the jobs of the rows marked for it until two of them
-// have reached theirs, then pauses the whole run behind the dialog's back: both jobs are under
-// way (each reports its start before its first picture) and neither can end before the test
-// resumes or stops the run. The rows' jobs must have pictures; EffectOn asks for the call.
+// Holds the jobs of the rows marked for it at their first picture until two of them have
+// reached theirs: both jobs are under way (each reports its start before its first picture).
+// Then either the whole run is paused behind the dialog's back, so that neither can end before
+// the test resumes or stops the run, or each job stays held until the test releases it.
 class TwoJobsHeld {
 public:
-    explicit TwoJobsHeld(const std::vector<TaskRow*>& rows)
+    enum class Then { PauseTheRun, HoldEach };
+    TwoJobsHeld(const std::vector<TaskRow*>& rows, Then then) : then_(then)
     {
         for (TaskRow* row : rows)
             row->data.EffectOn = true;
@@ -118,6 +119,11 @@ public:
     }
     ~TwoJobsHeld()
     {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = seen_;
+        }
+        changed_.notify_all();
         ConversionRun* run = Form1->Run.get();
         Form1->FFVCL->OnCustomHook = [run](TFFmpegVCL* s, THookInfo& i) { run->CustomHook(s, i); };
     }
@@ -129,6 +135,14 @@ public:
         std::lock_guard lock(mutex_);
         return seen_.size() >= 2;
     }
+    void Release(int task)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_.insert(task);
+        }
+        changed_.notify_all();
+    }
 
 private:
     void arrive(TFFmpegVCL& converter, int task)
@@ -136,18 +150,22 @@ private:
         std::unique_lock lock(mutex_);
         if (!seen_.insert(task).second || seen_.size() > 2)
             return;
-        if (seen_.size() == 2) {
+        changed_.notify_all();
+        if (then_ == Then::PauseTheRun && seen_.size() == 2) {
             converter.PauseTasks();
-            arrived_.notify_all();
             return;
         }
-        // A guard against a hang only: the second job starts with the first.
-        arrived_.wait_for(lock, std::chrono::seconds(60), [this] { return seen_.size() >= 2; });
+        // Guards against a hang only: the second job starts with the first, and the test
+        // releases what it holds.
+        changed_.wait_for(lock, std::chrono::seconds(60), [this] { return seen_.size() >= 2; });
+        if (then_ == Then::HoldEach)
+            changed_.wait_for(lock, std::chrono::seconds(60), [this, task] { return released_.count(task) > 0; });
     }
 
+    const Then then_;
     mutable std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::set<int> seen_;
+    std::condition_variable changed_;
+    std::set<int> seen_, released_;
 };
 
 std::string outputName(const std::string& source, const std::string& suffix)
@@ -217,7 +235,7 @@ TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBot
     std::vector<TaskRow*> rows = addRows(p, sources);
     bool looked = false;
     {
-        TwoJobsHeld held({rows[0], rows[1]});
+        TwoJobsHeld held({rows[0], rows[1]}, TwoJobsHeld::Then::PauseTheRun);
         ASSERT_TRUE(p.run([&] {
             if (!held.Held() || d->RunningTaskTexts().size() < 2)
                 return false;
@@ -278,6 +296,45 @@ TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBot
     EXPECT_EQ(rows[1]->data.State, "Done");
 }
 
+// The gauge of the current job and the preview follow the job that started last: an earlier
+// job that ends beside it leaves them to that job.
+TEST_F(SimultaneousJourney, AnEarlierJobEndingLeavesTheCurrentGaugeToTheLatestJob)
+{
+    const std::vector<std::string> sources = fourSources();
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    TForm_Convert* d = Form_Convert;
+    chooseSimultaneous(2);
+    const std::vector<TaskRow*> rows = addRows(p, {sources[0], sources[1]});
+    int stage = 0, latest = -1, earlier = -1;
+    {
+        TwoJobsHeld held(rows, TwoJobsHeld::Then::HoldEach);
+        ASSERT_TRUE(p.run([&] {
+            if (stage == 0) {
+                if (!held.Held() || d->RunningTaskTexts().size() < 2)
+                    return false;
+                latest = Form1->Run->LatestTask();
+                earlier = 1 - latest;
+                held.Release(earlier);
+                stage = 1;
+                return false;
+            }
+            if (rows[static_cast<size_t>(earlier)]->data.State != "Done")
+                return false;
+            EXPECT_EQ(Form1->Run->LatestTask(), latest);
+            EXPECT_LT(d->Gauge->value(), 100);
+            EXPECT_NE(TForm_Convert::GaugeText(d->Gauge), "100 %");
+            EXPECT_EQ(d->RunningTaskTexts().size(), 1);
+            held.Release(latest);
+            return true;
+        }));
+    }
+    EXPECT_EQ(stage, 1);
+    EXPECT_EQ(rows[0]->data.State, "Done");
+    EXPECT_EQ(rows[1]->data.State, "Done");
+    EXPECT_TRUE(p.messages.boxes.empty());
+}
+
 // Stopped while two jobs convert and two have finished: the finished ones keep their whole
 // outputs and say "Done", the stopped ones leave no file at all and are "Ready" to convert again.
 TEST_F(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
@@ -289,7 +346,7 @@ TEST_F(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
     const std::vector<TaskRow*> rows = addRows(p, sources);
     bool stopped = false;
     {
-        TwoJobsHeld held({rows[2], rows[3]});
+        TwoJobsHeld held({rows[2], rows[3]}, TwoJobsHeld::Then::PauseTheRun);
         ASSERT_TRUE(p.run([&] {
             if (!held.Held() || Form_Convert->RunningTaskTexts().size() < 2)
                 return false;

@@ -95,11 +95,15 @@ void TForm1::CreateJobLists()
                                                QString::number(t) + " % Processed");
         Feedback->Percent(t);
     });
-    connect(run, &ConversionRun::taskFinished, this, [this] {
+    connect(run, &ConversionRun::taskFinished, this, [this](int taskIndex) {
         TForm_Convert* d = Form_Convert;
-        d->SetGauge(d->Gauge, d->Gauge->maximum(), "100 %");
-        d->Gauge->repaint();
-        d->Image_preview->PaintBlack();
+        // The task gauge and the preview follow the job that started last; one that started
+        // earlier and ends beside it leaves them to that job.
+        if (Run->Simultaneous() == 1 || taskIndex == Run->LatestTask()) {
+            d->SetGauge(d->Gauge, d->Gauge->maximum(), "100 %");
+            d->Gauge->repaint();
+            d->Image_preview->PaintBlack();
+        }
         Tree1->viewport()->update();
         PlayCompletionSound();
     });
