@@ -17,6 +17,7 @@
 #include "settings/ui/Form_info.h"
 #include "support/Fixtures.h"
 #include "support/LayoutCheck.h"
+#include "support/SkinnedApplication.h"
 #include "support/VirtualDisplay.h"
 #include "support/WindowProgram.h"
 #include "tasks/TaskModel.h"

@@ -1,9 +1,15 @@
 #include "Remover.h"
 #include "UninstallList.h"
+#include "support/DesktopHandlerFake.h"
 #include "support/Fixtures.h"
 #include "ui/Form_Uninstall.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -452,6 +458,57 @@ TEST(UninstallWindow, TheBuildsListRemovesACopyOfTheProgramFolderCompletely)
     EXPECT_EQ(left, (std::vector<std::string>{"Output", "Output/film.mp4"}));
     ASSERT_FALSE(form.Failures().empty());
     EXPECT_NE(form.Failures().back().find("Zandoval: folder not empty"), std::string::npos);
+}
+
+// The product page opens as the program's links do. Where the desktop has no handler, or it
+// fails after the window has closed, the uninstaller stays until the user has seen the box with
+// the address and closed it.
+TEST(UninstallWindow, WithoutAHandlerTheProductPageIsGivenToCopyBeforeTheProgramEnds)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString log = bin.filePath("args");
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    QDir().mkpath(bin.path() + "/failing");
+    ztest::fakeHandler(bin.path() + "/failing", log, 4);
+    for (const Case& c : {Case{"no handler", bin.path()}, Case{"a failing handler", bin.path() + "/failing:/bin:/usr/bin"}}) {
+        SCOPED_TRACE(c.what);
+        Scratch s;
+        s.list("Zandoval\n");
+        Seen seen;
+        uninstaller::Dialogs dialogs = recording(seen, true);
+        dialogs.openPage = nullptr;  // the real opener
+        uninstaller::TForm1 form((s.prog / "Uninstall-copy").string(), (s.base / "share").string(), dialogs);
+        ztest::OnlyPath path(c.path);
+
+        // As the program runs: its window shown, the application's loop running until the
+        // program ends. The box is looked at as soon as it shows, then closed as the user would.
+        QString offered;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QDialog* box = ztest::noHandlerBox(); box && offered.isEmpty()) {
+                offered = box->findChild<QLineEdit*>("NoDesktopHandlerAddress")->text();
+                box->close();
+            }
+        });
+        look.start();
+        // Only a guard against a program that never ends.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(60000);
+        form.show();
+        EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+        EXPECT_FALSE(fs::exists(s.prog / "Zandoval"));
+        EXPECT_EQ(seen.reports.size(), 1);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(offered, uninstaller::kProductPage) << "the box with the page was shown before the end";
+    }
+    EXPECT_EQ(ztest::handlerArgument(log), uninstaller::kProductPage);
 }
 
 }  // namespace

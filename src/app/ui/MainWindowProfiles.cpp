@@ -7,6 +7,7 @@
 #include "profiles/ProfileStore.h"
 #include "profiles/ui/Form_seting.h"
 #include "profiles/ui/ProfileMenuItems.h"
+#include "profiles/ui/ScrollingMenu.h"
 #include "settings/SetupIni.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
@@ -172,7 +173,7 @@ void TForm1::BuildProfileMenu()
         auto* sub = new QMenu(PROMenu);
         // A category taller than the screen scrolls rather than spreading into columns that
         // run off its edge.
-        sub->setStyleSheet("QMenu { menu-scrollable: 1; }");
+        MakeScrollingMenu(sub);
         // Scrolled with the wheel, a category goes back to its top as it closes: the menu
         // measures its next showing from where it was left, and would open squeezed at the foot
         // of the screen, or off it.
@@ -254,7 +255,7 @@ void TForm1::createProfileSearch()
     PROMenu->setContentsMargins(0, PROMenuSearch->sizeHint().height() + 6, 0, 0);
     new SearchFieldPlacer(PROMenu, PROMenuSearch);
     // A long list of results scrolls like a tall category.
-    PROMenu->setStyleSheet("QMenu { menu-scrollable: 1; }");
+    MakeScrollingMenu(PROMenu);
     connect(PROMenuSearch, &QLineEdit::textChanged, this, &TForm1::FilterProfileMenu);
     connect(PROMenu, &QMenu::aboutToShow, this, [this] {
         PROMenuSearch->clear();

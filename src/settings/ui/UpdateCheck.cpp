@@ -2,6 +2,7 @@
 
 #include "controls/ui/MessageBox.h"
 #include "platform/ProgramFolder.h"
+#include "platform/open/DesktopHandler.h"
 #include "settings/UpdateSettings.h"
 #include "settings/UpdateText.h"
 #include "settings/UpdateVerify.h"
@@ -10,19 +11,12 @@
 #include "settings/ui/Form_Update.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <unistd.h>
 
 namespace {
-
-TUpdateCheck::OpenHook& openHook()
-{
-    static TUpdateCheck::OpenHook hook;
-    return hook;
-}
 
 bool preferencesOnScreen(const TForm_Update& dialog)
 {
@@ -45,13 +39,6 @@ void setButtonEnabled(const TForm_Update& dialog, bool on)
 }
 
 }  // namespace
-
-TUpdateCheck::OpenHook TUpdateCheck::setOpenHook(OpenHook hook)
-{
-    OpenHook previous = std::move(openHook());
-    openHook() = std::move(hook);
-    return previous;
-}
 
 TUpdateCheck::TUpdateCheck(TForm_Update* dialog) : QObject(dialog), dialog_(dialog) {}
 
@@ -164,12 +151,8 @@ void TUpdateCheck::onText(UpdateFetch::Result result, std::string text)
     }
     if (update->kind == UpdateText::Update::Kind::Link) {
         const QUrl url(QString::fromStdString(update->link), QUrl::StrictMode);
-        if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https")) {
-            if (openHook())
-                openHook()(url.toString());
-            else
-                QDesktopServices::openUrl(url);
-        }
+        if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https"))
+            Desktop::OpenUrl(url, parent);
         done();
         return;
     }

@@ -23,10 +23,6 @@ public:
     // Whether a check is on its way.
     bool Busy() const { return busy_; }
 
-    // Opening a web address of an update text (http or https only); tests see it instead.
-    using OpenHook = std::function<void(const QString& url)>;
-    static OpenHook setOpenHook(OpenHook hook);
-
 public slots:
     // "Update Now" (also run by the start-up schedule).
     void Button_nowClick();

@@ -2,9 +2,9 @@
 
 #include "../KeptFiles.h"
 #include "../Remover.h"
+#include "platform/open/DesktopHandler.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -50,7 +50,11 @@ Dialogs DefaultDialogs(QWidget* parent)
         QMessageBox box(QMessageBox::Question, QStringLiteral("Tip"), text, QMessageBox::Ok, parent);
         box.exec();
     };
-    d.openPage = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    // The window closes right after: the program stays until the page has opened, or until the
+    // user has closed the box that says it could not.
+    d.openPage = [parent](const QString& url) {
+        Desktop::OpenUrl(QUrl(url), parent, Desktop::WhileOpening::StayRunning);
+    };
     return d;
 }
 

@@ -1,11 +1,13 @@
 #include "UpdateServer.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "platform/open/DesktopHandler.h"
 #include "settings/SetupIni.h"
 #include "settings/UpdateVerify.h"
 #include "settings/ui/Form_Preferences.h"
 #include "settings/ui/Form_Update.h"
 #include "settings/ui/UpdateCheck.h"
+#include "support/DesktopHandlerFake.h"
 #include "support/WindowProgram.h"
 
 #include <QDate>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -43,13 +46,16 @@ struct UpdateProgram {
     std::optional<ztest::WindowProgram> program;
     std::vector<QString> opened;
     std::vector<QString> upgrades;
-    TUpdateCheck::OpenHook previousOpen;
+    Desktop::OpenHook previousOpen;
     TForm_Update::FinishHook previousFinish;
 
     explicit UpdateProgram(const std::string& extraSetup = "", int stallSeconds = 2)
     {
         UpdateVerify::setPublicKeyForTesting(ztest::TestPublicKey());
-        previousOpen = TUpdateCheck::setOpenHook([this](const QString& url) { opened.push_back(url); });
+        previousOpen = Desktop::setOpenHook([this](const QUrl& url) {
+            opened.push_back(url.toString());
+            return true;
+        });
         previousFinish = TForm_Update::setFinishHook([this](const QString& upgrade) {
             upgrades.push_back(upgrade);
             return true;
@@ -64,7 +70,7 @@ struct UpdateProgram {
     {
         program.reset();
         TForm_Update::setFinishHook(previousFinish);
-        TUpdateCheck::setOpenHook(previousOpen);
+        Desktop::setOpenHook(previousOpen);
         UpdateVerify::setPublicKeyForTesting("");
     }
     std::string Dir() const { return program->Dir(); }
@@ -150,6 +156,31 @@ TEST(UpdateCheck, ALinkIsOpenedOnlyOnOkAndOnlyForTheWeb)
     p.check();
     SkinMessage::setHook(previous);
     EXPECT_TRUE(p.opened.empty());
+}
+
+// Where the desktop has no handler for web pages, or it fails, a box gives the address to copy.
+TEST(UpdateCheck, ALinkWithoutAHandlerIsGivenToCopy)
+{
+    UpdateProgram p;
+    const Desktop::OpenHook recording = Desktop::setOpenHook({});  // the real opener
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString link = "https://example.org/zandoval-2.5";
+    p.answer("2.5\nVersion 2.5 is out.\n<link>" + link.toStdString() + "\n<download>\n");
+    {
+        ztest::OnlyPath path(bin.path());  // no xdg-open anywhere
+        p.check();
+        ztest::expectNoHandlerBox(link);
+    }
+    const QString log = bin.filePath("args");
+    ztest::fakeHandler(bin.path(), log, 4);
+    {
+        ztest::OnlyPath path(bin.path() + ":/bin:/usr/bin");
+        p.check();
+        ztest::expectNoHandlerBox(link);
+        EXPECT_EQ(ztest::handlerArgument(log), link.toStdString());
+    }
+    Desktop::setOpenHook(recording);
 }
 
 // The whole road: "Update Now", the message, the download dialog, the checked files staged,
