@@ -16,6 +16,7 @@
 #include "settings/ui/Form_Preferences.h"
 #include "support/Fixtures.h"
 #include "support/LayoutCheck.h"
+#include "support/SkinnedApplication.h"
 #include "tasks/TaskModel.h"
 
 #include <QApplication>

@@ -1,9 +1,6 @@
 #include "support/LayoutCheck.h"
 
-#include "controls/ui/Skin.h"
-
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -228,16 +225,6 @@ std::vector<std::string> LayoutFaults(const QWidget* window)
         }
     }
     return faults;
-}
-
-SkinnedApplication::SkinnedApplication() : previous_(qApp->styleSheet())
-{
-    Skin::Apply(*qApp);
-}
-
-SkinnedApplication::~SkinnedApplication()
-{
-    qApp->setStyleSheet(previous_);
 }
 
 }  // namespace ztest

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 #include <vector>
 
@@ -17,18 +15,5 @@ namespace ztest {
 // - two visible sibling controls with text (labels, buttons, edits, lists) that overlap.
 // Controls inside scrolling areas are left out: they scroll on purpose.
 std::vector<std::string> LayoutFaults(const QWidget* window);
-
-// The program's skin on the application while this lives, as the program applies it at start,
-// so that a layout is checked with the look users get; the style from before comes back after.
-class SkinnedApplication {
-public:
-    SkinnedApplication();
-    ~SkinnedApplication();
-    SkinnedApplication(const SkinnedApplication&) = delete;
-    SkinnedApplication& operator=(const SkinnedApplication&) = delete;
-
-private:
-    QString previous_;
-};
 
 }  // namespace ztest
