@@ -108,6 +108,11 @@ QString ConversionRun::FirstJobLine() const
     return QString::fromStdString(JobLine(0, converter_.TaskCount(), converter_.GetOutputOptions(0).FileName));
 }
 
+std::string ConversionRun::OutputOf(int taskIndex) const
+{
+    return converter_.GetOutputOptions(taskIndex).FileName;
+}
+
 void ConversionRun::SetPriority(int preferenceIndex)
 {
     converter_.ThreadPriority = preferenceIndex >= 0 && preferenceIndex <= 5

@@ -60,6 +60,8 @@ public:
     int JobCount() const;
     // The job line of the first job, as the run shows it before its first progress.
     QString FirstJobLine() const;
+    // The output file of a job in the component.
+    std::string OutputOf(int taskIndex) const;
     // The component's priority from the preference's index ("Idle" .. "Highest"; others give
     // "Normal").
     void SetPriority(int preferenceIndex);

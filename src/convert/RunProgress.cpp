@@ -65,6 +65,15 @@ int64_t RemainingTime(int value, int maximum, int64_t elapsed)
     return roundEven(static_cast<double>(maximum - value) / value * static_cast<double>(elapsed));
 }
 
+int64_t RunRemainingTime(double workDone, int value, int maximum, int64_t elapsed)
+{
+    if (!(workDone > 0))
+        return RemainingTime(value, maximum, elapsed);
+    if (workDone >= 1)
+        return 0;
+    return roundEven((1 - workDone) / workDone * static_cast<double>(elapsed));
+}
+
 std::string RemainingTimeText(int64_t microseconds)
 {
     return microseconds < 0 ? std::string("??:??:??") : RunTimeText(microseconds);
@@ -108,6 +117,14 @@ std::string JobLine(int index, int count, const std::string& outputFile)
         line = line.left(keep) + QStringLiteral("..");
     }
     return line.toStdString();
+}
+
+std::string RunningTaskText(int index, int count, const std::string& outputFile)
+{
+    // The folder is the one the job line shows; a line of its own has no room for it.
+    const size_t slash = outputFile.find_last_of('/');
+    return "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " +
+           (slash == std::string::npos ? outputFile : outputFile.substr(slash + 1));
 }
 
 bool WaitingAnimationRuns(const std::string& gaugeText)

@@ -15,6 +15,12 @@ std::string RunTimeText(int64_t microseconds);
 // or less.
 int64_t RemainingTime(int value, int maximum, int64_t elapsed);
 
+// The remaining time the progress dialog shows after `elapsed` microseconds, from the share of
+// the run's work done (`workDone`, 0..1, each job weighed by the media it converts):
+// round((1 - workDone) / workDone x elapsed). Until the run reports any work done, the total
+// gauge's `value` of `maximum` stands for it (RemainingTime above); negative when neither knows.
+int64_t RunRemainingTime(double workDone, int value, int maximum, int64_t elapsed);
+
 // "??:??:??" for an unknown (negative) remaining time, otherwise RunTimeText.
 std::string RemainingTimeText(int64_t microseconds);
 
@@ -25,6 +31,10 @@ int TaskPercent(int64_t currentDuration, int64_t totalDuration);
 // Percentage of the whole run while task `index` (from 0) of `count` stands at `percent`:
 // round(percent / count + 100 / count x index), held to 0..100.
 int TotalPercent(int percent, int index, int count);
+
+// The text of the line of job `index` (from 0) of `count` while several convert at once: its
+// number and its output's file name, "[2/4] clip_(new).mp4".
+std::string RunningTaskText(int index, int count, const std::string& outputFile);
 
 // The tray's progress picture for a total percentage: tenths, 0..10.
 int TrayImageIndex(int totalPercent);

@@ -14,6 +14,7 @@ TPreferenceValues DefaultPreferenceValues()
     v.Accuracy = SetupIni::kDefaultClipMode;
     v.AutoUpdate = SetupIni::kDefaultUpdate;
     v.UpdateInterval = SetupIni::kDefaultAutoupdate;
+    v.Simultaneous = SetupIni::kDefaultSimultaneous;
     return v;
 }
 
@@ -29,5 +30,6 @@ TPreferenceValues ReadPreferenceValues()
     v.Accuracy = SetupIni::ClipMode();
     v.AutoUpdate = SetupIni::Update();
     v.UpdateInterval = SetupIni::Autoupdate();
+    v.Simultaneous = SetupIni::Simultaneous();
     return v;
 }

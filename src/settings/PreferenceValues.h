@@ -15,13 +15,14 @@ struct TPreferenceValues {
     bool Accuracy = true;         // "ClipMode"
     bool AutoUpdate = true;       // "Update"
     int32_t UpdateInterval = 1;   // "Autoupdate"
+    int32_t Simultaneous = 1;     // "Simultaneous": conversions at once
 
     bool operator==(const TPreferenceValues&) const = default;
 };
 
 // What "Default" restores: no after-done action, "Normal" priority, the Snapshot folder beside
 // the program, JPEG, the program's Complete.wav with the sound on, "Accuracy", the automatic
-// check on every week.
+// check on every week, one conversion at a time.
 TPreferenceValues DefaultPreferenceValues();
 
 // The values stored in Setup.ini (defaults for missing keys); the after-done index is 0.

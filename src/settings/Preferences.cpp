@@ -2,6 +2,7 @@
 
 #include "settings/SetupIni.h"
 
+#include <algorithm>
 #include <climits>
 
 Preferences::Preferences(QObject* parent)
@@ -72,4 +73,9 @@ void Preferences::SetAutoUpdate(bool on)
 void Preferences::SetUpdateInterval(int32_t index)
 {
     set(values_.UpdateInterval, index, SetupIni::SetAutoupdate);
+}
+
+void Preferences::SetSimultaneous(int32_t count)
+{
+    set(values_.Simultaneous, std::clamp(count, 1, SetupIni::SimultaneousMax()), SetupIni::SetSimultaneous);
 }

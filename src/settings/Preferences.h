@@ -35,6 +35,8 @@ public:
     bool AutoUpdate() const { return values_.AutoUpdate; }
     // 0 "Every Day", 1 "Every Week", 2 "Every Month".
     int32_t UpdateInterval() const { return values_.UpdateInterval; }
+    // How many conversions a run converts at once, 1 .. SetupIni::SimultaneousMax().
+    int32_t Simultaneous() const { return values_.Simultaneous; }
 
     // Each setter takes the value and writes its key at once (the after-done choice is not
     // stored); then `changed` and, for a key, `saved` follow.
@@ -50,6 +52,8 @@ public:
     void SetAccuracy(bool accuracy);
     void SetAutoUpdate(bool on);
     void SetUpdateInterval(int32_t index);
+    // Held to 1 .. SetupIni::SimultaneousMax().
+    void SetSimultaneous(int32_t count);
 
 signals:
     void changed();

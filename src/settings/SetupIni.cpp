@@ -1,5 +1,7 @@
 #include "settings/SetupIni.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 #include "platform/ProgramFolder.h"
@@ -77,6 +79,14 @@ bool SetUpdate(bool on) { return File().WriteBool(kSetup, "Update", on); }
 
 int32_t Autoupdate() { return readIndex("Autoupdate", kDefaultAutoupdate, kAutoupdateIntervals); }
 bool SetAutoupdate(int32_t index) { return File().WriteInteger(kSetup, "Autoupdate", index); }
+
+int32_t Simultaneous()
+{
+    const int32_t v = File().ReadInteger(kSetup, "Simultaneous", kDefaultSimultaneous);
+    return std::clamp(v, 1, SimultaneousMax());
+}
+bool SetSimultaneous(int32_t count) { return File().WriteInteger(kSetup, "Simultaneous", count); }
+int32_t SimultaneousMax() { return std::max(QThread::idealThreadCount(), 1); }
 
 std::string Date() { return File().ReadString(kSetup, "Date", kDefaultDate); }
 bool SetDate(const std::string& date) { return File().WriteString(kSetup, "Date", date); }

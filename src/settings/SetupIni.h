@@ -27,6 +27,7 @@
 //   "Setup"      "ClipMode"        1        (1 = Accuracy, 0 = Speed)
 //   "Setup"      "Update"          1
 //   "Setup"      "Autoupdate"      1        (0..2: every day, week, month)
+//   "Setup"      "Simultaneous"    1        (1..processor cores; values outside are held to it)
 //   "Setup"      "Date"            "2010-02-02"
 //   "Setup"      "Date_count"      0
 //   "ProFiles"   "Default"         0        (profile index)
@@ -50,6 +51,7 @@ inline constexpr bool kDefaultClipMode = true;
 inline constexpr bool kDefaultUpdate = true;
 inline constexpr int32_t kDefaultAutoupdate = 1;
 inline constexpr int32_t kAutoupdateIntervals = 3;
+inline constexpr int32_t kDefaultSimultaneous = 1;
 inline constexpr const char* kDefaultDate = "2010-02-02";
 inline constexpr int32_t kDefaultDateCount = 0;
 inline constexpr int32_t kDefaultProfile = 0;
@@ -113,6 +115,14 @@ bool SetUpdate(bool on);
 // [Setup] "Autoupdate": the check's interval index (0 every day, 1 every week, 2 every month).
 int32_t Autoupdate();
 bool SetAutoupdate(int32_t index);
+
+// [Setup] "Simultaneous": how many conversions run at once, 1 to SimultaneousMax(). Text gives
+// the default; a number outside is held to the nearest end, so a file carried to a machine with
+// fewer cores asks no more of it than it has.
+int32_t Simultaneous();
+bool SetSimultaneous(int32_t count);
+// One conversion per processor core at most.
+int32_t SimultaneousMax();
 
 // [Setup] "Date" ("YYYY-MM-DD", as stored) and "Date_count": the start-up day counting.
 std::string Date();

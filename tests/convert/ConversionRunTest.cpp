@@ -29,16 +29,12 @@
 
 namespace fs = std::filesystem;
 using rtest::RunProgram;
+using rtest::kStopQuestion;
+using rtest::kTaskFailed;
 
 namespace {
 
 const QString kErrorID01 = QString(20, ' ') + "Error ID=01" + QString(20, ' ');
-const QString kTaskFailed =
-    "Current file can not be conversion! Please modify its profile settings.\r"
-    "Tip: If your video does not contain sound, so the video can not be conversion.";
-const QString kStopQuestion =
-    "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
-    "played properly.";
 
 // A copy of a generated clip under a name of the test's own, in the program folder.
 std::string copyClip(const RunProgram& p, const std::string& name)
@@ -273,21 +269,10 @@ TEST(ConversionRun, AFailingTaskShowsTheMessageOnceAndTheNextConverts)
     TaskRow* b = p.addRow(copyClip(p, "fine.mp4"));
 
     // Once its job has been added, the first source turns to junk.
-    struct Spoiler : QObject {
-        std::string path;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show && !path.empty()) {
-                ztest::writeFile(path, std::string(5000, 'x'));
-                path.clear();
-            }
-            return false;
-        }
-    } spoiler;
-    spoiler.path = doomed;
-    Form_Convert->installEventFilter(&spoiler);
-    ASSERT_TRUE(p.run());
-    Form_Convert->removeEventFilter(&spoiler);
+    {
+        rtest::SpoilWhenShown spoiler(doomed);
+        ASSERT_TRUE(p.run());
+    }
 
     EXPECT_EQ(p.messages.count(kTaskFailed), 1);
     EXPECT_EQ(p.messages.boxes.size(), 1u);

@@ -24,12 +24,9 @@
 
 namespace fs = std::filesystem;
 using rtest::RunProgram;
+using rtest::kStopQuestion;
 
 namespace {
-
-const QString kStopQuestion =
-    "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
-    "played properly.";
 
 // A member row's record for `path` (what the merge dialog makes), also for a file that cannot
 // be read.

@@ -22,12 +22,10 @@
 
 namespace fs = std::filesystem;
 using rtest::RunProgram;
+using rtest::kTaskFailed;
 
 namespace {
 
-const QString kTaskFailed =
-    "Current file can not be conversion! Please modify its profile settings.\r"
-    "Tip: If your video does not contain sound, so the video can not be conversion.";
 
 QString gaugeText(const QProgressBar* g)
 {

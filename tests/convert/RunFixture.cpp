@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -50,6 +51,26 @@ int Messages::count(const QString& text) const
     for (const Box& b : boxes)
         n += b.text == text ? 1 : 0;
     return n;
+}
+
+SpoilWhenShown::SpoilWhenShown(std::string path) : path_(std::move(path))
+{
+    Form_Convert->installEventFilter(this);
+}
+
+SpoilWhenShown::~SpoilWhenShown()
+{
+    if (Form_Convert)
+        Form_Convert->removeEventFilter(this);
+}
+
+bool SpoilWhenShown::eventFilter(QObject* /*watched*/, QEvent* event)
+{
+    if (event->type() == QEvent::Show && !path_.empty()) {
+        ztest::writeFile(path_, std::string(5000, 'x'));
+        path_.clear();
+    }
+    return false;
 }
 
 RunProgram::RunProgram(bool withTexture)

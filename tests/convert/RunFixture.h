@@ -3,6 +3,7 @@
 #include "controls/ui/MessageBox.h"
 #include "support/WindowProgram.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -14,6 +15,31 @@ class TaskRow;
 class TForm_Merge;
 
 namespace rtest {
+
+// The boxes of a run, as the user reads them.
+inline const QString kTaskFailed =
+    "Current file can not be conversion! Please modify its profile settings.\r"
+    "Tip: If your video does not contain sound, so the video can not be conversion.";
+inline const QString kStopQuestion =
+    "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
+    "played properly.";
+
+// Turns the file at `path` to junk as the progress dialog shows, that is once the start command
+// has added its job and before the job runs: a file damaged between the two. Made after the
+// program's windows, and gone before them.
+class SpoilWhenShown : public QObject {
+public:
+    explicit SpoilWhenShown(std::string path);
+    ~SpoilWhenShown() override;
+    SpoilWhenShown(const SpoilWhenShown&) = delete;
+    SpoilWhenShown& operator=(const SpoilWhenShown&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string path_;
+};
 
 // Tiny generated clips (160x120, one second, test pattern and tone), made once per test program.
 std::string clip(const std::string& name);

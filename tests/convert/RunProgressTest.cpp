@@ -31,6 +31,57 @@ TEST(RunProgress, RemainingTimeIsUnknownUntilTheFirstPercentage)
     EXPECT_EQ(RemainingTime(3, 100, 1000000), 32333333);
 }
 
+// The time left from the work done: twelve equal tasks converted at an even pace of 10 s each
+// show 110, 100, 90 ... s left after each task, and within a task it falls with the work (the
+// whole total percent would stand at 8 % for a while and the time left rise meanwhile).
+TEST(RunProgress, RemainingTimeFollowsTheWorkDone)
+{
+    const struct {
+        double work;
+        int value;  // the total gauge
+        int64_t elapsed;
+        int64_t left;
+    } cases[] = {
+        {0, 0, 20000000, -1},                // nothing known yet
+        {0, 25, 20000000, 60000000},         // no work reported: the gauge stands for it
+        {0.25, 25, 20000000, 60000000},      // a quarter after 20 s: one minute
+        {1.0 / 12, 8, 10000000, 110000000},  // the first of twelve 10 s tasks done
+        {1.5 / 12, 13, 15000000, 105000000}, // half of the second
+        {1.9 / 12, 16, 19000000, 101000000}, // the gauge shows 16 % from 1.86 to 1.98 tasks
+        {1.0, 100, 120000000, 0},
+        {1.2, 100, 120000000, 0},            // never below nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("work " + std::to_string(c.work));
+        const int64_t left = RunRemainingTime(c.work, c.value, 100, c.elapsed);
+        if (c.left < 0)
+            EXPECT_LT(left, 0);
+        else
+            EXPECT_NEAR(static_cast<double>(left), static_cast<double>(c.left), 1.0);
+    }
+    EXPECT_EQ(RemainingTimeText(RunRemainingTime(0, 0, 100, 5000000)), "??:??:??");
+    EXPECT_EQ(RemainingTimeText(RunRemainingTime(1.0 / 12, 8, 100, 10000000)), "00:01:50");
+    // Within the second task the time left falls as the work grows, while the gauge's whole
+    // percent (here 16) would give 99.8 s at 1.9 tasks and 102.9 s at 1.96.
+    EXPECT_GT(RunRemainingTime(1.9 / 12, 16, 100, 19000000), RunRemainingTime(1.96 / 12, 16, 100, 19600000));
+    EXPECT_LT(RemainingTime(16, 100, 19000000), RemainingTime(16, 100, 19600000));
+}
+
+TEST(RunProgress, RunningTaskLinesKeepTheNumberAndTheFileName)
+{
+    const struct {
+        int index, count;
+        std::string output, text;
+    } cases[] = {
+        {1, 4, "/home/u/Videos/Output/clip_(new).mp4", "[2/4] clip_(new).mp4"},
+        {11, 12, "/home/u/a very long folder name indeed/another/clip_(new_1).avi", "[12/12] clip_(new_1).avi"},
+        {0, 1, "name without folder.mp4", "[1/1] name without folder.mp4"},
+        {0, 1, "", "[1/1] "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunningTaskText(c.index, c.count, c.output), c.text) << c.output;
+}
+
 TEST(RunProgress, TaskAndTotalPercentages)
 {
     EXPECT_EQ(TaskPercent(0, 0), -1);

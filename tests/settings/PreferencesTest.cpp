@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -343,6 +344,67 @@ TEST_F(PreferencesTest, AFailedWriteIsReportedOnceNamingTheFile)
     f.ComboBox2->setCurrentIndex(1);
     EXPECT_EQ(key("Snapshot_format"), "1");
     EXPECT_EQ(warnings.size(), 1);
+}
+
+// "Simultaneous conversions:" as a user sets it: typed key by key into its box, then OK. The
+// value is stored at once, read back by the next start, held to the processor cores, put back
+// by "Cancel" and reset by "Default"; the other keys stay as they were.
+TEST_F(PreferencesTest, SimultaneousConversionsTypedIntoTheDialogAreStoredAndReadBack)
+{
+    const int cores = SetupIni::SimultaneousMax();
+    const int want = std::min(2, cores);
+    ztest::writeFile(ini(), std::string(kCustom) + "Simultaneous=many\n");
+    Preferences prefs;
+    TForm_Preferences f(prefs);
+    QSpinBox* box = f.Edit_Simultaneous;
+    EXPECT_EQ(box->value(), 1) << "text in the file gives one at a time";
+    EXPECT_EQ(box->minimum(), 1);
+    EXPECT_EQ(box->maximum(), cores);
+    EXPECT_EQ(box->accessibleName(), "Simultaneous conversions");
+    const QLabel* label = nullptr;
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        if (l->text() == "Simultaneous conversions:")
+            label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), box);
+
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "999");  // more than the machine has: the box takes no such number
+    EXPECT_LE(box->value(), cores);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::number(want));
+    EXPECT_EQ(box->value(), want);
+    EXPECT_EQ(key("Simultaneous"), std::to_string(want)) << "stored as soon as typed";
+    QTest::mouseClick(f.Button_OK, Qt::LeftButton);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SimultaneousCount(), want);
+    EXPECT_EQ(prefs.Simultaneous(), want);
+    EXPECT_EQ(Preferences().Simultaneous(), want) << "the next start reads it";
+    // Nothing else of the file changed.
+    EXPECT_EQ(key("ThreadMode"), "2");
+    EXPECT_EQ(key("Snapshot_format"), "4");
+    EXPECT_EQ(key("Snapshot"), "/home/u/shots");
+
+    // Typed, then "Cancel": the value from before the dialog opened.
+    f.show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "1");
+    EXPECT_EQ(key("Simultaneous"), "1");
+    QTest::mouseClick(f.button_cancel, Qt::LeftButton);
+    EXPECT_EQ(key("Simultaneous"), std::to_string(want));
+    EXPECT_EQ(box->value(), want);
+    // "Default": one at a time.
+    f.show();
+    QTest::mouseClick(f.DefaultButton, Qt::LeftButton);
+    EXPECT_EQ(box->value(), 1);
+    EXPECT_EQ(key("Simultaneous"), "1");
+    QTest::mouseClick(f.Button_OK, Qt::LeftButton);
+    EXPECT_EQ(Preferences().Simultaneous(), 1);
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 // The preferences without their dialog: read from Setup.ini, each value written at once; what

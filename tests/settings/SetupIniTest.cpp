@@ -45,6 +45,7 @@ TEST_F(SetupIniTest, MissingFileGivesEveryDefault)
         EXPECT_EQ(SetupIni::Recent(n), -1) << n;
     EXPECT_EQ(SetupIni::LastClickRoot(), "");
     EXPECT_EQ(SetupIni::LastClickSubitem(), -1);
+    EXPECT_EQ(SetupIni::Simultaneous(), 1);
     EXPECT_FALSE(std::filesystem::exists(ini())) << "reading must not create the file";
 }
 
@@ -130,6 +131,39 @@ TEST_F(SetupIniTest, BadValuesReadAsDefaults)
     EXPECT_EQ(ztest::readFile(ini()).find("Recent_11"), std::string::npos);
 }
 
+// How many conversions run at once: 1 up to one per processor core. A value that is no number
+// gives 1, one outside is held to the nearest end; the other keys of the file read as they are.
+TEST_F(SetupIniTest, SimultaneousConversionsAreHeldToTheProcessorCores)
+{
+    const int32_t cores = SetupIni::SimultaneousMax();
+    ASSERT_GE(cores, 1);
+    const std::string others = "[Setup]\nThreadMode=2\nSnapshot_format=4\n";
+    const struct {
+        std::string value;
+        int32_t reads;
+    } cases[] = {
+        {"abc", 1}, {"", 1}, {"2x", 1}, {"0", 1}, {"-3", 1}, {"999", cores},
+        {"1", 1}, {std::to_string(cores), cores}, {std::to_string(cores + 1), cores},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Simultaneous=" + c.value);
+        const std::string text = others + "Simultaneous=" + c.value + "\nSound=0\n";
+        ztest::writeFile(ini(), text);
+        EXPECT_EQ(SetupIni::Simultaneous(), c.reads);
+        EXPECT_EQ(ReadPreferenceValues().Simultaneous, c.reads);
+        EXPECT_EQ(SetupIni::ThreadMode(), 2);
+        EXPECT_EQ(SetupIni::SnapshotFormat(), 4);
+        EXPECT_FALSE(SetupIni::Sound());
+        EXPECT_EQ(ztest::readFile(ini()), text) << "reading changes nothing";
+    }
+    // Writing it keeps the other keys.
+    ASSERT_TRUE(SetupIni::SetSimultaneous(cores));
+    EXPECT_EQ(SetupIni::Simultaneous(), cores);
+    EXPECT_EQ(SetupIni::ThreadMode(), 2);
+    EXPECT_EQ(SetupIni::SnapshotFormat(), 4);
+    EXPECT_FALSE(SetupIni::Sound());
+}
+
 TEST_F(SetupIniTest, EveryReadSeesTheFileAsItIsNow)
 {
     ASSERT_TRUE(SetupIni::SetThreadMode(1));
@@ -148,6 +182,7 @@ TEST_F(SetupIniTest, PreferenceValuesComeFromTheFileAndDefaultsFromTheFolders)
     EXPECT_EQ(d.SoundFile, progDir + "Complete.wav");
     EXPECT_TRUE(d.SoundOn && d.Accuracy && d.AutoUpdate);
     EXPECT_EQ(d.UpdateInterval, 1);
+    EXPECT_EQ(d.Simultaneous, 1);
     EXPECT_EQ(ReadPreferenceValues(), d);
 
     ztest::writeFile(ini(), "[Setup]\nThreadMode=4\nSnapshot=/x\nSnapshot_format=3\nSoundFile=/y.wav\n"

@@ -65,22 +65,6 @@ QIcon trayProgressIcon(int image)
     return QIcon(pm);
 }
 
-// A preview picture fitted into the dialog's area, keeping its proportions.
-void drawPreview(TPreviewBox& box, const TPreviewInfo& info)
-{
-    try {
-        if (info.Bitmap.Width <= 0 || info.Bitmap.Height <= 0)
-            return;
-        const TRunRect fit =
-            FitRect({0, 0, info.Bitmap.Width, info.Bitmap.Height}, {0, 0, box.width(), box.height()});
-        const QImage picture = ImageOfDIB(info.Bitmap);
-        if (!picture.isNull())
-            box.StretchDraw(picture, QRect(fit.Left, fit.Top, fit.Width(), fit.Height()));
-    } catch (...) {
-        // A picture that cannot be drawn is passed over.
-    }
-}
-
 }  // namespace
 
 // ---- The run and its listeners ----
@@ -111,20 +95,20 @@ void TForm1::CreateJobLists()
                                                QString::number(t) + " % Processed");
         Feedback->Percent(t);
     });
-    connect(run, &ConversionRun::taskFinished, this, [this] {
+    connect(run, &ConversionRun::taskFinished, this, [this](int taskIndex) {
         TForm_Convert* d = Form_Convert;
-        d->SetGauge(d->Gauge, d->Gauge->maximum(), "100 %");
-        d->Gauge->repaint();
-        d->Image_preview->PaintBlack();
+        // The task gauge and the preview follow the job that started last; one that started
+        // earlier and ends beside it leaves them to that job.
+        if (Run->Simultaneous() == 1 || taskIndex == Run->LatestTask()) {
+            d->SetGauge(d->Gauge, d->Gauge->maximum(), "100 %");
+            d->Gauge->repaint();
+            d->Image_preview->PaintBlack();
+        }
         Tree1->viewport()->update();
         PlayCompletionSound();
     });
     // The main window takes no input during a run: the dialog owns the box, even from the tray.
     connect(run, &ConversionRun::taskFailed, this, [] { SkinMessage::Warning(Form_Convert, kTaskFailed); });
-    connect(run, &ConversionRun::previewPicture, this, [](const TPreviewInfo& info) {
-        if (Form_Convert)
-            drawPreview(*Form_Convert->Image_preview, info);
-    });
     connect(run, &ConversionRun::joinStarted, this, [] { Form_Convert->PREVIEW_CHECK->setEnabled(false); });
     connect(run, &ConversionRun::groupNotJoined, this, [](const QString& name) {
         SkinMessage::Warning(Form_Convert, name + ": none of its files could be converted, so nothing was joined.");
@@ -230,6 +214,7 @@ void TForm1::SorbButton_RUNClick()
         return;
     SetTrayProgress(0, "Converting...");
     Run->SetPriority(Prefs().ThreadPriority());
+    Run->SetSimultaneous(Prefs().Simultaneous());
     QCoreApplication::processEvents();
     Form_Convert->ShowModal();
 

@@ -18,10 +18,19 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPreviewWidth = 278;
 constexpr int kPreviewHeight = 210;
+// The dialog as it always was, and the row of buttons at its foot.
+constexpr int kDialogWidth = 640;
+constexpr int kDialogHeight = 262;
+constexpr int kBottomRowTop = 222;
+// The lines of jobs converting at once, between the gauges and the buttons.
+constexpr int kTaskLineHeight = 24;
+constexpr int kTaskLinesPadding = 8;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry)
 {
@@ -100,7 +109,7 @@ TForm_Convert::TForm_Convert(ConversionRun& run, TConvertDialogHooks hooks, QWid
     setWindowTitle("Converting");
     // Fixed dialog border, no border icons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(640, 262);
+    setFixedSize(kDialogWidth, kDialogHeight);
 
     Image_preview = new TPreviewBox(this);
     Image_preview->setObjectName("Image_preview");
@@ -120,11 +129,10 @@ TForm_Convert::TForm_Convert(ConversionRun& run, TConvertDialogHooks hooks, QWid
     Label7 = makeLabel(this, "Label7", "00:00:00", QRect(x + 112, 170, 90, 18));
     PREVIEW_CHECK = new QCheckBox("Show Preview", this);
     PREVIEW_CHECK->setObjectName("PREVIEW_CHECK");
-    PREVIEW_CHECK->setGeometry(10, 228, 160, 22);
-
-    Button_SP = MakeDialogButton(this, "Button_SP", "Start", QRect(x, 222, 104, 30));
-    Button_cancel = MakeDialogButton(this, "Button_cancel", "Cancel", QRect(x + 113, 222, 104, 30));
-    Button2 = MakeDialogButton(this, "Button2", "Background", QRect(x + 226, 222, 104, 30));
+    Button_SP = MakeDialogButton(this, "Button_SP", "Start", QRect(x, kBottomRowTop, 104, 30));
+    Button_cancel = MakeDialogButton(this, "Button_cancel", "Cancel", QRect(x + 113, kBottomRowTop, 104, 30));
+    Button2 = MakeDialogButton(this, "Button2", "Background", QRect(x + 226, kBottomRowTop, 104, 30));
+    placeBottomRow(kBottomRowTop);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -135,6 +143,10 @@ TForm_Convert::TForm_Convert(ConversionRun& run, TConvertDialogHooks hooks, QWid
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(PREVIEW_CHECK, &QCheckBox::clicked, this, [this] { PREVIEW_CHECKClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(&run_, &ConversionRun::taskStarted, this, &TForm_Convert::taskStarted);
+    connect(&run_, &ConversionRun::taskProgress, this, &TForm_Convert::taskProgress);
+    connect(&run_, &ConversionRun::taskEnded, this, &TForm_Convert::taskEnded);
+    connect(&run_, &ConversionRun::previewPicture, this, &TForm_Convert::PreviewBitmap);
 
     FormCreate();
 }
@@ -165,11 +177,134 @@ void TForm_Convert::FormCreate()
     Image_preview->show();
 }
 
+void TForm_Convert::placeBottomRow(int top)
+{
+    PREVIEW_CHECK->move(10, top + 6);
+    for (QPushButton* b : {Button_SP, Button_cancel, Button2})
+        b->move(b->x(), top);
+}
+
+void TForm_Convert::ArrangeTaskLines(int count)
+{
+    for (TTaskLine& line : TaskLines) {
+        delete line.Name;
+        delete line.Bar;
+        delete line.Percent;
+    }
+    TaskLines.clear();
+    if (count <= 1) {
+        placeBottomRow(kBottomRowTop);
+        setFixedSize(kDialogWidth, kDialogHeight);
+        return;
+    }
+    TaskLines.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TTaskLine& line = TaskLines[static_cast<size_t>(i)];
+        const int top = kBottomRowTop + kTaskLinesPadding / 2 + i * kTaskLineHeight;
+        const QString n = QString::number(i + 1);
+        line.Name = makeLabel(this, qPrintable("TaskLine" + n), QString(), QRect(10, top, 430, 20));
+        line.Bar = makeGauge(this, qPrintable("TaskGauge" + n), QRect(450, top + 2, 120, 16));
+        line.Bar->setTextVisible(false);
+        line.Percent = makeLabel(this, qPrintable("TaskPercent" + n), QString(), QRect(578, top, 52, 20));
+        line.Percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        freeLine(line);
+    }
+    const int grown = count * kTaskLineHeight + kTaskLinesPadding;
+    placeBottomRow(kBottomRowTop + grown);
+    setFixedSize(kDialogWidth, kDialogHeight + grown);
+}
+
+QStringList TForm_Convert::RunningTaskTexts() const
+{
+    QStringList texts;
+    for (const TTaskLine& line : TaskLines)
+        if (line.TaskIndex >= 0)
+            texts << line.Name->text() + " " + line.Percent->text();
+    return texts;
+}
+
+TTaskLine* TForm_Convert::lineOf(int taskIndex)
+{
+    for (TTaskLine& line : TaskLines)
+        if (line.TaskIndex == taskIndex)
+            return &line;
+    return nullptr;
+}
+
+void TForm_Convert::taskStarted(int taskIndex, const QString& /*jobLine*/)
+{
+    if (taskIndex < 0)
+        return;
+    TTaskLine* line = lineOf(taskIndex);
+    if (!line)
+        line = lineOf(-1);
+    if (!line)
+        return;  // more jobs at once than lines: the job line and the gauges still follow it
+    line->TaskIndex = taskIndex;
+    // The job line is cut to its length; this line shows the whole name, shortened to fit.
+    const QString text =
+        QString::fromStdString(RunningTaskText(taskIndex, run_.JobCount(), run_.OutputOf(taskIndex)));
+    line->Name->ensurePolished();
+    // A name too long for its line loses its middle, never its number or its extension.
+    line->Name->setText(line->Name->fontMetrics().elidedText(text, Qt::ElideMiddle, line->Name->contentsRect().width()));
+    line->Name->setToolTip(text);
+    line->Bar->setAccessibleName(text);
+    SetGauge(line->Bar, 0, QString());
+    line->Percent->clear();
+    line->Name->show();
+    line->Bar->show();
+    line->Percent->show();
+}
+
+void TForm_Convert::taskProgress(int taskIndex, int percent)
+{
+    TTaskLine* line = taskIndex >= 0 ? lineOf(taskIndex) : nullptr;
+    if (!line || percent < 0)
+        return;
+    SetGauge(line->Bar, percent, QString());
+    line->Percent->setText(QStringLiteral("%1 %").arg(percent));
+}
+
+void TForm_Convert::taskEnded(int taskIndex)
+{
+    if (TTaskLine* line = taskIndex >= 0 ? lineOf(taskIndex) : nullptr)
+        freeLine(*line);
+}
+
+void TForm_Convert::freeLine(TTaskLine& line)
+{
+    line.TaskIndex = -1;
+    line.Name->hide();
+    line.Bar->hide();
+    line.Percent->hide();
+}
+
+void TForm_Convert::PreviewBitmap(const TPreviewInfo& info)
+{
+    try {
+        if (info.Bitmap.Width <= 0 || info.Bitmap.Height <= 0)
+            return;
+        if (info.TaskIndex != previewTask_) {
+            previewTask_ = info.TaskIndex;
+            Image_preview->PaintBlack();
+        }
+        const TRunRect fit = FitRect({0, 0, info.Bitmap.Width, info.Bitmap.Height},
+                                     {0, 0, Image_preview->width(), Image_preview->height()});
+        const QImage picture = ImageOfDIB(info.Bitmap);
+        if (!picture.isNull())
+            Image_preview->StretchDraw(picture, QRect(fit.Left, fit.Top, fit.Width(), fit.Height()));
+    } catch (...) {
+        // A picture that cannot be drawn is passed over.
+    }
+}
+
 void TForm_Convert::ShowModal()
 {
     if (loop_)
         return;
     activated_ = false;
+    // With several jobs at once, a line for each that can run; the dialog grows to hold them.
+    ArrangeTaskLines(std::min(run_.Simultaneous(), run_.JobCount()));
     setWindowModality(Qt::ApplicationModal);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -205,6 +340,9 @@ void TForm_Convert::FormActivate()
     Label5->setText("00:00:00");
     Label7->setText("00:00:00");
     Image_preview->PaintBlack();
+    previewTask_ = -1;
+    for (TTaskLine& line : TaskLines)
+        freeLine(line);
     Button_SPClick();
     Button_cancel->setEnabled(true);
     if (PREVIEW_CHECK->isChecked())
@@ -256,7 +394,9 @@ void TForm_Convert::Timer1Timer()
     ElapsedTime += 1000000;
     Label5->setText(QString::fromStdString(RunTimeText(ElapsedTime)));
     if (Main_Gauge->value() < Main_Gauge->maximum()) {
-        RemainingTime = ::RemainingTime(Main_Gauge->value(), Main_Gauge->maximum(), ElapsedTime);
+        // From the media converted so far: the whole percent of the total gauge stands still
+        // for long stretches of a large batch while the clock goes on.
+        RemainingTime = RunRemainingTime(run_.WorkDone(), Main_Gauge->value(), Main_Gauge->maximum(), ElapsedTime);
         Label7->setText(QString::fromStdString(RemainingTimeText(RemainingTime)));
     }
     if (WaitingAnimationRuns(GaugeText(Gauge).toStdString())) {

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +15,7 @@ class QPushButton;
 class QTimer;
 class QEventLoop;
 struct TFastDIB;
+struct TPreviewInfo;
 class ConversionRun;
 
 // The preview area of the progress dialog: keeps its picture, black when idle.
@@ -44,6 +47,15 @@ struct TConvertDialogHooks {
     std::function<bool()> inTray;
 };
 
+// One line of the progress dialog for a job converting while others do: its number and output
+// name, a slim gauge and its percentage. Shown from the job's start to its end.
+struct TTaskLine {
+    QLabel* Name = nullptr;
+    QProgressBar* Bar = nullptr;
+    QLabel* Percent = nullptr;
+    int TaskIndex = -1;  // the job shown; -1 while the line is free
+};
+
 // The progress dialog of a conversion run ("Converting"). Created once at start-up and shown
 // modally by the start command while a run goes on; its buttons start, pause, resume and stop
 // the run. The run must outlive the dialog.
@@ -72,6 +84,14 @@ public:
     QCheckBox* PREVIEW_CHECK;    // "Show Preview"
     QTimer* Timer1;              // 1000 ms clock
 
+    // A line per job that may convert at once, under the preview and the gauges; none when
+    // the run converts one job at a time (the dialog is then as it always was).
+    std::vector<TTaskLine> TaskLines;
+    // Makes `count` task lines (none for 1 or less) and sizes the dialog to hold them.
+    void ArrangeTaskLines(int count);
+    // The texts of the lines shown, top first.
+    QStringList RunningTaskTexts() const;
+
     // ---- Run state ----
     int64_t ElapsedTime = 0;     // microseconds
     int64_t RemainingTime = -1;  // microseconds; negative: unknown
@@ -88,6 +108,9 @@ public:
     void Button2Click();
     void Timer1Timer();
     void PREVIEW_CHECKClick();
+    // A picture of the job being previewed, fitted into the preview area. A job other than the
+    // one shown before starts on a black area, so two jobs' pictures never mix.
+    void PreviewBitmap(const TPreviewInfo& info);
 
     // Gauge texts as shown.
     static void SetGauge(QProgressBar* gauge, int value, const QString& text);
@@ -99,10 +122,18 @@ protected:
     void reject() override;
 
 private:
+    void taskStarted(int taskIndex, const QString& line);
+    void taskProgress(int taskIndex, int percent);
+    void taskEnded(int taskIndex);
+    TTaskLine* lineOf(int taskIndex);
+    void freeLine(TTaskLine& line);
+    void placeBottomRow(int top);
+
     ConversionRun& run_;
     TConvertDialogHooks hooks_;
     QEventLoop* loop_ = nullptr;
     bool activated_ = false;  // FormActivate ran for this showing
     bool closing_ = false;    // inside the close question
     bool closed_ = false;     // closed during this showing
+    int previewTask_ = -1;    // the job whose picture the preview area shows
 };

@@ -115,6 +115,21 @@ void TForm_Preferences::buildControls()
     }
     root->addWidget(grpPriority);
 
+    // Conversions at once: up to one per processor core.
+    auto* simultaneousRow = new QHBoxLayout;
+    Edit_Simultaneous = new QSpinBox(this);
+    Edit_Simultaneous->setObjectName(QStringLiteral("Edit_Simultaneous"));
+    Edit_Simultaneous->setAccessibleName(QStringLiteral("Simultaneous conversions"));
+    Edit_Simultaneous->setRange(1, SetupIni::SimultaneousMax());
+    Edit_Simultaneous->setValue(SetupIni::kDefaultSimultaneous);
+    Edit_Simultaneous->setMinimumWidth(64);
+    auto* simultaneousLabel = new QLabel(QStringLiteral("Simultaneous conversions:"), this);
+    simultaneousLabel->setBuddy(Edit_Simultaneous);
+    simultaneousRow->addWidget(simultaneousLabel);
+    simultaneousRow->addWidget(Edit_Simultaneous);
+    simultaneousRow->addStretch(1);
+    root->addLayout(simultaneousRow);
+
     // Snapshots
     auto* shotBox = new QGroupBox(QStringLiteral("Snapshot"), this);
     auto* shot = new QGridLayout(shotBox);
@@ -255,6 +270,10 @@ void TForm_Preferences::connectWriters()
         if (on && !loading_)
             prefs_.SetThreadPriority(id);
     });
+    connect(Edit_Simultaneous, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!loading_)
+            prefs_.SetSimultaneous(v);
+    });
     connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!loading_)
             prefs_.SetSnapshotFolder(t.toStdString());
@@ -317,6 +336,7 @@ QString TForm_Preferences::SoundFile() const { return fromStd(prefs_.SoundFile()
 bool TForm_Preferences::AccuracyMode() const { return prefs_.Accuracy(); }
 bool TForm_Preferences::AutoUpdateOn() const { return prefs_.AutoUpdate(); }
 int TForm_Preferences::UpdateIntervalIndex() const { return prefs_.UpdateInterval(); }
+int TForm_Preferences::SimultaneousCount() const { return prefs_.Simultaneous(); }
 
 void TForm_Preferences::RaiseSnapshotCounter()
 {
@@ -341,6 +361,7 @@ void TForm_Preferences::SetValues(const TPreferenceValues& v)
     Clip_2->setChecked(!v.Accuracy);
     update_check->setChecked(v.AutoUpdate);
     selectIndex(ComboBox3, v.UpdateInterval);
+    Edit_Simultaneous->setValue(v.Simultaneous);
     applyDependencies();
 }
 

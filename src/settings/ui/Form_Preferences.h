@@ -50,6 +50,8 @@ public:
     bool AutoUpdateOn() const;
     // 0 "Every Day", 1 "Every Week", 2 "Every Month".
     int UpdateIntervalIndex() const;
+    // How many conversions run at once (1 .. one per processor core).
+    int SimultaneousCount() const;
 
     // Raises the snapshot counter by one (after each snapshot); "Snapshot_count" follows.
     void RaiseSnapshotCounter();
@@ -66,6 +68,7 @@ public:
     QComboBox* ComboBox1;        // "After Done:"
     QGroupBox* grpPriority;      // "Thread Priority", six radio buttons
     QButtonGroup* grpPriorityItems;
+    QSpinBox* Edit_Simultaneous; // "Simultaneous conversions:"
     QLineEdit* Edit2;            // "Snapshot Folder:"
     TSorbButton* SorbButton1;    // browse for the snapshot folder
     QPushButton* bsSkinButton4;  // "Open"
