@@ -77,21 +77,21 @@ flac_batch() {
 # Eleven small clips of different sizes, codecs and lengths, some without sound, made once;
 # prints their names.
 mixed_batch() {
-  local dir="$out/mixed-11" spec name size secs vopts aopts ext f
+  local dir="$out/mixed-11" sources name size secs vopts aopts ext f
   mkdir -p "$dir"
   # name|size|seconds|video options|audio options ("-" for none)|extension
   while IFS='|' read -r name size secs vopts aopts ext; do
     f="$dir/$name.$ext"
     if [ ! -f "$f" ]; then
-      spec=(-f lavfi -i "testsrc2=size=$size:rate=25:duration=$secs")
+      sources=(-f lavfi -i "testsrc2=size=$size:rate=25:duration=$secs")
       # shellcheck disable=SC2206
       local v=($vopts) a=()
       if [ "$aopts" = - ]; then a=(-an); else
-        spec+=(-f lavfi -i "sine=frequency=523:sample_rate=48000:duration=$secs")
+        sources+=(-f lavfi -i "sine=frequency=523:sample_rate=48000:duration=$secs")
         # shellcheck disable=SC2206
         a=($aopts)
       fi
-      ffmpeg -nostdin -loglevel error -y "${spec[@]}" "${v[@]}" "${a[@]}" "$f.tmp.$ext"
+      ffmpeg -nostdin -loglevel error -y "${sources[@]}" "${v[@]}" "${a[@]}" "$f.tmp.$ext"
       mv "$f.tmp.$ext" "$f"
     fi
     echo "$f"
