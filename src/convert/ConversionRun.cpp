@@ -157,8 +157,8 @@ double ConversionRun::WorkDone() const
     const double known = length > 0 ? static_cast<double>(done) / static_cast<double>(length) : 0;
     if (unknown == 0)
         return known;
-    const double known_jobs = static_cast<double>(slots_.size() - static_cast<size_t>(unknown));
-    return (known * known_jobs + shares) / static_cast<double>(slots_.size());
+    const double knownJobs = static_cast<double>(slots_.size() - static_cast<size_t>(unknown));
+    return (known * knownJobs + shares) / static_cast<double>(slots_.size());
 }
 
 int ConversionRun::totalPercentNow() const

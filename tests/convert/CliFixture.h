@@ -62,6 +62,16 @@ protected:
     }
 
     QString q(const std::string& s) const { return QString::fromStdString(s); }
+    // A clip long enough (8 s at 640x480) that a run is still converting it when its first
+    // progress line arrives; made once and shared.
+    static std::string longClip()
+    {
+        ztest::ClipSpec shape;
+        shape.width = 640;
+        shape.height = 480;
+        shape.seconds = 8;
+        return ztest::sharedClip("long.mp4", shape);
+    }
     std::string out(const std::string& name) const { return outDir + "/" + name; }
     bool outputEmpty() const { return std::filesystem::is_empty(outDir); }
 

@@ -106,11 +106,7 @@ TEST_F(CliJobs, TwoAtATimeGiveTheSameOutputsAsOneAtATime)
 // Ctrl+C while two long files convert at once stops both: neither leaves a file.
 TEST_F(CliJobs, InterruptingTwoJobsAtOnceLeavesNoOutputBehind)
 {
-    ztest::ClipSpec longer;
-    longer.width = 640;
-    longer.height = 480;
-    longer.seconds = 8;
-    const std::string longClip = ztest::sharedClip("long.mp4", longer);
+    const std::string longClip = Cli::longClip();
     QProcess p;
     start(p, {"--jobs", "2", "--profile", "MP4 Video (H.264)", "--output", q(outDir), q(longClip), q(longClip),
               q(longClip)});

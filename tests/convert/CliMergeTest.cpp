@@ -47,10 +47,7 @@ protected:
     // made); false when it never does.
     bool startLongJoin(QProcess& p) const
     {
-        ztest::ClipSpec longer;
-        longer.seconds = 8;
-        longer.width = 640, longer.height = 480;
-        const std::string clip = ztest::sharedClip("long.mp4", longer);
+        const std::string clip = longClip();
         start(p, {"--merge", "--profile", "MP4 Video (H.264)", q(clip), q(clip)});
         p.setReadChannel(QProcess::StandardError);
         std::string err;

@@ -263,13 +263,7 @@ TEST_F(Cli, AnUnwritableOutputFolderIsRefused)
 
 TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
 {
-    // Long enough that the run is still going when the first progress line arrives.
-    const std::string longClip = dir.path().toStdString() + "/long.mp4";
-    ztest::ClipSpec shape;
-    shape.width = 640;
-    shape.height = 480;
-    shape.seconds = 8;
-    ASSERT_TRUE(ztest::makeClip(longClip, shape));
+    const std::string longClip = Cli::longClip();
     QProcess p;
     start(p, {"--profile", "MP4 Video (H.264)", "--output", q(outDir), q(longClip), q(longClip)});
     p.setReadChannel(QProcess::StandardError);
