@@ -8,8 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -17,10 +18,15 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr const char* kFormatName = "Zandoval task list";
+// New task numbers stay far below the end of int32_t: the counter can never wrap, however many
+// rows a session adds.
+constexpr int32_t kLastTaskID = std::numeric_limits<int32_t>::max() / 2;
 // Rows nest at most three deep (task, member or edit, parameter); anything deeper is damage.
 constexpr int kMaxDepth = 3;
 
@@ -80,37 +86,49 @@ bool FromJson(const QJsonValue& j, bool& v)
     return true;
 }
 
-QJsonObject RowToJson(const TaskRow& row)
+// Rows whose record carries a task number: tasks and merge members (edit and parameter rows
+// keep 0).
+bool CarriesTaskID(const TaskRow& row)
+{
+    const RowKind kind = row.Kind();
+    return kind == RowKind::File || kind == RowKind::Merge || kind == RowKind::Member;
+}
+
+// The rows of `snapshot` from `pos` on that share the depth of rows[pos], with their children,
+// as a JSON array; `pos` ends past them.
+QJsonArray RowsToJson(const TaskListSnapshot& snapshot, size_t& pos)
 {
     // Only what differs from a new record is written: most fields of most rows are empty, and
     // a list of thousands of rows is saved on every change.
     static const TTree blank{};
-    QJsonObject record;
-    ForEachField([&](const char* name, const auto& field, const auto& initial) {
-        if (field != initial)
-            record.insert(QLatin1String(name), ToJson(field));
-    }, row.data, blank);
-    QJsonObject o;
-    o.insert("record", record);
-    if (row.SourceSize >= 0) {
-        o.insert("sourceSize", ToJson(row.SourceSize));
-        o.insert("sourceModified", ToJson(row.SourceModifiedMs));
+    QJsonArray rows;
+    const int depth = snapshot.rows[pos].depth;
+    while (pos < snapshot.rows.size() && snapshot.rows[pos].depth == depth) {
+        const TaskListSnapshot::Row& row = snapshot.rows[pos++];
+        QJsonObject record;
+        ForEachField([&](const char* name, const auto& field, const auto& initial) {
+            if (field != initial)
+                record.insert(QLatin1String(name), ToJson(field));
+        }, row.data, blank);
+        QJsonObject o;
+        o.insert("record", record);
+        if (row.sourceSize >= 0) {
+            o.insert("sourceSize", ToJson(row.sourceSize));
+            o.insert("sourceModified", ToJson(row.sourceModifiedMs));
+        }
+        if (row.check >= 0)
+            o.insert("check", row.check);
+        if (pos < snapshot.rows.size() && snapshot.rows[pos].depth > depth)
+            o.insert("rows", RowsToJson(snapshot, pos));
+        rows.append(o);
     }
-    if (row.HasCheckBox())
-        o.insert("check", static_cast<int>(row.Check()));
-    if (row.ChildCount() > 0) {
-        QJsonArray children;
-        for (int i = 0; i < row.ChildCount(); ++i)
-            children.append(RowToJson(*row.Child(i)));
-        o.insert("rows", children);
-    }
-    return o;
+    return rows;
 }
 
 // Reads the rows of `array` as children of `parent` (null: top level). Fields a record lacks
 // keep their defaults, so a list written before a field existed still loads.
 bool RowsFromJson(const QJsonArray& array, TaskModel& model, TaskRow* parent, int depth,
-                  int32_t& highestID, std::string& error)
+                  std::string& error)
 {
     if (depth >= kMaxDepth) {
         error = "rows are nested too deeply";
@@ -158,8 +176,6 @@ bool RowsFromJson(const QJsonArray& array, TaskModel& model, TaskRow* parent, in
         row->SourceModifiedMs = sourceModified;
         if (!check.isUndefined())
             model.SetCheckState(row, static_cast<CheckState>(checkValue));
-        if (data.ID > highestID)
-            highestID = data.ID;
 
         const QJsonValue children = o.value("rows");
         if (children.isUndefined())
@@ -168,10 +184,38 @@ bool RowsFromJson(const QJsonArray& array, TaskModel& model, TaskRow* parent, in
             error = "the children of row " + std::to_string(data.ID) + " are not a list";
             return false;
         }
-        if (!RowsFromJson(children.toArray(), model, row, depth + 1, highestID, error))
+        if (!RowsFromJson(children.toArray(), model, row, depth + 1, error))
             return false;
     }
     return true;
+}
+
+// Task numbers find a task's row during a run (the first row of a number wins), so every task
+// and member needs a number of its own, and the counter must never wrap. When a list breaks
+// either (numbers shared, negative, or so high the counter would run out), its rows are numbered
+// afresh in list order. Returns the number the next new row takes.
+int32_t SettleTaskIDs(TaskModel& model, int32_t storedNext)
+{
+    std::vector<TaskRow*> numbered;
+    std::unordered_set<int32_t> seen;
+    bool renumber = storedNext > kLastTaskID;
+    int32_t next = std::max(storedNext, 0);
+    for (TaskRow* row = model.First(); row; row = model.Next(row)) {
+        if (!CarriesTaskID(*row))
+            continue;
+        numbered.push_back(row);
+        const int32_t id = row->data.ID;
+        if (id < 0 || id >= kLastTaskID || !seen.insert(id).second)
+            renumber = true;
+        else
+            next = std::max(next, id + 1);
+    }
+    if (!renumber)
+        return next;
+    next = 0;
+    for (TaskRow* row : numbered)
+        row->data.ID = next++;
+    return next;
 }
 
 // Rows whose record names a source file: file tasks and merge members.
@@ -194,17 +238,30 @@ bool StatSource(const std::string& path, int64_t& size, int64_t& modifiedMs)
 
 }  // namespace
 
-QByteArray TaskListToJson(const TaskModel& model, int32_t nextTaskID)
+TaskListSnapshot SnapshotTaskList(const TaskModel& model, int32_t nextTaskID)
 {
-    QJsonArray rows;
-    for (int i = 0; i < model.TopLevelCount(); ++i)
-        rows.append(RowToJson(*model.TopLevel(i)));
+    TaskListSnapshot snapshot;
+    snapshot.nextTaskID = nextTaskID;
+    for (const TaskRow* row = model.First(); row; row = model.Next(row))
+        snapshot.rows.push_back({row->data, row->SourceSize, row->SourceModifiedMs,
+                                 row->HasCheckBox() ? static_cast<int>(row->Check()) : -1, row->Level()});
+    return snapshot;
+}
+
+QByteArray TaskListToJson(const TaskListSnapshot& snapshot)
+{
+    size_t pos = 0;
     QJsonObject top;
     top.insert("format", kFormatName);
     top.insert("version", kTaskListVersion);
-    top.insert("nextTaskID", nextTaskID);
-    top.insert("rows", rows);
+    top.insert("nextTaskID", snapshot.nextTaskID);
+    top.insert("rows", snapshot.rows.empty() ? QJsonArray() : RowsToJson(snapshot, pos));
     return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+QByteArray TaskListToJson(const TaskModel& model, int32_t nextTaskID)
+{
+    return TaskListToJson(SnapshotTaskList(model, nextTaskID));
 }
 
 bool TaskListFromJson(const QByteArray& json, TaskModel& model, int32_t& nextTaskID,
@@ -238,38 +295,34 @@ bool TaskListFromJson(const QByteArray& json, TaskModel& model, int32_t& nextTas
         error = "the list has no valid task counter or rows";
         return false;
     }
-    int32_t highestID = -1;
-    if (!RowsFromJson(top.value("rows").toArray(), model, nullptr, 0, highestID, error)) {
+    if (!RowsFromJson(top.value("rows").toArray(), model, nullptr, 0, error)) {
         model.Clear();
         return false;
     }
-    // A new task must never take the number of a restored one.
-    nextTaskID = highestID >= storedNext ? highestID + 1 : storedNext;
+    nextTaskID = SettleTaskIDs(model, storedNext);
     return true;
 }
 
 bool WriteTaskListText(const std::string& path, const QByteArray& text, std::string& error)
 {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside the list and renamed over its name; never through a link at the name
+    // (which QSaveFile would follow), so a save touches no file outside the list's folder.
+    QTemporaryFile file(QString::fromStdString(path) + ".XXXXXX");
+    if (!file.open()) {
         error = path + ": " + file.errorString().toStdString();
         return false;
     }
     if (file.write(text) != text.size() || !file.flush()) {
         error = path + ": " + file.errorString().toStdString();
-        file.cancelWriting();
         return false;
     }
     // The data reach the disk before the rename makes them the list.
-    if (::fsync(file.handle()) != 0) {
+    if (::fsync(file.handle()) != 0 ||
+        ::rename(QFile::encodeName(file.fileName()).constData(), path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        error = path + ": " + file.errorString().toStdString();
-        return false;
-    }
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -283,9 +336,11 @@ TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& ne
                           std::string& error)
 {
     model.Clear();
+    error.clear();
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
         return TaskListLoad::NoFile;
+    const bool link = S_ISLNK(st.st_mode);
 
     // Only a regular file of sane size is read: a FIFO would block the start-up, a link to a
     // device or a huge file would fill the memory.
@@ -295,8 +350,13 @@ TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& ne
         PathInside::ReadRest(file, kTaskListMaxBytes, bytes);
     if (file.status != PathInside::ReadStatus::Read)
         reason = "the file " + PathInside::ReadProblem(file.status, file.error);
-    else if (TaskListFromJson(QByteArray::fromStdString(bytes), model, nextTaskID, reason))
+    else if (TaskListFromJson(QByteArray::fromStdString(bytes), model, nextTaskID, reason)) {
+        if (link)
+            error = path + " is a link to " + QFile::symLinkTarget(QString::fromStdString(path)).toStdString() +
+                    ". The list was read from there, but it is saved as a file of its own in its place, "
+                    "never through the link.";
         return TaskListLoad::Loaded;
+    }
 
     model.Clear();
     error = path + ": " + reason;
@@ -340,8 +400,12 @@ int MarkChangedSources(TaskModel& model)
         // The task shows what happened to its sources, members included; a gone member
         // outweighs a changed one.
         TaskRow* task = TopRow(row);
-        if (task != row)
-            task->Note = task->Note.empty() ? note : task->Note + "\n" + note;
+        if (task != row) {
+            // Appended in place: a group of many thousands of members stays linear.
+            if (!task->Note.empty())
+                task->Note += '\n';
+            task->Note += note;
+        }
         if (task->data.State != "Done" && task->data.State != "Missing")
             task->data.State = state;
         model.RowChanged(row);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The task list kept on disk ("Tasks.json" in the settings folder), so that a crash, a kill or
 // a restart loses nothing a user set up: every row of every kind with its whole record, its
@@ -17,17 +18,36 @@ inline constexpr int kTaskListVersion = 1;
 // A list of many thousands of rows stays far below this; anything larger is not ours.
 inline constexpr qint64 kTaskListMaxBytes = 64ll * 1024 * 1024;
 
+// What a save writes, copied from the model: every row in list order with its depth (0 for a
+// task), so the text can be made on another thread while the window changes the model.
+struct TaskListSnapshot {
+    struct Row {
+        TTree data;
+        int64_t sourceSize = -1;
+        int64_t sourceModifiedMs = 0;
+        int check = -1;  // a CheckState, -1 without a check box
+        int depth = 0;
+    };
+    std::vector<Row> rows;
+    int32_t nextTaskID = 0;
+};
+
+TaskListSnapshot SnapshotTaskList(const TaskModel& model, int32_t nextTaskID);
+
 // The whole list as the file's text.
+QByteArray TaskListToJson(const TaskListSnapshot& snapshot);
 QByteArray TaskListToJson(const TaskModel& model, int32_t nextTaskID);
 
 // Replaces the rows of `model` by the list in `json`. On success returns true and sets
-// `nextTaskID` (never below any restored row's ID + 1). On failure the model is left empty,
-// `error` says what is wrong, and false is returned.
+// `nextTaskID` above every restored row's ID; a list whose task numbers collide or leave the
+// counter no room has its rows numbered afresh. On failure the model is left empty, `error`
+// says what is wrong, and false is returned.
 bool TaskListFromJson(const QByteArray& json, TaskModel& model, int32_t& nextTaskID,
                       std::string& error);
 
 // Writes `text` (a list made by TaskListToJson) atomically: a temporary file beside `path`,
-// flushed to the disk, then renamed over it. Safe to call from any thread.
+// flushed to the disk, then renamed over it; a link at `path` is replaced, never written
+// through. Safe to call from any thread.
 bool WriteTaskListText(const std::string& path, const QByteArray& text, std::string& error);
 
 // Writes the list atomically: a temporary file beside `path`, flushed to the disk, then renamed
@@ -40,7 +60,8 @@ enum class TaskListLoad { Loaded, NoFile, Refused };
 // Reads the list at `path` into `model`. A missing file gives an empty list (NoFile). A file
 // that is not a regular file, too large, damaged or of a newer version is moved aside to
 // `path` + ".broken" (replacing an older one) and gives an empty list (Refused) with the reason
-// in `error`, naming the file.
+// in `error`, naming the file. A list read through a link (Loaded) leaves a notice in `error`
+// that the next save replaces the link by a file of its own.
 TaskListLoad LoadTaskList(const std::string& path, TaskModel& model, int32_t& nextTaskID,
                           std::string& error);
 

@@ -73,7 +73,9 @@ std::string TaskListKeeper::Restore()
     restoring_ = false;
     timer_.stop();
     noteDoneTasks();
-    if (result != TaskListLoad::Refused)
+    if (result == TaskListLoad::Loaded)
+        return error;  // a notice, when the list was read through a link
+    if (result == TaskListLoad::NoFile)
         return {};
     return "The saved task list could not be read, so the list starts empty.\n" + error;
 }
@@ -81,12 +83,19 @@ std::string TaskListKeeper::Restore()
 void TaskListKeeper::saveLater()
 {
     StampSources(model_);
-    const QByteArray text = TaskListToJson(model_, nextTaskID_);
+    // Only the copy of the rows is made here; the text is made and written on the writer's
+    // thread, so a long list never holds up the window.
+    auto snapshot = std::make_shared<const TaskListSnapshot>(SnapshotTaskList(model_, nextTaskID_));
+    const uint64_t generation = ++latestSave_;
     // The keeper outlives the job (its destructor waits for it), and the answer is delivered
     // on the keeper's thread only while the keeper exists.
-    writer_.start([this, text, path = path_] {
+    writer_.start([this, snapshot, generation, path = path_] {
+        // Saves run one after another in the order they were made; one that a newer save
+        // already waits behind is passed over, as the newer one holds its changes too.
+        if (generation != latestSave_.load())
+            return;
         std::string error;
-        const bool ok = WriteTaskListText(path, text, error);
+        const bool ok = WriteTaskListText(path, TaskListToJson(*snapshot), error);
         QMetaObject::invokeMethod(
             this, [this, ok, message = QString::fromStdString(error)] { reportResult(ok, message); },
             Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -13,9 +14,10 @@ class TaskModel;
 // Keeps the task list in its file: every change of the model (rows added, removed or changed,
 // check boxes) is saved shortly after it (changes in between are saved together), and on
 // request at once. A task that has just become "Done" is saved at once: its output is already
-// in place, and a kill before the save would have the next run convert it a second time. The text is made on the caller's thread; the writing and flushing to the
-// disk run on a thread of the keeper's own, one save after another, so a slow disk never holds
-// up the window.
+// in place, and a kill before the save would have the next run convert it a second time. A copy
+// of the rows is taken on the caller's thread; the text is made, written and flushed to the disk
+// on a thread of the keeper's own, one save after another, so neither a long list nor a slow
+// disk holds up the window.
 //
 // The model and the counter must outlive the keeper (their owner owns it); the destructor
 // waits for a save in progress.
@@ -33,7 +35,8 @@ public:
 
     // Replaces the model's rows by the saved list, brings it back to what a new start relies on
     // (interrupted tasks "Ready" again, gone or changed sources marked), and returns a warning
-    // for the user, empty when there is none (no file, or the list loaded).
+    // for the user, empty when there is none (no file, or the list loaded from a file of its
+    // own).
     std::string Restore();
 
     // Saves now and waits until the list is on the disk (closing the program). Returns false
@@ -62,5 +65,6 @@ private:
     QThreadPool writer_;
     bool restoring_ = false;
     bool failureReported_ = false;
+    std::atomic<uint64_t> latestSave_{0};  // the newest save handed to the writer
     std::unordered_set<int32_t> doneIDs_;  // tasks known to be "Done" (task numbers are never reused)
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <type_traits>
 
@@ -139,6 +140,71 @@ TEST(TaskListFile, EveryRowAndFieldRoundTripsThroughTheFile)
     // The save leaves nothing but the list in the folder (no temporary files).
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Tasks.json"});
+}
+
+// Hand-made or damaged lists with hostile task numbers: a run finds a task's row by its number,
+// so after a load every task and member has a number of its own, the counter is past all of
+// them with room to grow, and a list that breaks this is numbered afresh in list order.
+TEST(TaskListFile, HostileTaskNumbersAreSettledOnLoad)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Task {
+        int32_t id;
+        std::vector<int32_t> members;  // a merge group when not empty
+        bool clip = false;             // with a clip edit row (its record keeps ID 0)
+    };
+    struct Case {
+        const char* what;
+        std::vector<Task> tasks;
+        int32_t storedNext;
+        std::vector<int32_t> ids;  // tasks and members after the load, in list order
+        int32_t next;
+    };
+    const std::vector<Case> cases = {
+        {"numbers of their own", {{3, {}}, {7, {8, 9}}}, 10, {3, 7, 8, 9}, 10},
+        {"edit rows beside task 0", {{0, {}, true}, {1, {}, true}}, 2, {0, 1}, 2},
+        {"counter behind the rows", {{3, {}}, {7, {}}}, 2, {3, 7}, 8},
+        {"negative counter", {{3, {}}}, -5, {3}, 4},
+        {"the highest number", {{kMax, {}}, {1, {}}}, kMax, {0, 1}, 2},
+        {"the highest number alone", {{kMax, {}}}, 0, {0}, 1},
+        {"counter at its end", {{1, {}}, {2, {}}}, kMax, {0, 1}, 2},
+        {"two tasks share a number", {{5, {}}, {5, {}}}, 6, {0, 1}, 2},
+        {"a member shares its group's number", {{4, {4, 5}}}, 6, {0, 1, 2}, 3},
+        {"members of two groups share numbers", {{1, {2, 3}}, {4, {2, 3}}}, 5, {0, 1, 2, 3, 4, 5}, 6},
+        {"a negative number", {{-3, {}}, {1, {}}}, 2, {0, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaskModel written;
+        for (const Task& t : c.tasks) {
+            TTree task;
+            task.ID = t.id;
+            task.FileName = "task " + std::to_string(t.id);
+            task.IsMerge = !t.members.empty();
+            TaskRow* row = written.AddChild(nullptr, task, true);
+            if (t.clip)
+                ReplaceEditRow(written, row, EditKind::Clip);
+            for (int32_t id : t.members) {
+                TTree member;
+                member.ID = id;
+                member.FileName = "member " + std::to_string(id);
+                written.AddChild(row, member, false);
+            }
+        }
+        TaskModel m;
+        int32_t next = 0;
+        std::string error;
+        ASSERT_TRUE(TaskListFromJson(TaskListToJson(written, c.storedNext), m, next, error)) << error;
+        std::vector<int32_t> ids;
+        for (TaskRow* row : m.AllRows()) {
+            if (row->Kind() == RowKind::Edit || row->Kind() == RowKind::Parameter)
+                continue;
+            ids.push_back(row->data.ID);
+            EXPECT_EQ(m.FindByID(row->data.ID), row) << "a run would not find row " << row->data.FileName;
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(next, c.next);
+    }
 }
 
 TEST(TaskListFile, NoFileIsAnEmptyListWithoutWarning)

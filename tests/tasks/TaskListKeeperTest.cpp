@@ -86,6 +86,40 @@ TEST(TaskListKeeper, AFinishedTaskIsSavedAtOnce)
     EXPECT_TRUE(keeper.Pending());
 }
 
+// Many saves in quick succession (tasks finishing one after another, each saved at once, and
+// other changes between): they reach the file in the order they were made, so the file ends
+// with the newest list, and a save asked for at the end holds every change.
+TEST(TaskListKeeper, NoOlderSaveOverwritesANewerOne)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Tasks.json").toStdString();
+    TaskModel m;
+    int next = 0;
+    TaskListKeeper keeper(m, next, path);
+    std::vector<TaskRow*> rows;
+    std::vector<std::string> want;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(addTask(m, next, "t" + std::to_string(i) + ".mp4", "Converting"));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->data.State = "Done";
+        m.RowChanged(rows[i]);  // saved at once, on the writer's thread
+        want.push_back(rows[i]->data.FileName + ":Done");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(savedNames(path) == want, 20000);
+
+    for (TaskRow* row : rows) {
+        row->data.State = "Ready";
+        m.RowChanged(row);
+    }
+    addTask(m, next, "last.mp4");
+    ASSERT_TRUE(keeper.SaveNow());
+    QCoreApplication::processEvents();
+    for (std::string& w : want)
+        w.replace(w.find(":Done"), 5, ":Ready");
+    want.push_back("last.mp4:Ready");
+    EXPECT_EQ(savedNames(path), want);
+}
+
 // A restart brings the list back: interrupted tasks are ready to convert again, done ones stay
 // done, and new tasks get numbers of their own.
 TEST(TaskListKeeper, RestoreMakesInterruptedTasksReadyAndKeepsDoneOnes)
