@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StartupLog.h"
+#include "controls/ui/MessageBox.h"
 #include "controls/ui/Skin.h"
 #include "platform/ProgramFolder.h"
 
@@ -77,9 +78,17 @@ int main(int argc, char** argv)
     // Files and folders to add ("Open with" of a file manager).
     const QStringList files = CommandLine::Paths(QCoreApplication::arguments().mid(1), QDir::currentPath());
     SingleInstance instance("Brunk_Crelvin");
-    if (instance.Start() == SingleInstance::Role::Secondary) {
+    const SingleInstance::Role role = instance.Start();
+    if (role == SingleInstance::Role::Secondary) {
         instance.HandOver(files);
         return 0;
+    }
+    if (role == SingleInstance::Role::Unanswered) {
+        // A second window on the same task list would convert its tasks twice.
+        SkinMessage::Warning(nullptr, QString("Zandoval is already running, but it does not answer at %1. Wait until "
+                                              "it responds or end it, then start Zandoval again.%2")
+                                          .arg(instance.Path(), files.isEmpty() ? "" : " The files given were not added."));
+        return 1;
     }
 
     // A logout, `kill` or Ctrl-C closes the main window as its close button does (a run is

@@ -431,6 +431,67 @@ TEST(SingleInstance, ClaimsStalePathsAndAnswersASecondCopy)
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
+// Connects to the socket at `path` without waiting, again and again, until its queue of waiting
+// connections is full (a copy that accepts nobody); returns the connections, to close later.
+std::vector<int> fillQueue(const QString& path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+    std::vector<int> fds;
+    for (int i = 0; i < 4096; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+// A first copy that is stopped (or too busy to answer) with its queue of waiting connections
+// full: a copy started then must neither take its socket nor open a second window on the same
+// task list; it says why, and the first copy answers again once it goes on.
+TEST(SingleInstance, AStoppedFirstCopyKeepsItsSocket)
+{
+    IsolatedProgram prog;
+    QProcessEnvironment offscreen;
+    offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+    ProgramRun first(prog, {}, {}, offscreen);
+    ASSERT_TRUE(first.WaitFor("main window shown")) << first.Errors().toStdString();
+    qputenv("XDG_RUNTIME_DIR", prog.RuntimeDir().toLocal8Bit());
+    const QString socket = SingleInstance::SocketPath("Brunk_Crelvin");
+    qunsetenv("XDG_RUNTIME_DIR");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &before), 0) << socket.toStdString();
+
+    const pid_t firstPid = static_cast<pid_t>(first.Process().processId());
+    ASSERT_EQ(::kill(firstPid, SIGSTOP), 0);
+    const std::vector<int> waiting = fillQueue(socket);
+    EXPECT_FALSE(waiting.empty());
+    {
+        ProgramRun second(prog, {}, {}, offscreen);
+        EXPECT_TRUE(second.WaitFor("does not answer")) << second.Errors().toStdString();
+        EXPECT_FALSE(second.Errors().contains("main window created")) << second.Errors().toStdString();
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the socket of the running copy was replaced";
+    }
+    for (int fd : waiting)
+        ::close(fd);
+    ASSERT_EQ(::kill(firstPid, SIGCONT), 0);
+
+    ProgramRun third(prog, {}, {}, offscreen);
+    ASSERT_TRUE(third.WaitForEnd());
+    EXPECT_EQ(third.Process().exitCode(), 0) << third.Errors().toStdString();
+    EXPECT_FALSE(third.Errors().contains("main window created")) << third.Errors().toStdString();
+    EXPECT_EQ(first.Process().state(), QProcess::Running);
+}
+
 // A socket of another user at our name (moved into our private folder, where nobody else
 // could make it) is not talked to: this copy runs on its own and the stranger hears nothing.
 TEST(SingleInstance, NeverHandsOverToAnotherUsersSocket)

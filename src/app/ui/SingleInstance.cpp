@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +25,11 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (ownerFd_ >= 0)
+        ::close(ownerFd_);
+}
 
 QString SingleInstance::SocketPath(const QString& key)
 {
@@ -64,11 +72,20 @@ SingleInstance::Role SingleInstance::Start()
         return Role::Primary;
     }
 
+    // A copy that runs holds its owner lock until it ends, however busy or stopped it is; the
+    // kernel lets it go when the process dies. A copy that did not answer but holds it is not
+    // gone, and its socket is left alone.
+    if (!TakeOwnerLock()) {
+        qWarning("Zandoval: a running copy holds %s but does not answer", qUtf8Printable(path_));
+        if (locked)
+            lock.unlock();
+        return Role::Unanswered;
+    }
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path_)) {
-        // Nobody answered, so whatever lies at the path is left from a copy that ended
-        // without cleaning up: take its place.
+        // Nobody answered and nobody holds the owner lock, so whatever lies at the path is left
+        // from a copy that ended without cleaning up: take its place.
         QLocalServer::removeServer(path_);
         if (!server_->listen(path_))
             server_.reset();
@@ -79,6 +96,23 @@ SingleInstance::Role SingleInstance::Start()
     if (locked)
         lock.unlock();
     return Role::Primary;
+}
+
+bool SingleInstance::TakeOwnerLock()
+{
+    const QByteArray owner = QFile::encodeName(path_ + ".owner");
+    ownerFd_ = ::open(owner.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (ownerFd_ < 0)
+        return true;  // no lock to be had: the guard works as well as it can without one
+    int result = 0;
+    do
+        result = ::flock(ownerFd_, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0 || errno != EWOULDBLOCK)
+        return true;
+    ::close(ownerFd_);
+    ownerFd_ = -1;
+    return false;
 }
 
 bool SingleInstance::ActivateRunning(int timeoutMs) { return HandOver({}, timeoutMs); }
