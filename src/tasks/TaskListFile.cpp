@@ -242,6 +242,10 @@ TaskListSnapshot SnapshotTaskList(const TaskModel& model, int32_t nextTaskID)
 {
     TaskListSnapshot snapshot;
     snapshot.nextTaskID = nextTaskID;
+    size_t count = 0;
+    for (const TaskRow* row = model.First(); row; row = model.Next(row))
+        ++count;
+    snapshot.rows.reserve(count);
     for (const TaskRow* row = model.First(); row; row = model.Next(row))
         snapshot.rows.push_back({row->data, row->SourceSize, row->SourceModifiedMs,
                                  row->HasCheckBox() ? static_cast<int>(row->Check()) : -1, row->Level()});
