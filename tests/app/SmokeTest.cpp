@@ -183,16 +183,22 @@ bool hasThread(qint64 pid, const QString& prefix)
     return false;
 }
 
+sockaddr_un socketAddress(const QString& path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+    return addr;
+}
+
 // Leaves a socket file at `path` that nobody listens on, as a crashed copy would.
 bool makeStaleSocket(const QString& path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0)
         return false;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray p = QFile::encodeName(path);
-    std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+    sockaddr_un addr = socketAddress(path);
     const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
     return ok && QFileInfo::exists(path);
@@ -435,10 +441,7 @@ TEST(SingleInstance, ClaimsStalePathsAndAnswersASecondCopy)
 // connections is full (a copy that accepts nobody); returns the connections, to close later.
 std::vector<int> fillQueue(const QString& path)
 {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray p = QFile::encodeName(path);
-    std::strncpy(addr.sun_path, p.constData(), sizeof addr.sun_path - 1);
+    sockaddr_un addr = socketAddress(path);
     std::vector<int> fds;
     for (int i = 0; i < 4096; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
