@@ -6,8 +6,9 @@
 #       hours. Converted with the "MP3 Audio (*.mp3)" profile (MP3 192 kbit/s 44100 Hz stereo,
 #       the same for ffmpeg) for $secs seconds, then interrupted with SIGINT as Ctrl+C does.
 #       Prints per side: the peak resident memory, how long the process took to end after the
-#       signal, and how far it got (zandoval: the last percentage shown; ffmpeg: the last time
-#       written). Goals: zandoval's peak under 400 MiB, its end within 3 s of the signal.
+#       signal, and how far it got by then (seconds of sound in its output folder, from the
+#       bytes written at 192 kbit/s). Goals: zandoval's peak under 400 MiB, its end within 3 s of
+#       the signal.
 # (avi) A 4 s AVI (MPEG-4 160x120, 25 pictures a second, PCM silence) whose header then makes
 #       each of its 100 pictures last 385 s: 10.7 hours claimed. Converted to the end with the
 #       default profile "MP4 Video (H.264)" and by ffmpeg with its defaults (which keep the
@@ -51,41 +52,41 @@ if [ ! -f "$avi" ]; then
   mv "$avi.tmp.avi" "$avi"
 fi
 
-# Runs "$@" for $secs seconds, then sends SIGINT to it; appends "peak-KiB seconds-to-end" to
-# file $1 and leaves its standard error in $work/stderr.
+# Runs "$@" (writing into $work/o) for $secs seconds, then sends SIGINT to it; appends
+# "peak-KiB seconds-to-end seconds-of-sound-written" to file $1.
 interrupted() {
-  local log=$1 pid child sent end; shift
+  local log=$1 pid child sent end bytes; shift
+  rm -rf "$work/o"; mkdir -p "$work/o"
   /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" &
   pid=$!
   sleep "$secs"
+  bytes=$(find "$work/o" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
   child=$(pgrep -P "$pid")
   sent=$EPOCHREALTIME
   kill -INT "$child"
   wait "$pid" || true
   end=$EPOCHREALTIME
-  awk -v s="$sent" -v e="$end" -v m="$(tail -1 "$work/time")" 'BEGIN { printf "%d %.3f\n", m, e - s }' >>"$log"
+  awk -v s="$sent" -v e="$end" -v m="$(tail -1 "$work/time")" -v b="$bytes" \
+    'BEGIN { printf "%d %.3f %.0f\n", m, e - s, b * 8 / 192000 }' >>"$log"
 }
 
 wav_case() {
   : >"$work/fw.log"; : >"$work/zw.log"
-  local zgot="" fgot=""
   for i in $(seq "$runs"); do
     for side in $([ $((i % 2)) -eq 1 ] && echo "f z" || echo "z f"); do
-      rm -rf "$work/o"; mkdir -p "$work/o"
       if [ "$side" = f ]; then
         interrupted "$work/fw.log" ffmpeg -nostdin -y -i "$wav" -c:a libmp3lame -b:a 192k -ar 44100 -ac 2 "$work/o/f.mp3"
-        fgot=$(tr '\r' '\n' <"$work/stderr" | grep -o 'time=[0-9:.]*' | tail -1)
       else
         interrupted "$work/zw.log" "$cli" --settings "$settings" --output "$work/o" --profile "MP3 Audio (*.mp3)" "$wav"
-        zgot=$(grep -o '\] *[0-9]*%' "$work/stderr" | tail -1 | tr -d '] ')
       fi
     done
   done
   awk -v f="$(median "$work/fw.log" 1)" -v z="$(median "$work/zw.log" 1)" \
-      -v fe="$(median "$work/fw.log" 2)" -v ze="$(median "$work/zw.log" 2)" -v fg="$fgot" -v zg="$zgot" \
-    'BEGIN { printf "(wav) ffmpeg   %7.1f MiB, ended %.3fs after SIGINT, reached %s\n", f / 1024, fe, fg
-             printf "      zandoval %7.1f MiB (< 400 %s), ended %.3fs after SIGINT (< 3 %s), reached %s\n",
-               z / 1024, z / 1024 < 400 ? "ok" : "MISSED", ze, ze < 3 ? "ok" : "MISSED", zg }'
+      -v fe="$(median "$work/fw.log" 2)" -v ze="$(median "$work/zw.log" 2)" \
+      -v fg="$(median "$work/fw.log" 3)" -v zg="$(median "$work/zw.log" 3)" \
+    'BEGIN { printf "(wav) ffmpeg   %7.1f MiB, ended %6.3fs after SIGINT, %6.0fs of sound written\n", f / 1024, fe, fg
+             printf "      zandoval %7.1f MiB, ended %6.3fs after SIGINT, %6.0fs of sound written | peak < 400 MiB %s, end < 3 s %s\n",
+               z / 1024, ze, zg, z / 1024 < 400 ? "ok" : "MISSED", ze < 3 ? "ok" : "MISSED" }'
 }
 
 facts() {
