@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -271,6 +272,28 @@ TEST_F(Cli, InterruptingARunLeavesNoOutputBehind)
     while (err.find("[1/2]") == std::string::npos && p.waitForReadyRead(60000))
         err += p.readAllStandardError().toStdString();
     ASSERT_NE(err.find("[1/2]"), std::string::npos) << err;
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+    EXPECT_TRUE(outputEmpty());
+}
+
+// A WAV whose header claims one sample a second: its 1024 samples come as one packet that
+// resamples into 17 minutes of sound. Progress shows as the packet is converted, not only once
+// all of it is, and Ctrl+C ends the run with nothing left behind.
+TEST_F(Cli, AWavClaimingOneSampleASecondShowsProgressAndStopsOnInterrupt)
+{
+    const std::string wav = dir.path().toStdString() + "/1hz.wav";
+    ztest::writeSilentWav(wav, 44 + 1024, 1);
+    QProcess p;
+    start(p, {"--profile", "MP3 Audio (*.mp3)", "--output", q(outDir), q(wav)});
+    p.setReadChannel(QProcess::StandardError);
+    const std::regex moving(R"(\[1/1\] +[1-9][0-9]?% )");
+    std::string err;
+    while (!std::regex_search(err, moving) && p.waitForReadyRead(60000))
+        err += p.readAllStandardError().toStdString();
+    ASSERT_TRUE(std::regex_search(err, moving)) << err;
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 130);

@@ -168,3 +168,84 @@ TEST_F(Convert, TimeStampJumpsAndSizeChangesConvertWithTheSourcesLength)
 }
 
 }  // namespace
+
+namespace {
+
+// A 4 s AVI of 100 pictures (with silence, or without sound) whose header then makes each
+// picture last 385 s, as a damaged header does: the file claims 10.7 hours.
+std::string AviOfStretchedPictures(const mtest::TempDir& dir, const std::string& name, bool sound)
+{
+    const std::string path = dir.file(name);
+    std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4"};
+    if (sound)
+        args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "4", "-c:a", "pcm_s16le"});
+    args.insert(args.end(), {"-c:v", "mpeg4", "-y", path});
+    bool ok = false;
+    mtest::runFfmpeg(args, &ok);
+    EXPECT_TRUE(ok) << name;
+    std::string bytes = ztest::readFile(path);
+    // The pictures' stream header: "strh", its size, "vids", ... then scale and rate (a picture
+    // lasts scale / rate seconds) 20 bytes after the stream type.
+    const size_t type = bytes.find("vids", bytes.find("strh"));
+    EXPECT_NE(type, std::string::npos) << name;
+    if (type == std::string::npos)
+        return path;
+    const auto le32 = [&bytes](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    le32(type + 20, 385);
+    le32(type + 24, 1);
+    ztest::writeFile(path, bytes);
+    return path;
+}
+
+}  // namespace
+
+// Headers that claim hours the data does not hold: a WAV that says it has one sample a second,
+// AVIs whose pictures each say they last minutes. As players play them, the output keeps the
+// times the header gives, but nothing is made up to fill them: the sound is resampled as it
+// is, each picture is written once and the gaps between them stay in the time stamps. The
+// conversions end in moments, where filling the gaps took hours.
+TEST_F(Convert, HeadersClaimingHoursConvertWhatTheDataHoldsAtTheTimesGiven)
+{
+    struct Case {
+        std::string name;
+        std::function<std::string()> make;
+        std::string output;
+        int pictures;
+        double seconds, soundSeconds;  // the output's, as ffprobe reads them
+    };
+    const std::vector<Case> cases = {
+        {"WAV claiming 1 Hz",
+         [&] {
+             mtest::writeSilentWav(dir.file("1hz.wav"), 44 + 60, 1);
+             return dir.file("1hz.wav");
+         },
+         "1hz.mp3", 0, 60, 60},
+        {"AVI with sound", [&] { return AviOfStretchedPictures(dir, "sound.avi", true); }, "sound.mp4", 100, 38500, 4},
+        {"AVI without sound", [&] { return AviOfStretchedPictures(dir, "silent.avi", false); }, "silent.mp4", 100,
+         38500, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string input = k.make();
+        const std::string output = dir.file(k.output);
+        TFFmpegVCL c;
+        TOutputOptions o;
+        o.AudioSampleRate = 44100;
+        o.FrameRate = "25";
+        addJob(c, input, output, o);
+        const RunLog log = run(c);
+        ASSERT_EQ(log.ends.size(), 2u);
+        EXPECT_TRUE(log.ends[0].Finished) << log.ends[0].ErrorText;
+        EXPECT_EQ(countFrames(output), k.pictures);
+        // The last picture is written once, not for the 385 s its header gives it.
+        EXPECT_NEAR(std::stod(mtest::probeValue(output, "", "format=duration")), k.seconds, k.pictures ? 400 : 0.1);
+        const std::string sound = mtest::probeValue(output, "a:0", "stream=duration");
+        EXPECT_NEAR(sound.empty() ? 0 : std::stod(sound), k.soundSeconds, 0.1);
+        if (k.soundSeconds > 0) {
+            EXPECT_EQ(mtest::probeValue(output, "a:0", "stream=sample_rate"), "44100");
+        }
+    }
+}

@@ -28,13 +28,10 @@ private:
     std::string path_;
 };
 
-// A PCM WAV (8000 Hz, mono, 8 bit) of exactly `fileSize` bytes; the samples are a sparse hole,
-// so even a file of several gigabytes costs no disk.
-void writeSilentWav(const std::string& path, int64_t fileSize);
-
 // Runs the ffmpeg command line (an independent reference) and returns its standard output.
 std::string runFfmpeg(const std::vector<std::string>& args, bool* ok = nullptr);
 
 using ztest::probeValue;
+using ztest::writeSilentWav;
 
 }  // namespace mtest

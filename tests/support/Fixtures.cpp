@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <QUuid>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -116,6 +119,31 @@ bool makeWavClaimingRate(const std::string& path, uint32_t rate)
         bytes[fmt + 12 + static_cast<size_t>(i)] = static_cast<char>((rate >> (8 * i)) & 0xff);
     writeFile(path, bytes);
     return true;
+}
+
+void writeSilentWav(const std::string& path, int64_t fileSize, uint32_t sampleRate)
+{
+    const uint32_t dataSize = static_cast<uint32_t>(fileSize - 44);
+    auto le32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); };
+    auto le16 = [](uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); };
+    uint8_t h[44] = {};
+    std::memcpy(h, "RIFF", 4);
+    le32(h + 4, static_cast<uint32_t>(fileSize - 8));
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    le32(h + 16, 16);
+    le16(h + 20, 1);       // PCM
+    le16(h + 22, 1);       // mono
+    le32(h + 24, sampleRate);  // samples a second
+    le32(h + 28, sampleRate);  // bytes a second
+    le16(h + 32, 1);       // block align
+    le16(h + 34, 8);       // bits a sample
+    std::memcpy(h + 36, "data", 4);
+    le32(h + 40, dataSize);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, h, sizeof h), 44);
+    ASSERT_EQ(::ftruncate(fd, fileSize), 0);
+    ::close(fd);
 }
 
 void turnQuarterClockwise(const std::string& path)

@@ -44,6 +44,11 @@ void turnQuarterClockwise(const std::string& path);
 // as a damaged or crafted file does. False (with a gtest failure) if it cannot be made.
 bool makeWavClaimingRate(const std::string& path, uint32_t rate);
 
+// A PCM WAV (mono, 8 bit, `sampleRate` samples a second as its header says) of exactly
+// `fileSize` bytes; the samples are a sparse hole, so even a file of several gigabytes costs no
+// disk.
+void writeSilentWav(const std::string& path, int64_t fileSize, uint32_t sampleRate = 8000);
+
 // Writes `bytes` to `path` as they are (junk and truncated files).
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

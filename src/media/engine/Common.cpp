@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -25,6 +26,14 @@ std::string ErrorText(int code)
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
     return buf;
+}
+
+int ResampleSlice(int64_t inRate, int64_t outRate, int64_t maxOut, int available)
+{
+    if (available <= 1 || inRate <= 0 || outRate <= 0 || maxOut <= 0)
+        return std::max(available, 1);
+    // Rates and bounds are ints in the libraries, so the product cannot overflow.
+    return static_cast<int>(std::clamp<int64_t>(maxOut * inRate / outRate, 1, available));
 }
 
 bool Deadline::expired() const

@@ -45,6 +45,12 @@ inline void RenewScaler(ScalerPtr& sws, int srcW, int srcH, AVPixelFormat srcFor
                                    nullptr, nullptr));
 }
 
+// How many of `available` input samples go to a resampler at once so that no more than about
+// `maxOut` samples come out of it: a file that claims a tiny rate (a damaged header may say
+// 1 Hz) would otherwise turn one frame into hours of samples in one piece. At least one sample,
+// at most `available`; ordinary frames are taken whole.
+int ResampleSlice(int64_t inRate, int64_t outRate, int64_t maxOut, int available);
+
 // The library's text for an error code.
 std::string ErrorText(int code);
 

@@ -823,8 +823,7 @@ private:
 
     // Resamples one decoded frame for the device and queues it, from `pts` on (which it moves
     // past the sound queued). The frame goes in slices that come out at most a tenth of a
-    // second long each: a file that claims a tiny rate (1 Hz) would otherwise turn one frame
-    // into hours of samples in one piece. Sound before `target` is cut away, to the sample.
+    // second long each (see ResampleSlice). Sound before `target` is cut away, to the sample.
     void resampleFrame(SwrContext* swr, const AVFrame* frame, int serial, int64_t target, int64_t& pts)
     {
         const int frameBytes = spec_.channels * 2;
@@ -832,9 +831,7 @@ private:
         const bool planar = av_sample_fmt_is_planar(format) != 0;
         const int channels = frame->ch_layout.nb_channels;
         const size_t stride = static_cast<size_t>(av_get_bytes_per_sample(format)) * (planar ? 1 : channels);
-        const int64_t maxOut = std::max(1024, spec_.freq / 10);
-        const int slice = static_cast<int>(std::clamp<int64_t>(maxOut * frame->sample_rate / spec_.freq, 1,
-                                                               std::max(1, frame->nb_samples)));
+        const int slice = ResampleSlice(frame->sample_rate, spec_.freq, std::max(1024, spec_.freq / 10), frame->nb_samples);
         std::vector<const uint8_t*> in(planar ? static_cast<size_t>(channels) : 1u);
         for (int done = 0; done < frame->nb_samples && !abort_; done += slice) {
             const int n = std::min(slice, frame->nb_samples - done);

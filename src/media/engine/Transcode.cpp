@@ -337,27 +337,78 @@ private:
             return;
         }
         AVFrame* f = item.frame.get();
-        Graph& g = out.graph;
-        if (out.type == AVMEDIA_TYPE_VIDEO) {
-            if (g.active() && (g.width != f->width || g.height != f->height || g.format != f->format ||
-                               g.rotation != item.rotation || av_cmp_q(g.sar, f->sample_aspect_ratio) != 0))
-                drainGraph(out, true);  // a picture of another shape (joined inputs, a size change): new filters
-            if (!g.active())
-                buildVideoGraph(out, f, item.rate, item.rotation);
-            if (g.eof)
-                return;
-            g.endPts = f->pts + f->pkt_duration;
-        } else {
-            if (g.active() && (g.sampleRate != f->sample_rate || g.format != f->format ||
-                               av_channel_layout_compare(&g.layout, &f->ch_layout) != 0))
-                drainGraph(out, true);
-            if (!g.active())
-                buildAudioGraph(out, f);
-            if (g.eof)
-                return;
-            g.endPts = f->pts + f->nb_samples;
-            out.soundGiven = std::max(out.soundGiven, av_rescale(g.endPts, AV_TIME_BASE, f->sample_rate));
+        if (out.type == AVMEDIA_TYPE_AUDIO) {
+            consumeSound(out, f);
+            return;
         }
+        Graph& g = out.graph;
+        // A picture said to last longer than kJumpLimit (a damaged header may make each picture
+        // last minutes) is written once, not repeated for all that time: up to the next picture
+        // the time stays a gap in the time stamps, where players hold the picture, and new
+        // filters start at the next picture. (Jumps beyond what a picture says it lasts were
+        // taken out when it was read.)
+        const bool gap = g.active() && g.endPts != AV_NOPTS_VALUE && f->pts - g.endPts > kJumpLimit;
+        if (g.active() && (gap || g.width != f->width || g.height != f->height || g.format != f->format ||
+                           g.rotation != item.rotation || av_cmp_q(g.sar, f->sample_aspect_ratio) != 0))
+            drainGraph(out, true);  // a gap, or a picture of another shape (joined inputs, a size change): new filters
+        if (gap)
+            out.picturesEnd = f->pts;
+        if (!g.active())
+            buildVideoGraph(out, f, item.rate, item.rotation);
+        if (g.eof)
+            return;
+        const int64_t oneFrame = plan_.frameRate.num > 0 ? av_rescale_q(1, av_inv_q(plan_.frameRate), kMicro) : 1;
+        g.endPts = f->pts + (f->pkt_duration > kJumpLimit ? oneFrame : f->pkt_duration);
+        Check(av_buffersrc_add_frame_flags(g.src, f, 0), "Filters");  // the filters take the frame
+        drainGraph(out, false);
+    }
+
+    // Sound goes to the filters in pieces that come out at most a second long each: a source
+    // that claims a tiny rate (a damaged header may say 1 Hz) would otherwise have each of its
+    // frames resampled into hours of sound held at once. Progress, pauses and stops are taken
+    // between the pieces.
+    void consumeSound(OutStream& out, AVFrame* f)
+    {
+        Graph& g = out.graph;
+        if (g.active() && (g.sampleRate != f->sample_rate || g.format != f->format ||
+                           av_channel_layout_compare(&g.layout, &f->ch_layout) != 0))
+            drainGraph(out, true);
+        if (!g.active())
+            buildAudioGraph(out, f);
+        const int slice = ResampleSlice(f->sample_rate, plan_.sampleRate, plan_.sampleRate, f->nb_samples);
+        if (slice >= f->nb_samples) {
+            feedSound(out, f);
+            return;
+        }
+        const auto format = static_cast<AVSampleFormat>(f->format);
+        const int channels = f->ch_layout.nb_channels;
+        FramePtr piece = NewFrame();
+        for (int done = 0; done < f->nb_samples && !g.eof && !stopRequested() && !stageFailed_; done += slice) {
+            piece->format = f->format;
+            piece->sample_rate = f->sample_rate;
+            piece->nb_samples = std::min(slice, f->nb_samples - done);
+            piece->pts = f->pts + done;
+            Check(av_channel_layout_copy(&piece->ch_layout, &f->ch_layout), "Filters");
+            Check(av_frame_get_buffer(piece.get(), 0), "Filters");
+            av_samples_copy(piece->extended_data, f->extended_data, 0, done, piece->nb_samples, channels, format);
+            feedSound(out, piece.get());
+            av_frame_unref(piece.get());
+            // The reading half waits meanwhile, unless this is its thread.
+            if (std::this_thread::get_id() == reader_) {
+                report(false);
+                if (ctl_.waitWhilePaused)
+                    ctl_.waitWhilePaused();
+            }
+        }
+    }
+
+    void feedSound(OutStream& out, AVFrame* f)
+    {
+        Graph& g = out.graph;
+        if (g.eof)
+            return;
+        g.endPts = f->pts + f->nb_samples;
+        out.soundGiven = std::max(out.soundGiven, av_rescale(g.endPts, AV_TIME_BASE, f->sample_rate));
         Check(av_buffersrc_add_frame_flags(g.src, f, 0), "Filters");  // the filters take the frame
         drainGraph(out, false);
     }
@@ -1227,6 +1278,7 @@ private:
     PacketPtr readPacket_ = NewPacket(), encPacket_ = NewPacket();
     FramePtr decFrame_ = NewFrame(), filtFrame_ = NewFrame();
 
+    const std::thread::id reader_ = std::this_thread::get_id();  // the reading half's thread
     std::thread stage_;  // the writing half
     std::mutex stageMutex_;
     std::condition_variable stageCv_;  // room in the queue, items in it, the end
