@@ -63,7 +63,9 @@ struct Messages {
 // old-film texture in data/ (unless left out), the "Merge" folder and an output folder.
 class RunProgram {
 public:
-    explicit RunProgram(bool withTexture = true);
+    // `prepare` lays more files in the program folder before the windows are made (a kept task
+    // list, for a start after a kill).
+    explicit RunProgram(bool withTexture = true, const std::function<void(const std::string& dir)>& prepare = {});
 
 private:
     ztest::WindowProgram program_;
