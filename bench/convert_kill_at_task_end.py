@@ -22,6 +22,8 @@ import sys
 import tempfile
 import time
 
+import soak_program
+
 here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "build"))
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 100
@@ -46,38 +48,9 @@ def make_sources():
     return paths
 
 
-def duration(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
-                          "-of", "default=nw=1:nk=1", path], capture_output=True, text=True)
-    try:
-        return float(out.stdout.strip())
-    except ValueError:
-        return -1.0
-
-
-class Program:
+class Program(soak_program.Program):
     def __init__(self, n):
-        self.root = os.path.join(work, f"run{n}")
-        self.prog = os.path.join(self.root, "Zandoval")
-        os.makedirs(self.prog)
-        shutil.copy2(os.path.join(build, "Zandoval"), self.prog)
-        for item in ("LibAV", "format.dat", "data", "Complete.wav"):
-            if os.path.exists(os.path.join(build, item)):
-                os.symlink(os.path.join(build, item), os.path.join(self.prog, item))
-        for d in ("run", "home"):
-            os.makedirs(os.path.join(self.root, d), mode=0o700)
-        self.output = os.path.join(self.prog, "Output")
-
-    def start(self, files):
-        env = dict(os.environ)
-        for var in ("DISPLAY", "WAYLAND_DISPLAY"):
-            env.pop(var, None)
-        env.update(QT_QPA_PLATFORM="offscreen", HOME=os.path.join(self.root, "home"),
-                   XDG_CONFIG_HOME=os.path.join(self.root, "home", ".config"),
-                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"), ZANDOVAL_TEST_NO_SPLASH="1",
-                   ZANDOVAL_TEST_START="1")
-        return subprocess.Popen([os.path.join(self.prog, "Zandoval")] + files, env=env, cwd=self.prog,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        super().__init__(os.path.join(work, f"run{n}"), os.path.join(build, "Zandoval"))
 
     def all_done(self):
         try:
@@ -111,7 +84,7 @@ def main():
     print(f"{'run':>3} {'ended':>5} {'delay_ms':>8} {'outputs':>7} {'dup':>4} {'miss':>4}")
     for n in range(runs):
         prog = Program(n)
-        p = prog.start(sources)
+        p = prog.start(sources, run=True)
         # Kill as the k-th task ends: its output has just taken its name.
         k = rng.randint(1, SOURCES - 1)
         delay = rng.uniform(0.0, 0.030)
@@ -124,7 +97,7 @@ def main():
         ended = len(prog.outputs())
 
         # The next start converts the rest; the program is ended once every row is kept as done.
-        q = prog.start([])
+        q = prog.start([], run=True)
         wait(prog.all_done, 120, q)
         q.send_signal(signal.SIGTERM)
         try:
@@ -141,7 +114,7 @@ def main():
             dup += max(0, len(mine) - 1)
             miss += 1 if not mine else 0
             for o in mine:
-                if abs(duration(os.path.join(prog.output, o)) - duration(src)) > 0.15:
+                if abs(soak_program.duration(os.path.join(prog.output, o)) - soak_program.duration(src)) > 0.15:
                     totals["short"] += 1
         hidden = [o for o in os.listdir(prog.output) if o.startswith(".")] if os.path.isdir(prog.output) else []
         totals["duplicated"] += dup

@@ -92,9 +92,7 @@ TEST(FailedRun, AFullDiskIsToldOnceWithItsReasonAndTheEndCountsTheFailures)
 {
     rtest::RunProgram p;
     ASSERT_TRUE(p.created);
-    ztest::ClipSpec shape;
-    shape.seconds = 3;
-    const std::string clip = ztest::sharedClip("three.mp4", shape);
+    const std::string clip = rtest::clip("three.mp4", 3);
     std::vector<TaskRow*> rows;
     for (const char* name : {"six_1.mp4", "six_2.mp4"})
         rows.push_back(p.addRow(copySource(p.dir, name, clip)));
@@ -189,9 +187,7 @@ TEST(StopQuestion, TheJobsWaitForTheAnswer)
 {
     rtest::RunProgram p;
     ASSERT_TRUE(p.created);
-    ztest::ClipSpec shape;
-    shape.seconds = 10;
-    TaskRow* row = p.addRow(copySource(p.dir, "long.mp4", ztest::sharedClip("ten.mp4", shape)));
+    TaskRow* row = p.addRow(copySource(p.dir, "long.mp4", rtest::clip("ten.mp4", 10)));
 
     bool pausedWhileAsked = false;
     p.messages.onQuestion = [&](const QString&) {

@@ -30,6 +30,13 @@ std::string clip(const std::string& name)
     return ztest::sharedClip(name);
 }
 
+std::string clip(const std::string& name, double seconds)
+{
+    ztest::ClipSpec shape;
+    shape.seconds = seconds;
+    return ztest::sharedClip(name, shape);
+}
+
 Messages::Messages()
 {
     previous = SkinMessage::setHook([this](SkinMessage::Kind kind, const QString& text) {

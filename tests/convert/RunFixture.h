@@ -43,6 +43,8 @@ private:
 
 // Tiny generated clips (160x120, one second, test pattern and tone), made once per test program.
 std::string clip(const std::string& name);
+// The same shape, `seconds` long.
+std::string clip(const std::string& name, double seconds);
 
 // Records every message box; questions are answered with `answer` (or by `onQuestion`).
 struct Messages {

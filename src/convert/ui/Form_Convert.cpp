@@ -431,8 +431,10 @@ bool TForm_Convert::FormCloseQuery()
             Timer1->stop();
             return true;
         }
+        if (state == "Start")
+            return true;
         // The program is ending (a signal, a logout) and its run already stopped: nothing to ask.
-        if (state == "Start" || !run_.Active()) {
+        if (!run_.Active()) {
             Timer1->stop();
             return true;
         }
