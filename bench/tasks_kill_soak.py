@@ -122,10 +122,15 @@ def end(p):
 
 
 def expected_after_restart(row):
-    """A kept row as a new start gives it back: interrupted tasks are ready again."""
+    """A kept row as a new start gives it back: interrupted tasks are ready again, and a task
+    whose chosen output stands whole is done."""
     row = json.loads(json.dumps(row))
     rec = row["record"]
-    if rec.get("State") in ("Converting", "Waiting"):
+    out = rec.get("OutputFile") or ""
+    if rec.get("State") != "Done" and rec.get("ProfileName") != "---" and os.path.isfile(out) \
+            and not os.path.islink(out) and os.path.getsize(out) > 0:
+        rec["State"] = "Done"
+    elif rec.get("State") in ("Converting", "Waiting"):
         rec["State"] = "Ready"
     row.pop("sourceSize", None)
     row.pop("sourceModified", None)
