@@ -29,6 +29,8 @@ import sys
 import tempfile
 import time
 
+import soak_program
+
 here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "build"))
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -43,15 +45,6 @@ def ffmpeg(path, seconds):
                     "-f", "lavfi", "-i", f"testsrc=size=160x120:rate=25:duration={seconds}",
                     "-f", "lavfi", "-i", f"sine=frequency=440:sample_rate=22050:duration={seconds}",
                     "-c:v", "mpeg4", "-c:a", "mp2", path], check=True)
-
-
-def duration(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
-                          "-of", "default=nw=1:nk=1", path], capture_output=True, text=True)
-    try:
-        return float(out.stdout.strip())
-    except ValueError:
-        return -1.0
 
 
 def make_sources():
@@ -72,33 +65,13 @@ def make_sources():
     return batch, lots
 
 
-class Program:
+class Program(soak_program.Program):
     def __init__(self, n):
-        self.root = os.path.join(work, f"run{n}")
-        self.prog = os.path.join(self.root, "Zandoval")
-        os.makedirs(self.prog)
-        shutil.copy2(os.path.join(built, "Zandoval"), self.prog)
-        for item in ("LibAV", "format.dat", "data", "Complete.wav"):
-            if os.path.exists(os.path.join(built, item)):
-                os.symlink(os.path.join(built, item), os.path.join(self.prog, item))
-        for d in ("run", "home"):
-            os.makedirs(os.path.join(self.root, d), mode=0o700)
-        self.list = os.path.join(self.prog, "Tasks.json")
-        self.output = os.path.join(self.prog, "Output")
+        super().__init__(os.path.join(work, f"run{n}"), built)
 
     def start(self, files, run=False):
-        env = dict(os.environ)
-        for var in ("DISPLAY", "WAYLAND_DISPLAY"):
-            env.pop(var, None)
-        env.update(QT_QPA_PLATFORM="offscreen", HOME=os.path.join(self.root, "home"),
-                   XDG_CONFIG_HOME=os.path.join(self.root, "home", ".config"),
-                   XDG_RUNTIME_DIR=os.path.join(self.root, "run"), ZANDOVAL_TEST_NO_SPLASH="1",
-                   QT_LOGGING_RULES="zandoval.startup.info=true")
-        if run:
-            env["ZANDOVAL_TEST_START"] = "1"
         log = open(os.path.join(self.root, f"log{time.monotonic_ns()}"), "w+")
-        p = subprocess.Popen([os.path.join(self.prog, "Zandoval")] + files, env=env, cwd=self.prog,
-                             stdout=subprocess.DEVNULL, stderr=log)
+        p = super().start(files, run, stderr=log)
         p.log = log
         return p
 
@@ -149,10 +122,15 @@ def end(p):
 
 
 def expected_after_restart(row):
-    """A kept row as a new start gives it back: interrupted tasks are ready again."""
+    """A kept row as a new start gives it back: interrupted tasks are ready again, and a task
+    whose chosen output stands whole is done."""
     row = json.loads(json.dumps(row))
     rec = row["record"]
-    if rec.get("State") in ("Converting", "Waiting"):
+    out = rec.get("OutputFile") or ""
+    if rec.get("State") != "Done" and rec.get("ProfileName") != "---" and os.path.isfile(out) \
+            and not os.path.islink(out) and os.path.getsize(out) > 0:
+        rec["State"] = "Done"
+    elif rec.get("State") in ("Converting", "Waiting"):
         rec["State"] = "Ready"
     row.pop("sourceSize", None)
     row.pop("sourceModified", None)
@@ -263,7 +241,7 @@ def main():
                 claimed.update(mine)
                 dup += max(0, len(mine) - 1)
                 for o in mine:
-                    if abs(duration(os.path.join(prog.output, o)) - duration(src)) > 0.15:
+                    if abs(soak_program.duration(os.path.join(prog.output, o)) - soak_program.duration(src)) > 0.15:
                         totals["short"] += 1
             totals["partial"] += len([o for o in outputs if o not in claimed])
             for out, mtime in done_before.items():

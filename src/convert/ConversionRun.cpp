@@ -1,5 +1,6 @@
 #include "convert/ConversionRun.h"
 
+#include "convert/PieceFolders.h"
 #include "convert/RunProgress.h"
 #include "convert/RunRows.h"
 #include "effects/Effects.h"
@@ -14,6 +15,20 @@
 
 #include <filesystem>
 #include <system_error>
+
+namespace {
+
+// The pieces' files among the items of MergeTemp.
+std::vector<std::string> piecesOf(const std::vector<std::string>& mergeTemp)
+{
+    std::vector<std::string> pieces;
+    for (const std::string& item : mergeTemp)
+        if (item != kMergeGroupEnd)
+            pieces.push_back(item);
+    return pieces;
+}
+
+}  // namespace
 
 ConversionRun::ConversionRun(TaskModel& tasks, TFFmpegVCL& converter, int& nextTaskId, QObject* parent)
     : QObject(parent), tasks_(tasks), converter_(converter), nextTaskId_(nextTaskId)
@@ -89,12 +104,20 @@ ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bo
             }
         } else if (result == TJobResult::Added) {
             state_.rows.push_back({row->data.ID});
+            // The output is known before it is written: kept with the row, it tells a later
+            // start that the row converted even if the process ended before "Done" was kept.
+            // A merge row's output is chosen by its join.
+            row->data.OutputFile = row->data.IsMerge ? std::string() : OutputOf(converter_.TaskCount() - 1);
             // Settings the encoders cannot take were changed: the note says to what.
             if (const std::string note = converter_.LastError(); !row->data.IsMerge && !note.empty())
                 emit jobNote(QString::fromStdString(row->data.FilePath), QString::fromStdString(note));
         }
         tasks_.RowChanged(row);
     }
+    // Listed before they are written: a kill leaves pieces the next start knows as its own.
+    PieceFolders::NotePieces(settings.MergeFolder, piecesOf(book_.MergeTemp));
+    if (!state_.rows.empty())
+        emit outputsChosen();
     return added;
 }
 
@@ -234,12 +257,12 @@ void ConversionRun::Close()
     hook_.SetActive(false);
     // A run stopped early leaves the outputs of the jobs it never reached empty.
     converter_.ClearTasks();
-    for (const std::string& piece : book_.MergeTemp) {
-        if (piece == kMergeGroupEnd)
-            continue;
+    for (const std::string& piece : piecesOf(book_.MergeTemp)) {
         std::error_code ec;
         std::filesystem::remove(piece, ec);
     }
+    if (!book_.MergeTemp.empty())
+        PieceFolders::NotePieces(state_.settings.MergeFolder, {});
     book_.MergeTemp.clear();
     book_.Merge_ID_LIST.clear();
     book_.FinalPass = false;
@@ -327,8 +350,10 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
         if (info.Finished) {
             if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
                 row->data.State = FinishedTaskState(row->data.IsMerge, book_.FinalPass);
-                // What "Open" and "Show in folder" of a finished row point at.
-                row->data.OutputFile = output.toStdString();
+                // What "Open" and "Show in folder" of a finished row point at (a piece of a
+                // merge row is no output of the row).
+                if (row->data.State == "Done")
+                    row->data.OutputFile = output.toStdString();
                 tasks_.RowChanged(row);
                 if (row->data.State == "Done")
                     markRow(info.TaskIndex, RowOutcome::Result::Converted);
@@ -336,6 +361,10 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
             emit taskFinished(info.TaskIndex, output);
         }
         if (info.Exception) {
+            // A file standing under the failed job's name now (one that took it meanwhile) is
+            // none of the row's.
+            if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex); row && row->data.State != "Done")
+                row->data.OutputFile.clear();
             // A member that failed leaves its group to be joined from the other pieces.
             if (book_.FinalPass)
                 markRow(info.TaskIndex, RowOutcome::Result::Failed);
@@ -425,6 +454,13 @@ void ConversionRun::JoinStep()
         finish(false);
         return;
     }
+    for (int i = 0; i < converter_.TaskCount(); ++i)
+        if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, i)) {
+            row->data.OutputFile = OutputOf(i);
+            tasks_.RowChanged(row);
+        }
+    if (converter_.TaskCount() > 0)
+        emit outputsChosen();
     converter_.SetPreviewBitmap(false);
     emit joinStarted();
     takeSlots();

@@ -123,6 +123,9 @@ signals:
     void jobRefused(const QString& file, int result, const QString& reason);
     // A job was added with settings the encoders could not take; `note` says what changed.
     void jobNote(const QString& file, const QString& note);
+    // The outputs of the rows about to convert were chosen and noted in their rows (OutputFile),
+    // before any of them is written: a listener keeping the list keeps it now.
+    void outputsChosen();
     // The component's jobs started.
     void started();
     void pauseChanged(bool paused);

@@ -3,20 +3,6 @@
 #include "media/FFmpegVCL.h"
 
 #include <charconv>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-bool nameIsTaken(const std::string& path)
-{
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-}  // namespace
 
 int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool newTask)
 {
@@ -34,7 +20,7 @@ bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& setting
     // fails, so a file there now is someone else's) and the next free name is taken.
     constexpr int kMaxRaces = 8;
     bool ok = ffvcl.SetOutputFile(index, output.FileName, output);
-    for (int race = 0; !ok && race < kMaxRaces && nameIsTaken(output.FileName); ++race) {
+    for (int race = 0; !ok && race < kMaxRaces && OutputNameTaken(output.FileName); ++race) {
         const std::string next = FreeOutputName(OutputNamingFor(task, settings, output.FileExt));
         if (next == output.FileName)
             break;

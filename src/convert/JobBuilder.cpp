@@ -1,5 +1,7 @@
 #include "convert/JobBuilder.h"
 
+#include "media/ReservedName.h"
+
 #include "platform/ProgramFolder.h"
 #include "profiles/ProfileText.h"
 
@@ -328,7 +330,8 @@ bool BuildOutputOptions(TTree& task, const TJobSettings& settings, const TJobFla
 std::string TOutputNaming::Candidate(int n) const
 {
     const std::string tail = (n <= 0 ? std::string("_(new)") : "_(new_" + std::to_string(n) + ")") + Ext;
-    return Folder + FitBaseName(Base, tail.size()) + tail;
+    // Room is kept for the hidden name that holds the output's name while it is written.
+    return Folder + FitBaseName(Base, tail.size() + kReservedNameExtraBytes) + tail;
 }
 
 std::string FitBaseName(const std::string& base, size_t tailBytes)
@@ -363,8 +366,14 @@ std::string FreeOutputName(const TOutputNaming& naming)
 {
     int n = 0;
     std::string name = naming.Candidate(n);
-    std::error_code ec;
-    while (fs::exists(fs::symlink_status(name, ec)) && n < std::numeric_limits<int>::max())
+    while (OutputNameTaken(name) && n < std::numeric_limits<int>::max())
         name = naming.Candidate(++n);
     return name;
+}
+
+bool OutputNameTaken(const std::string& path)
+{
+    std::error_code ec;
+    // A name held for an output still being written is as taken as a file there.
+    return fs::exists(fs::symlink_status(path, ec)) || fs::exists(fs::symlink_status(ReservedNameOf(path), ec));
 }

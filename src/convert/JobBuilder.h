@@ -60,8 +60,11 @@ std::string FitBaseName(const std::string& base, size_t tailBytes);
 TOutputNaming OutputNamingFor(const TTree& task, const TJobSettings& settings,
                               const std::string& ext);
 
-// The first candidate (n = 0, 1, 2 ...) that names no existing file (nor a link, even a
-// dangling one). The conversion component creates the output exclusively, so a caller whose
+// Whether `path` names an existing file (or a link, even a dangling one), or one that is being
+// written under its hidden name.
+bool OutputNameTaken(const std::string& path);
+
+// The first candidate (n = 0, 1, 2 ...) whose name is not taken (OutputNameTaken). The conversion component creates the output exclusively, so a caller whose
 // creation lost a race simply asks again: the name just taken by the other writer is skipped.
 std::string FreeOutputName(const TOutputNaming& naming);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sys/stat.h>
 
 int32_t TaskIdOf(const std::string& text)
 {
@@ -34,16 +35,47 @@ const char* FinishedTaskState(bool isMergeRow, bool finalPass)
     return isMergeRow && !finalPass ? "Waiting" : "Done";
 }
 
+bool OutputStands(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 int ResetUnfinishedRows(TaskModel& model)
 {
     int changed = 0;
     for (int i = 0; i < model.TopLevelCount(); ++i) {
         TaskRow* row = model.TopLevel(i);
-        if (row->data.State == "Converting" || row->data.State == "Waiting") {
+        if (row->data.State != "Done" && row->data.ProfileName != "---" && OutputStands(row->data.OutputFile)) {
+            // Converted, though the process ended before "Done" was kept: never converted twice.
+            row->data.State = "Done";
+            model.RowChanged(row);
+            ++changed;
+        } else if (row->data.State == "Converting" || row->data.State == "Waiting") {
             row->data.State = "Ready";
             model.RowChanged(row);
             ++changed;
         }
+    }
+    return changed;
+}
+
+int ResetRowsAfterRun(TaskModel& model)
+{
+    int changed = 0;
+    for (int i = 0; i < model.TopLevelCount(); ++i) {
+        TaskRow* row = model.TopLevel(i);
+        if (row->data.State == "Done")
+            continue;
+        // An output chosen for a row the run did not convert names nothing of the row's.
+        const bool unfinished = row->data.State == "Converting" || row->data.State == "Waiting";
+        if (!unfinished && row->data.OutputFile.empty())
+            continue;
+        if (unfinished)
+            row->data.State = "Ready";
+        row->data.OutputFile.clear();
+        model.RowChanged(row);
+        ++changed;
     }
     return changed;
 }

@@ -142,6 +142,7 @@ bool ApplyProfileToTask(TTree& task, int32_t p, const TFormat& f)
     task.Formate = f.Formate;
     task.EstimatedSize = EstimateSize(task.Duration, task);
     task.State = "Ready";
+    task.OutputFile.clear();  // an earlier output no longer stands for the row
     return true;
 }
 
@@ -232,6 +233,7 @@ void ApplyOutputChange(TTree& task, Changed changed, const Texts& texts)
     task.Volume = ParseInt32(texts.Audio_Volume).value_or(-1);
 
     task.State = "Ready";
+    task.OutputFile.clear();  // an earlier output no longer stands for the row
     task.EstimatedSize = EstimateSize(task.Duration, task);
 }
 

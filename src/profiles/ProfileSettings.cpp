@@ -57,6 +57,7 @@ void Restore(TTree& task, const Values& v)
     task.AspectRatio = "Auto";
     task.Volume = -1;
     task.State = "Ready";
+    task.OutputFile.clear();  // an earlier output no longer stands for the row
     task.EstimatedSize = OutputSettings::EstimateSize(task.Duration, task);
 }
 

@@ -1,8 +1,14 @@
 // Starts the real program under a virtual X display (Xvfb) and looks at what it shows, and
 // checks the single-instance behaviour between real processes.
+#include "app/ui/Forms.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/SingleInstance.h"
+#include "convert/ui/Form_Merge.h"
 #include "support/Fixtures.h"
 #include "support/VirtualDisplay.h"
+#include "support/WindowProgram.h"
+#include "tasks/TaskListFile.h"
+#include "tasks/TaskModel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,11 +18,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstring>
 #include <algorithm>
@@ -681,4 +690,118 @@ TEST(Smoke, ASecondCopyLeavesTheTaskListToTheFirst)
     const std::map<std::string, std::string> handed{{"handed.mkv", "Ready"}};
     EXPECT_TRUE(QTest::qWaitFor([&] { return keptStates(list) == handed; }, kStartMs))
         << ztest::readFile(list) << first.Errors().toStdString();
+}
+
+namespace {
+
+// The list the program keeps in its folder.
+QJsonObject keptList(const IsolatedProgram& prog)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(ztest::readFile(prog.ProgramDir().toStdString() + "/Tasks.json")))
+        .object();
+}
+
+// Files in `dir` whose names start with `prefix`, hidden ones too.
+QStringList filesStarting(const QString& dir, const QString& prefix)
+{
+    return QDir(dir).entryList({prefix + "*"}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+// A saved row clipped past its file's end fails and its box opens; a logout or `kill` (SIGTERM)
+// then ends the program at once, the box still open, and the failed job leaves no file.
+TEST(Smoke, ASignalEndsTheProgramWhileAFailureBoxIsOpen)
+{
+    IsolatedProgram prog;
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString source = prog.ProgramDir() + "/clipsrc.mp4";
+    fs::copy_file(ztest::sharedClip("source.mp4"), source.toStdString());
+    {
+        // The program adds the file and keeps its row.
+        ProgramRun adding(prog, {}, {source}, extra);
+        ASSERT_TRUE(adding.WaitFor("main window shown")) << adding.Errors().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keptList(prog)["rows"].toArray().size() == 1; }, kStartMs));
+        ASSERT_EQ(::kill(static_cast<pid_t>(adding.Process().processId()), SIGTERM), 0);
+        ASSERT_TRUE(adding.WaitForEnd(30000));
+    }
+    QJsonObject list = keptList(prog);
+    QJsonArray rows = list["rows"].toArray();
+    QJsonObject row = rows[0].toObject();
+    QJsonObject record = row["record"].toObject();
+    record["ClipOn"] = true;
+    record["ClipStart"] = "2000000";  // microseconds, kept as text
+    record["ClipEnd"] = "3000000";
+    row["record"] = record;
+    rows[0] = row;
+    list["rows"] = rows;
+    ztest::writeFile(prog.ProgramDir().toStdString() + "/Tasks.json", QJsonDocument(list).toJson().toStdString());
+
+    extra.insert("ZANDOVAL_TEST_START", "1");
+    ProgramRun run(prog, {}, {}, extra);
+    // The failure is written to the error output as its box opens.
+    ASSERT_TRUE(run.WaitFor("Nothing could be decoded")) << run.Errors().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(run.Process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(run.WaitForEnd(30000)) << "the signal was not answered";
+    EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.Process().exitCode(), 0) << run.Errors().toStdString();
+    EXPECT_EQ(filesStarting(prog.ProgramDir() + "/Output", "").join(' ').toStdString(), "");
+}
+
+// The program is killed (SIGKILL) while the "Finish" of a merge run is up: the pieces it left in
+// its "Merge" folder are removed by the next start.
+TEST(Smoke, PiecesOfAKilledMergeRunAreRemovedAtTheNextStart)
+{
+    IsolatedProgram prog;
+    const std::string dir = prog.ProgramDir().toStdString() + "/";
+    std::vector<std::string> members;
+    for (const char* name : {"part1.mp4", "part2.mp4"}) {
+        members.push_back(dir + name);
+        fs::copy_file(ztest::sharedClip("source.mp4"), members.back());
+    }
+    // The group as a user makes it in the merge dialog, and the list the program keeps of it.
+    QByteArray kept;
+    {
+        ztest::WindowProgram window;
+        ASSERT_TRUE(window.created);
+        Form1->AddFiles(members);
+        QTimer::singleShot(0, [] {
+            Form_Merge->ListBox1->selectAll();
+            Form_Merge->button_merge->click();
+            Form_Merge->Button_OK->click();
+        });
+        Form1->button_mergeClick();
+        ASSERT_EQ(Form1->Tasks()->TopLevelCount(), 1);
+        ASSERT_TRUE(Form1->Tasks()->TopLevel(0)->data.IsMerge);
+        kept = TaskListToJson(*Form1->Tasks(), Form1->NextTaskID);
+    }
+    ztest::writeFile(dir + "Tasks.json", kept.toStdString());
+    fs::create_directories(dir + "Merge");
+
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "offscreen");
+    extra.insert("ZANDOVAL_TEST_START", "1");
+    const QString merge = prog.ProgramDir() + "/Merge";
+    {
+        ProgramRun run(prog, {}, {}, extra);
+        // The joined output stands once the join is over; the pieces stay until "Finish".
+        const QDir output(prog.ProgramDir() + "/Output");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QFileInfoList joined = output.entryInfoList(QDir::Files);
+                return (!joined.isEmpty() && joined[0].size() > 0) || run.Process().state() == QProcess::NotRunning;
+            },
+            kStartMs))
+            << run.Errors().toStdString();
+        ASSERT_EQ(filesStarting(merge, "Merge_Temp").size(), 2) << run.Errors().toStdString();
+        run.Process().kill();
+        ASSERT_TRUE(run.WaitForEnd(30000));
+    }
+    extra.remove("ZANDOVAL_TEST_START");
+    ProgramRun next(prog, {}, {}, extra);
+    ASSERT_TRUE(next.WaitFor("main window shown")) << next.Errors().toStdString();
+    EXPECT_EQ(QDir(merge).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "");
+    ::kill(static_cast<pid_t>(next.Process().processId()), SIGTERM);
+    EXPECT_TRUE(next.WaitForEnd(30000));
 }

@@ -44,9 +44,7 @@ TEST(EditedRun, ClippedAndCroppedTasksConvertToTheClipsLengthAndTheCropsSize)
 {
     rtest::RunProgram p;
     ASSERT_TRUE(p.created);
-    ztest::ClipSpec shape;
-    shape.seconds = 2;
-    const std::string source = ztest::sharedClip("edit-source.mkv", shape);
+    const std::string source = rtest::clip("edit-source.mkv", 2);
 
     TaskRow* clipped = p.addRow(source);
     Form1->Tree1->SelectOnly(clipped);

@@ -124,7 +124,9 @@ TEST_F(JobAssembly, PlainTaskAddsOneJobAndRecordsItsRow)
     EXPECT_TRUE(book.MergeTemp.empty());
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(0).Tag, 7);
-    EXPECT_TRUE(fs::exists(out("narrow_(new).mp4")));
+    // The name is taken, though nothing stands under it before the output is whole.
+    EXPECT_TRUE(OutputNameTaken(out("narrow_(new).mp4")));
+    EXPECT_FALSE(fs::exists(out("narrow_(new).mp4")));
 }
 
 TEST_F(JobAssembly, TwoTasksWithOneBaseNameGetTwoFiles)

@@ -1,4 +1,5 @@
 #include "convert/JobBuilder.h"
+#include "media/ReservedName.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileStore.h"
 #include "settings/IniFile.h"
@@ -875,14 +876,16 @@ TEST_F(NamingTest, AnOutputForAVeryLongSourceNameCanBeCreated)
     TOutputOptions out;
     ASSERT_TRUE(BuildOutputOptions(task, settings(), {}, out));
     const std::string name = fs::path(out.FileName).filename().string();
-    EXPECT_EQ(name.size(), 254u);  // 244 bytes of whole letters, then "_(new).avi"
+    // 234 bytes of whole letters, then "_(new).avi": room is kept for the hidden name that
+    // holds it while it is written.
+    EXPECT_EQ(name.size(), 244u);
     EXPECT_EQ(name.substr(name.size() - 10), "_(new).avi");
     touch(out.FileName);
     ASSERT_TRUE(fs::exists(out.FileName));
     // The next name of the same source also fits.
     ASSERT_TRUE(BuildOutputOptions(task, settings(), {}, out));
-    EXPECT_EQ(fs::path(out.FileName).filename().string().substr(242), "_(new_1).avi");
-    EXPECT_LE(fs::path(out.FileName).filename().string().size(), 255u);
+    EXPECT_EQ(fs::path(out.FileName).filename().string().substr(232), "_(new_1).avi");
+    EXPECT_LE(fs::path(out.FileName).filename().string().size() + kReservedNameExtraBytes, 255u);
 }
 
 TEST_F(NamingTest, RetryAfterALostRaceSkipsTheNameJustTaken)

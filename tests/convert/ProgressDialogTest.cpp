@@ -327,6 +327,7 @@ TEST(ProgressDialog, ClosingAsksOnlyWhileARunGoesOn)
         {"Pause", false, false, true},
         {"Resume", false, false, true},
     };
+    Form1->FFVCL->Tag = 1;  // a run goes on
     for (const auto& c : cases) {
         p.messages.boxes.clear();
         p.messages.answer = c.answer;
@@ -339,4 +340,11 @@ TEST(ProgressDialog, ClosingAsksOnlyWhileARunGoesOn)
         EXPECT_EQ(d->Timer1->isActive(), !c.allowed || std::string(c.state) == "Start") << c.state;
         d->Timer1->stop();
     }
+    // Once the program's end has stopped the run, closing asks nothing.
+    Form1->FFVCL->Tag = -1;
+    p.messages.boxes.clear();
+    d->Button_SP->setText("Pause");
+    EXPECT_TRUE(d->FormCloseQuery());
+    EXPECT_TRUE(p.messages.boxes.empty());
+    Form1->FFVCL->Tag = 0;
 }

@@ -30,6 +30,13 @@ std::string clip(const std::string& name)
     return ztest::sharedClip(name);
 }
 
+std::string clip(const std::string& name, double seconds)
+{
+    ztest::ClipSpec shape;
+    shape.seconds = seconds;
+    return ztest::sharedClip(name, shape);
+}
+
 Messages::Messages()
 {
     previous = SkinMessage::setHook([this](SkinMessage::Kind kind, const QString& text) {
@@ -73,13 +80,15 @@ bool SpoilWhenShown::eventFilter(QObject* /*watched*/, QEvent* event)
     return false;
 }
 
-RunProgram::RunProgram(bool withTexture)
-    : program_([withTexture](const std::string& folder) {
+RunProgram::RunProgram(bool withTexture, const std::function<void(const std::string& dir)>& prepare)
+    : program_([withTexture, &prepare](const std::string& folder) {
           fs::create_directory(folder + "data");
           fs::create_directory(folder + "Merge");
           fs::create_directory(folder + "Output");
           if (withTexture)
               fs::copy_file(clip("texture.mp4"), folder + "data/oldfilm.dat");
+          if (prepare)
+              prepare(folder);
       })
 {
     dir = program_.Dir();

@@ -43,6 +43,8 @@ private:
 
 // Tiny generated clips (160x120, one second, test pattern and tone), made once per test program.
 std::string clip(const std::string& name);
+// The same shape, `seconds` long.
+std::string clip(const std::string& name, double seconds);
 
 // Records every message box; questions are answered with `answer` (or by `onQuestion`).
 struct Messages {
@@ -63,7 +65,9 @@ struct Messages {
 // old-film texture in data/ (unless left out), the "Merge" folder and an output folder.
 class RunProgram {
 public:
-    explicit RunProgram(bool withTexture = true);
+    // `prepare` lays more files in the program folder before the windows are made (a kept task
+    // list, for a start after a kill).
+    explicit RunProgram(bool withTexture = true, const std::function<void(const std::string& dir)>& prepare = {});
 
 private:
     ztest::WindowProgram program_;

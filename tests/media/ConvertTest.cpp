@@ -2,6 +2,7 @@
 
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
+#include "media/ReservedName.h"
 
 #include <gtest/gtest.h>
 
@@ -328,7 +329,9 @@ TEST_F(Convert, CreatesEachOutputExclusivelyAndLeavesNothingOnFailure)
     // Two tasks never get the same file; the name is taken as soon as it is set.
     const std::string out = dir.file("out.mp4");
     ASSERT_TRUE(c.SetOutputFile(t, out, {}));
-    EXPECT_TRUE(fs::exists(out));
+    // Held under a hidden name: nothing under the output's own name before it is whole.
+    EXPECT_TRUE(fs::exists(ReservedNameOf(out)));
+    EXPECT_FALSE(fs::exists(out));
     const int t2 = c.AddTask(source, {});
     EXPECT_FALSE(c.SetOutputFile(t2, out, {}));
     // Unknown extra options are ignored and reported.
@@ -342,7 +345,7 @@ TEST_F(Convert, CreatesEachOutputExclusivelyAndLeavesNothingOnFailure)
     EXPECT_EQ(c.GetOutputOptions(t2).ExtOptions, "deinterlace=1\r\ncroptop=2\r\n");
     // Tasks removed before they ran take their empty files with them.
     EXPECT_TRUE(c.RemoveTask(t));
-    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(ReservedNameOf(out)));
     EXPECT_EQ(c.TaskCount(), 1);
     EXPECT_TRUE(c.ClearTasks());
     EXPECT_FALSE(fs::exists(dir.file("out2.mp4")));
@@ -472,9 +475,10 @@ TEST_F(Convert, PausesResumesAndStopsFromTheOwnersThread)
     EXPECT_EQ(countFrames(dir.file("paused.mp4")), 25);
     // The stopped task leaves no file, as a failed one: a cut-short output never looks finished.
     EXPECT_FALSE(fs::exists(dir.file("stopped.mp4")));
-    EXPECT_TRUE(fs::exists(dir.file("never.mp4")));
-    EXPECT_TRUE(c.ClearTasks());
     EXPECT_FALSE(fs::exists(dir.file("never.mp4")));
+    EXPECT_TRUE(fs::exists(ReservedNameOf(dir.file("never.mp4"))));
+    EXPECT_TRUE(c.ClearTasks());
+    EXPECT_FALSE(fs::exists(ReservedNameOf(dir.file("never.mp4"))));
     EXPECT_FALSE(fs::exists(dir.file("stopped.mp4")));
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find("stopped"), std::string::npos) << entry.path();

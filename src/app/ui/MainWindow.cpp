@@ -11,6 +11,7 @@
 #include "convert/CompletionSound.h"
 #include "convert/ConversionRun.h"
 #include "convert/JobBuilder.h"
+#include "convert/PieceFolders.h"
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "media/FFmpegVCL.h"
@@ -543,6 +544,7 @@ void TForm1::FormCreate()
     // A conversion killed part-way (a crash, a power cut) leaves nothing that looks finished.
     TFFmpegVCL::RemoveLeftovers(video_name1->text().toStdString());
     TFFmpegVCL::RemoveLeftovers(DefaultMergeFolder());
+    PieceFolders::RemoveDeadPieces(DefaultMergeFolder());
 
     CreateJobLists();
     Tasks()->Clear();

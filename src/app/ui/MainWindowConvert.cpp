@@ -12,7 +12,9 @@
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
+#include "platform/DesktopNotify.h"
 #include "settings/Preferences.h"
+#include "tasks/TaskListKeeper.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
 
@@ -25,6 +27,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -41,6 +44,14 @@ const QString kMergeError = QString(10, ' ') + "Merge Error!" + QString(10, ' ')
 const QString kStopQuestion =
     "Are you sure to stop converting?\rUnfinished-conversion file in some formats cannot be "
     "played properly.";
+
+// What two failures share when they have one cause: the reason without the file it names
+// ("Writing /out/a.mp4: No space left on device" -> "No space left on device").
+QString FailureCause(const QString& reason)
+{
+    const qsizetype colon = reason.lastIndexOf(": ");
+    return colon < 0 ? reason : reason.mid(colon + 2);
+}
 
 // The tray's progress pictures: 0..10 tenths of a bar under the program's mark.
 QIcon trayProgressIcon(int image)
@@ -77,6 +88,12 @@ void TForm1::CreateJobLists()
     connect(run, &ConversionRun::jobNote, this, [](const QString& file, const QString& note) {
         qWarning("Zandoval: %s: %s", qPrintable(file), qPrintable(note));
     });
+    // The chosen outputs reach the disk before any of them is written: a kill at any later
+    // moment cannot have a converted row converted again.
+    connect(run, &ConversionRun::outputsChosen, this, [this] {
+        if (TaskKeeper)
+            TaskKeeper->SaveNow();
+    });
     connect(run, &ConversionRun::started, this, [this] {
         Pause1->setEnabled(true);
         Pause1->setText("Pause");
@@ -108,7 +125,18 @@ void TForm1::CreateJobLists()
         PlayCompletionSound();
     });
     // The main window takes no input during a run: the dialog owns the box, even from the tray.
-    connect(run, &ConversionRun::taskFailed, this, [] { SkinMessage::Warning(Form_Convert, kTaskFailed); });
+    // Jobs that fail for the same cause (a full disk fails them all) are told once in a run.
+    auto toldCauses = std::make_shared<QSet<QString>>();
+    connect(run, &ConversionRun::started, this, [toldCauses] { toldCauses->clear(); });
+    connect(run, &ConversionRun::taskFailed, this,
+            [toldCauses](int, const QString& output, const QString& reason) {
+                const QString why = reason.isEmpty() ? output + ": the conversion failed" : reason;
+                qWarning("Zandoval: %s", qUtf8Printable(why));
+                if (toldCauses->contains(FailureCause(why)))
+                    return;
+                toldCauses->insert(FailureCause(why));
+                SkinMessage::Warning(Form_Convert, kTaskFailed, why);
+            });
     connect(run, &ConversionRun::joinStarted, this, [] { Form_Convert->PREVIEW_CHECK->setEnabled(false); });
     connect(run, &ConversionRun::groupNotJoined, this, [](const QString& name) {
         SkinMessage::Warning(Form_Convert, name + ": none of its files could be converted, so nothing was joined.");
@@ -116,6 +144,9 @@ void TForm1::CreateJobLists()
     connect(run, &ConversionRun::joinFailed, this, [] { SkinMessage::Warning(Form_Convert, kMergeError); });
     connect(run, &ConversionRun::runFinished, this, [this](const TRunCounts& counts) {
         ShowRunFinished();
+        // A run that ends at 100 % with failed tasks says so where the job line was.
+        if (counts.Failed > 0)
+            Form_Convert->Label1->setText(DesktopNotify::RunFinishedBody(counts.Converted, counts.Failed));
         Feedback->Finished(counts.Converted, counts.Failed, !Run->WasStopped());
         if (counts.JoinFailed) {
             Form_Convert->close();
@@ -222,7 +253,7 @@ void TForm1::SorbButton_RUNClick()
         close();
         return;
     }
-    ResetUnfinishedRows(*Tasks());
+    ResetRowsAfterRun(*Tasks());
     Tree1->viewport()->update();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace SkinMessage {
 
@@ -37,9 +38,30 @@ void Warning(QWidget* parent, const QString& text, const QString& details)
     }
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
+    // The file and the reason are read in the box itself, without a click.
     if (!details.isEmpty())
-        box.setDetailedText(details);
+        box.setInformativeText(BreakLongLines(details, kDetailLineChars));
     box.exec();
+}
+
+QString BreakLongLines(const QString& text, int width)
+{
+    QStringList out;
+    for (QString line : text.split('\n')) {
+        while (line.size() > width) {
+            // After the last '/' or blank that keeps the piece within the width, else anywhere.
+            qsizetype cut = -1;
+            for (qsizetype i = width - 1; i > 0 && cut < 0; --i)
+                if (line[i] == '/' || line[i] == ' ')
+                    cut = i + 1;
+            if (cut < 0)
+                cut = width;
+            out << line.left(cut).trimmed();
+            line = line.mid(cut);
+        }
+        out << line;
+    }
+    return out.join('\n');
 }
 
 QString LastDetails() { return lastDetails(); }

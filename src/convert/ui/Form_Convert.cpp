@@ -433,15 +433,28 @@ bool TForm_Convert::FormCloseQuery()
         }
         if (state == "Start")
             return true;
+        // The program is ending (a signal, a logout) and its run already stopped: nothing to ask.
+        if (!run_.Active()) {
+            Timer1->stop();
+            return true;
+        }
         if (closing_)
             return false;  // the question is already up
         closing_ = true;
+        // The jobs wait for the answer: nothing more is converted that the user may be stopping.
+        const bool wasPaused = run_.Paused();
+        if (!wasPaused)
+            run_.Pause();
         const bool stop = SkinMessage::Question(
             this, "Are you sure to stop converting?\rUnfinished-conversion file in some formats "
                   "cannot be played properly.");
         closing_ = false;
-        if (!stop)
+        if (!stop) {
+            // A run the user had paused stays paused.
+            if (!wasPaused && run_.Active())
+                run_.Resume();
             return false;
+        }
         run_.Stop();
         Timer1->stop();
         return true;

@@ -1,6 +1,7 @@
 #include "media/engine/Converter.h"
 
 #include "media/MemoryGuard.h"
+#include "media/ReservedName.h"
 #include "media/engine/Common.h"
 #include "media/engine/Plan.h"
 #include "media/engine/Transcode.h"
@@ -26,7 +27,8 @@ namespace {
 struct Task {
     std::vector<std::unique_ptr<InputFacts>> inputs;
     std::unique_ptr<OutputPlan> plan;  // null until an output is set
-    dev_t dev = 0;                     // the output file this task created
+    std::string reserved;              // the hidden file that holds the output's name
+    dev_t dev = 0;                     // ... as this task created it
     ino_t ino = 0;
     bool ran = false;
 
@@ -38,19 +40,26 @@ struct Task {
         return list;
     }
 
-    // Whether the output path still names the file this task created.
-    bool ownsOutput() const
+    // Whether the hidden name still holds the empty file this task created.
+    bool ownsReservation() const
     {
         struct stat st {};
-        return plan && stat(plan->fileName.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+        return plan && lstat(reserved.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino &&
+               st.st_size == 0;
     }
 
-    // The empty file of a task that never ran is not left behind.
+    // The output's name is free again: the output is in place, or there is none.
+    void releaseName()
+    {
+        if (ownsReservation())
+            unlink(reserved.c_str());
+    }
+
+    // The reservation of a task that never ran is not left behind.
     void dropUnusedOutput()
     {
-        struct stat st {};
-        if (!ran && ownsOutput() && stat(plan->fileName.c_str(), &st) == 0 && st.st_size == 0)
-            unlink(plan->fileName.c_str());
+        if (!ran)
+            releaseName();
     }
 };
 
@@ -137,16 +146,22 @@ public:
             if (journals_.insert(journal).second)
                 RemoveLeftovers(folder);  // what a killed run left in this folder
         }
+        const std::string reserved = ReservedNameOf(fileName);
         if (error.empty()) {
-            // Created here, exclusively: the name is taken from now on, and an existing file
-            // (a source, another task's output) is never overwritten.
-            const int fd = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            // The name is taken from now on by a hidden file created here, exclusively; an
+            // existing file (a source, another task's output) is never overwritten.
+            struct stat existing {};
+            int fd = -1;
+            if (lstat(fileName.c_str(), &existing) == 0)
+                errno = EEXIST;
+            else if (errno == ENOENT)
+                fd = open(reserved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0)
                 error = fileName + ": " + std::strerror(errno);
             else {
                 fstat(fd, &st);
                 close(fd);
-                NotePlaceholder(journal, fileName);
+                NotePlaceholder(journal, reserved);
             }
         }
         std::lock_guard lock(mutex_);
@@ -156,6 +171,7 @@ public:
         }
         task->dropUnusedOutput();
         task->plan = std::move(plan);
+        task->reserved = reserved;
         task->dev = st.st_dev;
         task->ino = st.st_ino;
         task->ran = false;
@@ -425,10 +441,9 @@ private:
                 end.Finished = result.finished;
                 end.Exception = !result.error.empty();
                 end.ErrorText = result.error;
-                // Failed or stopped: no half-written file that looks finished, and a new run
-                // writes the task under its own name again.
-                if (!end.Finished && task->ownsOutput())
-                    unlink(task->plan->fileName.c_str());
+                // Converted, the output holds its name itself; failed or stopped, nothing was
+                // written under it, and a new run writes the task under its own name again.
+                task->releaseName();
             }
             if (events)
                 events->Terminate(end);

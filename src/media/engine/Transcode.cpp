@@ -228,6 +228,10 @@ public:
             if (result.finished && (video_ ? video_->frames.load() : 0) + (audio_ ? audio_->frames.load() : 0) == 0 &&
                 !(video_ && video_->copy) && !(audio_ && audio_->copy))
                 throw TaskError("Nothing could be decoded from " + inputs_.front()->fileName);
+            // Only a task that succeeded shows its output under the output's name; a stopped or
+            // failed one's part goes with the task (see the destructor).
+            if (result.finished)
+                publishOutput();
             report(true);
         } catch (const TaskError& e) {
             abortStage();
@@ -515,12 +519,24 @@ private:
         Check(av_write_trailer(oc_), "Writing the end of " + plan_.fileName);
         bytesWritten_ = avio_tell(oc_->pb);
         Check(avio_closep(&oc_->pb), plan_.fileName);
-        // A stopped task's part never takes the output's name: the part goes with the task
-        // (see the destructor), and the next run writes the task under its own name again.
-        if (stopRequested() && !allDone() && !readToEnd_)
-            return;
-        if (rename(partName_.c_str(), plan_.fileName.c_str()) != 0)
-            throw TaskError(plan_.fileName + ": " + std::strerror(errno));
+    }
+
+    // The complete part takes the output's name. A file that appeared there meanwhile (another
+    // program's) is never replaced: the task fails instead.
+    void publishOutput()
+    {
+        if (renameat2(AT_FDCWD, partName_.c_str(), AT_FDCWD, plan_.fileName.c_str(), RENAME_NOREPLACE) != 0) {
+            int err = errno;
+            if (err == EINVAL || err == ENOSYS) {
+                // A file system without the exclusive rename: a hard link fails the same way on
+                // an existing name.
+                err = link(partName_.c_str(), plan_.fileName.c_str()) == 0 ? 0 : errno;
+                if (err == 0)
+                    unlink(partName_.c_str());
+            }
+            if (err != 0)
+                throw TaskError(plan_.fileName + ": " + std::strerror(err));
+        }
         partName_.clear();
     }
 
