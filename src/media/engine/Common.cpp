@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -172,6 +173,14 @@ int BestStream(const AVFormatContext* ic, AVMediaType type)
         if (ic->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !cover(ic->streams[i]))
             return static_cast<int>(i);
     return -1;
+}
+
+int SquarePixelWidth(int width, AVRational sar)
+{
+    if (sar.num <= 0 || sar.den <= 0 || sar.num == sar.den)
+        return width;
+    const int64_t w = av_rescale(width, sar.num, sar.den);
+    return static_cast<int>(std::clamp<int64_t>(w, 1, 16384));
 }
 
 int StreamRotation(const AVStream* st)
