@@ -77,6 +77,15 @@ protected:
         clip = ztest::sharedClip("preview.mkv", shape);
         ASSERT_FALSE(clip.empty());
     }
+    // A folder "Shots" of the program folder for PNG snapshots, chosen in the preferences.
+    static std::string pngShots(const ztest::WindowProgram& program)
+    {
+        const std::string shots = program.Dir() + "Shots";
+        fs::create_directory(shots);
+        Form_Preferences->Edit2->setText(QString::fromStdString(shots));
+        Form_Preferences->ComboBox2->setCurrentIndex(5);  // PNG
+        return shots;
+    }
     static bool waitFor(const std::function<bool()>& f, int ms = 5000) { return QTest::qWaitFor(f, ms); }
     static std::string buttons()
     {
@@ -204,10 +213,7 @@ TEST_F(PlayerArea, SnapshotsAreNumberedAndNeverReplaceAFile)
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TForm1* f = Form1;
-    const std::string shots = program.Dir() + "Shots";
-    fs::create_directory(shots);
-    Form_Preferences->Edit2->setText(QString::fromStdString(shots));
-    Form_Preferences->ComboBox2->setCurrentIndex(5);  // PNG
+    const std::string shots = pngShots(program);
     Form_Preferences->Edit4->setValue(0);
     f->AddFiles({clip});
     f->SorbButton_shot->clicked();
@@ -254,10 +260,7 @@ TEST_F(PlayerArea, SnapshotsAreSavedAsShownAndOnlyOfPictures)
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TForm1* f = Form1;
-    const std::string shots = program.Dir() + "Shots";
-    fs::create_directory(shots);
-    Form_Preferences->Edit2->setText(QString::fromStdString(shots));
-    Form_Preferences->ComboBox2->setCurrentIndex(5);  // PNG
+    const std::string shots = pngShots(program);
     ztest::ClipSpec pal;
     pal.width = 180, pal.height = 144, pal.sar = "64:45";
     ztest::ClipSpec sound;

@@ -69,6 +69,15 @@ void select(QComboBox* list, const QString& text)
     list->setCurrentIndex(i);
 }
 
+// The generated video as the only task, selected.
+TaskRow* oneSelectedTask()
+{
+    Form1->AddFiles({videoClip()});
+    TaskRow* row = Form1->Tasks()->TopLevel(0);
+    Form1->Tree1->SelectOnly(row);
+    return row;
+}
+
 std::string userIni(const ztest::WindowProgram& p)
 {
     return p.Dir() + "User.ini";
@@ -187,9 +196,7 @@ TEST(ProfileSettings, SavedProfilesShiftThroughTwentySectionsAndApplyWhatTheySho
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
-    f->AddFiles({videoClip()});
-    TaskRow* row = f->Tasks()->TopLevel(0);
-    f->Tree1->SelectOnly(row);
+    TaskRow* row = oneSelectedTask();
     ASSERT_LE(row->data.ProfileIndex, f->Profiles->BuiltInHigh);
     const std::string baseDescription = f->Profiles->Formats[static_cast<size_t>(row->data.ProfileIndex)].Description;
 
@@ -260,9 +267,7 @@ TEST(ProfileSettings, UserProfilesAreRenamedAndDeleted)
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
-    f->AddFiles({videoClip()});
-    TaskRow* row = f->Tasks()->TopLevel(0);
-    f->Tree1->SelectOnly(row);
+    TaskRow* row = oneSelectedTask();
     for (const char* name : {"one", "two", "three"})
         saveAs(name);
     auto* rename = Form_seting->findChild<QPushButton*>("RenameProfile");
