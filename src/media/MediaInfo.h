@@ -24,6 +24,8 @@ struct TVideoStreamInfo {
     int32_t Height = 0;
     int32_t FrameRateNum = 0;    // frame rate = FrameRateNum / FrameRateDen; 0/0 when unknown
     int32_t FrameRateDen = 0;
+    int32_t AverageRateNum = 0;  // pictures over the stream's time, when it is known; a rate far
+    int32_t AverageRateDen = 0;  // from FrameRate means the pictures come at varying intervals
     int32_t SampleAspectNum = 0; // pixel shape; 0/0 (or 1/1) for square pixels
     int32_t SampleAspectDen = 0;
     int64_t BitRate = -1;        // bits per second; -1 when unknown

@@ -36,7 +36,12 @@ Values FromProfile(const TFormat& profile);
 // becomes "Ready" and its estimate is recomputed from its full duration.
 void Restore(TTree& task, const Values& values);
 
-// Only a task whose profile is built-in can be saved as a user profile.
-bool CanSaveAs(const TTree& task, int32_t builtInHigh);
+// Any task with a profile (built-in or the user's own) can be saved as a user profile.
+bool CanSaveAs(const TTree& task);
+
+// What a user profile holds, for its menu item: the profile it was made from, then its picture
+// and sound settings ("MP4 Video (H.264): 1280 x 720, 29.97 fps, x264 2000 kbps; aac 128 kbps,
+// 44100 Hz, 2 channels").
+std::string Describe(const TFormat& profile);
 
 }  // namespace ProfileSettings

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "profiles/FormatDat.h"
+#include "profiles/ProfileSettings.h"
 #include "profiles/ProfileText.h"
 #include "settings/IniFile.h"
 #include "tasks/TaskRecord.h"
@@ -169,6 +170,7 @@ void ProfileStore::loadUserProfiles()
         // A base beyond the built-in table leaves the profile without extension and lists.
         TFormat f = v.Index <= BuiltInHigh ? Formats[v.Index] : TFormat{};
         v.applyTo(f);
+        f.Description = ProfileSettings::Describe(f);
         Formats.push_back(std::move(f));
         sectionProfile_[n - 1] = static_cast<int32_t>(Formats.size()) - 1;
         userBase_.push_back(v.Index);
@@ -280,6 +282,7 @@ int32_t ProfileStore::AppendUserProfile(int32_t base, const TTree& values, const
     f.VideoEncoder = values.VideoEncoder;
     f.Norm = values.Norm;
     f.Formate = values.Formate;
+    f.Description = ProfileSettings::Describe(f);
     Formats.push_back(std::move(f));
     // Keep userBase_ aligned with the user part of the table.
     userBase_.resize(Formats.size() - static_cast<size_t>(BuiltInHigh + 1) - 1, -1);
@@ -289,9 +292,10 @@ int32_t ProfileStore::AppendUserProfile(int32_t base, const TTree& values, const
 
 ProfileStore::Saved ProfileStore::SaveUserProfile(const TTree& task, const std::string& name)
 {
-    const int32_t base = task.ProfileIndex;
+    // A user profile saved again keeps the built-in profile it was made from.
+    const int32_t base = IsUserProfile(task.ProfileIndex) ? baseOf(task.ProfileIndex) : task.ProfileIndex;
     if (base < 0 || base > BuiltInHigh)
-        return {SaveResult::NotBuiltIn};
+        return {SaveResult::NoProfile};
 
     IniFile user(files_.userIni);
     std::vector<IniFile::Entry> entries;
@@ -319,27 +323,29 @@ ProfileStore::Saved ProfileStore::SaveUserProfile(const TTree& task, const std::
     if (!user.WriteEntries(entries))
         return {SaveResult::NotWritten};
 
-    // The Setup.ini references to user profiles name sections; resolve them before the
-    // sections move, and store them again afterwards.
-    IniFile setup(files_.setupIni);
-    const IniFile::Section proFiles = setup.ReadSection(kProFiles);
-    struct Ref {
-        std::string key;
-        int32_t stored;
-        int32_t profile;
-    };
+    const std::vector<Ref> refs = references();
+    const int32_t index = AppendUserProfile(base, task, name);
+    for (int i = kUserSections - 1; i >= 1; --i)
+        sectionProfile_[i] = sectionProfile_[i - 1];
+    sectionProfile_[0] = index;
+    storeMoved(refs);
+    return {SaveResult::Saved, index};
+}
+
+std::vector<ProfileStore::Ref> ProfileStore::references() const
+{
+    const IniFile::Section proFiles = IniFile(files_.setupIni).ReadSection(kProFiles);
     std::vector<Ref> refs;
     refs.push_back({kDefault, proFiles.ReadInteger(kDefault, 0), -1});
     for (int k = 1; k <= kRecentSlots; ++k)
         refs.push_back({recentKey(k), proFiles.ReadInteger(recentKey(k), -1), -1});
     for (auto& r : refs)
         r.profile = resolve(r.stored);
+    return refs;
+}
 
-    const int32_t index = AppendUserProfile(base, task, name);
-    for (int i = kUserSections - 1; i >= 1; --i)
-        sectionProfile_[i] = sectionProfile_[i - 1];
-    sectionProfile_[0] = index;
-
+void ProfileStore::storeMoved(const std::vector<Ref>& refs) const
+{
     std::vector<IniFile::Entry> moved;
     for (const auto& r : refs) {
         if (r.stored <= BuiltInHigh)
@@ -355,8 +361,48 @@ ProfileStore::Saved ProfileStore::SaveUserProfile(const TTree& task, const std::
     // A failure here only costs the references their user profile after a restart; the
     // profile itself is saved.
     if (!moved.empty())
-        setup.WriteEntries(moved);
-    return {SaveResult::Saved, index};
+        IniFile(files_.setupIni).WriteEntries(moved);
+}
+
+int ProfileStore::sectionOf(int32_t p) const
+{
+    for (int i = 0; p >= 0 && i < kUserSections; ++i)
+        if (sectionProfile_[i] == p)
+            return i + 1;
+    return 0;
+}
+
+ProfileStore::ChangeResult ProfileStore::RenameUserProfile(int32_t p, const std::string& name)
+{
+    const int n = sectionOf(p);
+    if (n == 0)
+        return ChangeResult::NotSaved;
+    if (!IniFile(files_.userIni).WriteEntries({{sectionName(n), "Name", name}}))
+        return ChangeResult::NotWritten;
+    Formats[static_cast<size_t>(p)].Name = name;
+    if (p == CurrentProfile)
+        CurrentProfileName = name;
+    return ChangeResult::Changed;
+}
+
+ProfileStore::ChangeResult ProfileStore::DeleteUserProfile(int32_t p)
+{
+    const int n = sectionOf(p);
+    if (n == 0)
+        return ChangeResult::NotSaved;
+    IniFile user(files_.userIni);
+    std::vector<IniFile::Entry> entries;
+    for (int m = n; m < kUserSections; ++m)
+        readSection(user, m + 1).appendTo(entries, m);
+    UserValues{}.appendTo(entries, kUserSections);  // an empty slot: Index -1
+    if (!user.WriteEntries(entries))
+        return ChangeResult::NotWritten;
+    const std::vector<Ref> refs = references();
+    for (int i = n - 1; i < kUserSections - 1; ++i)
+        sectionProfile_[i] = sectionProfile_[i + 1];
+    sectionProfile_[kUserSections - 1] = -1;
+    storeMoved(refs);
+    return ChangeResult::Changed;
 }
 
 std::vector<ProfileStore::UserEntry> ProfileStore::UserSections() const

@@ -64,18 +64,30 @@ public:
     RecentResult RecordRecentProfile(int32_t p);
 
     // Appends a copy of built-in profile `base` (an empty record when `base` is not built-in)
-    // with the task's output values, `name` and category 4. Returns the new index.
+    // with the task's output values, `name`, category 4 and a description of those values.
+    // Returns the new index.
     int32_t AppendUserProfile(int32_t base, const TTree& values, const std::string& name);
 
-    enum class SaveResult { Saved, NotBuiltIn, NotWritten };
+    enum class SaveResult { Saved, NoProfile, NotWritten };
     struct Saved {
         SaveResult result;
         int32_t index = -1;  // the new profile, when saved
     };
     // "Save as": moves every User.ini section one down (the twentieth is dropped), writes the
-    // task's values to "Save_1" and appends the profile. Only a task whose profile is built-in
-    // can be saved. When User.ini cannot be written nothing changes (NotWritten).
+    // task's values to "Save_1" and appends the profile. The profile's base is the task's
+    // built-in profile, or the base of its user profile; a task without either cannot be saved. When User.ini cannot be written nothing changes (NotWritten).
     Saved SaveUserProfile(const TTree& task, const std::string& name);
+
+    enum class ChangeResult { Changed, NotSaved, NotWritten };
+    // Gives user profile `p` (one that User.ini holds) a new name, in User.ini and in the table.
+    // NotSaved: `p` is no such profile. NotWritten: User.ini could not be written; nothing changes.
+    ChangeResult RenameUserProfile(int32_t p, const std::string& name);
+    // Takes user profile `p` out of User.ini: the sections after it move up one. The profile
+    // stays in the table for the tasks of this run that use it, as one pushed out by a
+    // twenty-first save does; Setup.ini's references follow the sections that moved.
+    ChangeResult DeleteUserProfile(int32_t p);
+    // Whether `p` is a user profile that User.ini holds (and so can be renamed or deleted).
+    bool IsSavedUserProfile(int32_t p) const { return sectionOf(p) > 0; }
 
     struct UserEntry {
         int section;      // n of "Save_n"
@@ -94,6 +106,17 @@ private:
     int32_t storedForm(int32_t p) const;             // profile index -> Setup.ini value or -1
     int32_t storedDefault(int32_t p) const;          // as storedForm, falling back to a base
     int32_t baseOf(int32_t p) const;
+    int sectionOf(int32_t p) const;  // n of the "Save_n" holding user profile p, or 0
+
+    // Setup.ini's references to profiles, resolved before User.ini's sections move and
+    // stored again in their new form afterwards.
+    struct Ref {
+        std::string key;
+        int32_t stored;
+        int32_t profile;
+    };
+    std::vector<Ref> references() const;
+    void storeMoved(const std::vector<Ref>& refs) const;
 
     Files files_;
     std::array<int32_t, kUserSections> sectionProfile_;  // profile held by "Save_n" (n = i + 1)

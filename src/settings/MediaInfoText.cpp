@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
+#include <numeric>
 
 namespace MediaInfoText {
 
@@ -32,6 +34,37 @@ std::string FrameRate(int32_t numerator, int32_t denominator)
     if (!s.empty() && s.back() == '.')
         s.pop_back();
     return s + " fps";
+}
+
+std::string ShownFrameRate(const TVideoStreamInfo& video)
+{
+    const std::string nominal = FrameRate(video.FrameRateNum, video.FrameRateDen);
+    if (nominal.empty() || video.AverageRateNum <= 0 || video.AverageRateDen <= 0)
+        return nominal;
+    const double rate = static_cast<double>(video.FrameRateNum) / video.FrameRateDen;
+    const double average = static_cast<double>(video.AverageRateNum) / video.AverageRateDen;
+    if (std::fabs(average - rate) <= rate / 100)
+        return nominal;
+    return FrameRate(video.AverageRateNum, video.AverageRateDen) + " (variable)";
+}
+
+std::string FrameSize(const TVideoStreamInfo& video)
+{
+    std::string text = std::to_string(video.Width) + " X " + std::to_string(video.Height) + " pixels";
+    const int64_t num = video.SampleAspectNum, den = video.SampleAspectDen;
+    if (num <= 0 || den <= 0 || num == den || video.Width <= 0 || video.Height <= 0)
+        return text;
+    int64_t w = video.Width * num, h = video.Height * den;
+    const int64_t g = std::gcd(w, h);
+    w /= g;
+    h /= g;
+    char shape[64];
+    // A shape of small numbers as such (16:9, 4:3); any other as a ratio to 1 (2.35:1).
+    if (w <= 64 && h <= 64)
+        std::snprintf(shape, sizeof shape, " (%lld:%lld)", static_cast<long long>(w), static_cast<long long>(h));
+    else
+        std::snprintf(shape, sizeof shape, " (%.2f:1)", static_cast<double>(w) / static_cast<double>(h));
+    return text + shape;
 }
 
 std::string FileTime(const std::string& path)
@@ -82,8 +115,8 @@ Boxes FromReport(const std::string& report, const TVideoStreamInfo& video,
     b.edit10 = After(report, "Audio: ", ',', 51);
 
     if (video.StreamIndex >= 0) {
-        b.edit8 = std::to_string(video.Width) + " X " + std::to_string(video.Height) + " pixels";
-        b.edit9 = FrameRate(video.FrameRateNum, video.FrameRateDen);
+        b.edit8 = FrameSize(video);
+        b.edit9 = ShownFrameRate(video);
     }
     if (audio.StreamIndex >= 0) {
         b.edit11 = given(shortestDecimal(static_cast<double>(audio.BitRate) / 1000.0) + " kbps");

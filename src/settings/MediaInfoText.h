@@ -22,6 +22,14 @@ std::string FrameRate(int32_t numerator, int32_t denominator);
 // file system keeps no creation time; empty when the file cannot be read.
 std::string FileTime(const std::string& path);
 
+// The frame rate to show: the average with " (variable)" when it is more than 1 % away from
+// the nominal rate (the pictures come at varying intervals), otherwise FrameRate.
+std::string ShownFrameRate(const TVideoStreamInfo& video);
+
+// "720 X 576 pixels", followed by the shape the picture is shown in, " (16:9)", when its
+// pixels are not square.
+std::string FrameSize(const TVideoStreamInfo& video);
+
 struct Boxes {
     std::string Edit1;   // file name
     std::string Edit2;   // duration
@@ -30,8 +38,8 @@ struct Boxes {
     std::string edit5;   // file size
     std::string edit6;   // creation date and time
     std::string edit7;   // video description (codec)
-    std::string edit8;   // frame size, "720 X 576 pixels"
-    std::string edit9;   // frame rate, " fps"
+    std::string edit8;   // frame size, "720 X 576 pixels", the shown shape added for non-square pixels
+    std::string edit9;   // frame rate, " fps", the average of a varying rate with " (variable)"
     std::string edit10;  // audio description (codec)
     std::string edit11;  // audio bit rate, " kbps"
     std::string edit12;  // sample rate, " Hz"

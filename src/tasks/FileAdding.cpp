@@ -30,8 +30,9 @@ template <class List>
 std::string filterOf(const char* caption, const List& extensions)
 {
     std::string patterns;
-    for (const char* e : extensions) {
-        for (const std::string& form : {lower(e), std::string(e)}) {
+    for (const auto& written : extensions) {
+        const std::string e = written;
+        for (const std::string& form : {lower(e), e}) {
             if (!patterns.empty())
                 patterns += ' ';
             patterns += "*." + form;
@@ -58,19 +59,39 @@ const char* const kFolderExtensions =
     "*.mov|*.mp4*.3gp*.mkv*.ogm*.ts*.tp*.ifo*.nsv*.mp3*.aac*.wav*.wma*.cda*.flac*.m4a*.mid*.mka*"
     ".mp2*.mpa*.mpc*.ape*.ofr*.ogg*.ra*.wv*.tta*.ac3*.dts";
 
+namespace {
+
+const std::vector<std::string> kVideoExtensions = {
+    "3g2", "3gp", "amv", "asf", "avi", "avm", "avs", "dat", "divx", "dv", "dvr-ms", "f4v",
+    "flv", "ifo", "m1v", "m2t", "m2ts", "m2v", "m4v", "mkv", "mk3d", "mod", "mov", "mp4",
+    "mpe", "mpeg", "mpg", "mpv", "mts", "mxf", "nsv", "nut", "ogm", "ogv", "qt", "rm",
+    "rmvb", "swf", "tod", "tp", "trp", "ts", "vob", "vro", "webm", "wm", "wmv", "wtv", "y4m",
+};
+const std::vector<std::string> kAudioExtensions = {
+    "aac", "ac3", "adts", "aif", "aifc", "aiff", "amr", "ape", "au", "caf", "cda", "dts",
+    "eac3", "flac", "m4a", "m4b", "mid", "mka", "mp2", "mp3", "mpa", "mpc", "oga", "ogg",
+    "ofr", "opus", "ra", "spx", "tta", "voc", "w64", "wav", "weba", "wma", "wv",
+};
+
+// The kinds a filter has always listed first, in their order, then every other extension of
+// `kind` that "All media files" takes.
+std::vector<std::string> kindFilter(std::vector<std::string> first, const std::vector<std::string>& kind)
+{
+    for (const std::string& e : kind)
+        if (std::find(first.begin(), first.end(), upper(e)) == first.end())
+            first.push_back(upper(e));
+    return first;
+}
+
+}  // namespace
+
 const std::vector<std::string>& MediaExtensions()
 {
-    static const std::vector<std::string> extensions = {
-        // video
-        "3g2", "3gp", "amv", "asf", "avi", "avm", "avs", "dat", "divx", "dv", "dvr-ms", "f4v",
-        "flv", "ifo", "m1v", "m2t", "m2ts", "m2v", "m4v", "mkv", "mk3d", "mod", "mov", "mp4",
-        "mpe", "mpeg", "mpg", "mpv", "mts", "mxf", "nsv", "nut", "ogm", "ogv", "qt", "rm",
-        "rmvb", "swf", "tod", "tp", "trp", "ts", "vob", "vro", "webm", "wm", "wmv", "wtv", "y4m",
-        // audio
-        "aac", "ac3", "adts", "aif", "aifc", "aiff", "amr", "ape", "au", "caf", "cda", "dts",
-        "eac3", "flac", "m4a", "m4b", "mid", "mka", "mp2", "mp3", "mpa", "mpc", "oga", "ogg",
-        "ofr", "opus", "ra", "spx", "tta", "voc", "w64", "wav", "weba", "wma", "wv",
-    };
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> all = kVideoExtensions;
+        all.insert(all.end(), kAudioExtensions.begin(), kAudioExtensions.end());
+        return all;
+    }();
     return extensions;
 }
 
@@ -85,12 +106,14 @@ std::vector<std::string> OpenDialogFilters()
     return {
         filterOf("All media files", all),
         filter("YouTube Video", {"FLV"}),
-        filter("All Supported Video Formats",
-               {"AVI", "AVM", "ASF", "WMV", "AVS", "FLV", "SWF", "MKV", "MOV", "3GP", "MP4", "MPG",
-                "MPEG", "DAT", "OGM", "VOB", "RM", "RMVB", "TS", "TP", "IFO", "NSV"}),
-        filter("All Supported Audio Formats",
-               {"MP3", "AAC", "WAV", "WMA", "CDA", "FLAC", "M4A", "MID", "MKA", "MP2", "MPA", "MPC",
-                "APE", "OFR", "OGG", "RA", "WV", "TTA", "AC3", "DTS"}),
+        filterOf("All Supported Video Formats",
+                 kindFilter({"AVI", "AVM", "ASF", "WMV", "AVS", "FLV", "SWF", "MKV", "MOV", "3GP", "MP4", "MPG",
+                             "MPEG", "DAT", "OGM", "VOB", "RM", "RMVB", "TS", "TP", "IFO", "NSV"},
+                            kVideoExtensions)),
+        filterOf("All Supported Audio Formats",
+                 kindFilter({"MP3", "AAC", "WAV", "WMA", "CDA", "FLAC", "M4A", "MID", "MKA", "MP2", "MPA", "MPC",
+                             "APE", "OFR", "OGG", "RA", "WV", "TTA", "AC3", "DTS"},
+                            kAudioExtensions)),
         "All files (*)",
     };
 }

@@ -201,7 +201,8 @@ std::vector<std::string> RemoveDesktopEntry(const fs::path& dataHome, const fs::
     if (PathInside::ReadRegularFile(entry.string(), 1 << 20, text) != PathInside::ReadStatus::Read)
         return failures;
     std::error_code ec;
-    const fs::path folder = fs::canonical(programDir, ec);
+    // The folder may be gone by now (everything in it was removed): its parents still resolve.
+    const fs::path folder = fs::weakly_canonical(programDir, ec);
     // The entry of another install of the program is not ours to remove.
     if (ec || text.find(folder.string() + "/") == std::string::npos)
         return failures;

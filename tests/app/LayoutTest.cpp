@@ -58,8 +58,8 @@ TEST(Layout, ColumnTextsShowWholeInTheDesktopsFont)
         EXPECT_EQ(QFontInfo(font).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
         EXPECT_EQ(font.family(), QApplication::font().family());
     }
-    const std::pair<int, int> widths[] = {{TaskModel::ColFileName, 180},
-                                          {TaskModel::ColDuration, 60},
+    // (The name, the profile and the state share what the list's width leaves.)
+    const std::pair<int, int> widths[] = {{TaskModel::ColDuration, 60},
                                           {TaskModel::ColSize, 60},
                                           {TaskModel::ColEstimatedSize, 86}};
     for (const auto& [column, width] : widths)

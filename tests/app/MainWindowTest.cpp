@@ -355,7 +355,8 @@ TEST(MainWindow, ControlsMenusAndStartStates)
 
     // The task list: six columns with their captions and widths, grey ground.
     QHeaderView* h = f->Tree1->header();
-    const std::pair<const char*, int> columns[] = {{"File Name", 180}, {"Duration", 60},
+    // (Name, profile and state share what the others leave of the list's width.)
+    const std::pair<const char*, int> columns[] = {{"File Name", -1}, {"Duration", 60},
                                                    {"Size", 60},       {"Profile", -1},
                                                    {"Estimated Size", 86}, {"States", -1}};
     for (int c = 0; c < 6; ++c) {

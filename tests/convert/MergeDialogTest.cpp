@@ -8,6 +8,7 @@
 #include "convert/ui/Form_Merge.h"
 #include "profiles/ProfileStore.h"
 #include "tasks/TaskModel.h"
+#include "tasks/ui/TaskTree.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -120,6 +121,24 @@ TEST_F(MergeDialog, ButtonStatesFollowTheSelection)
         d.SorbButton_1Click();
         EXPECT_EQ(texts(d.ListBox3).last(), QString::fromStdString(path("e.mp4")));
         EXPECT_EQ(d.ListBox1->count(), 3);
+    }, false);
+}
+
+// The rows chosen in the list are the files chosen when the dialog opens, ready to be merged.
+TEST_F(MergeDialog, StartsWithTheRowsChosenInTheList)
+{
+    Form1->Tree1->SelectOnly(Form1->Tasks()->TopLevel(1));
+    for (int row : {3, 4})
+        Form1->Tree1->SetSelected(Form1->Tasks()->TopLevel(row), true);
+    rtest::mergeCommand([&](TForm_Merge& d) {
+        QStringList chosen;
+        for (const QListWidgetItem* item : d.ListBox1->selectedItems())
+            chosen << item->text();
+        chosen.sort();
+        EXPECT_EQ(chosen, (QStringList{path("b.mp4").c_str(), path("d.mp4").c_str(), path("e.mp4").c_str()}));
+        ASSERT_TRUE(d.button_merge->isEnabled());
+        d.button_merge->click();
+        EXPECT_EQ(texts(d.ListBox3), (QStringList{path("b.mp4").c_str(), path("d.mp4").c_str(), path("e.mp4").c_str()}));
     }, false);
 }
 

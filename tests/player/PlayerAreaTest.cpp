@@ -77,6 +77,15 @@ protected:
         clip = ztest::sharedClip("preview.mkv", shape);
         ASSERT_FALSE(clip.empty());
     }
+    // A folder "Shots" of the program folder for PNG snapshots, chosen in the preferences.
+    static std::string pngShots(const ztest::WindowProgram& program)
+    {
+        const std::string shots = program.Dir() + "Shots";
+        fs::create_directory(shots);
+        Form_Preferences->Edit2->setText(QString::fromStdString(shots));
+        Form_Preferences->ComboBox2->setCurrentIndex(5);  // PNG
+        return shots;
+    }
     static bool waitFor(const std::function<bool()>& f, int ms = 5000) { return QTest::qWaitFor(f, ms); }
     static std::string buttons()
     {
@@ -204,10 +213,7 @@ TEST_F(PlayerArea, SnapshotsAreNumberedAndNeverReplaceAFile)
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
     TForm1* f = Form1;
-    const std::string shots = program.Dir() + "Shots";
-    fs::create_directory(shots);
-    Form_Preferences->Edit2->setText(QString::fromStdString(shots));
-    Form_Preferences->ComboBox2->setCurrentIndex(5);  // PNG
+    const std::string shots = pngShots(program);
     Form_Preferences->Edit4->setValue(0);
     f->AddFiles({clip});
     f->SorbButton_shot->clicked();
@@ -247,6 +253,49 @@ TEST_F(PlayerArea, SnapshotsAreNumberedAndNeverReplaceAFile)
     EXPECT_EQ(Form_Preferences->SnapshotCounter(), 4);
 }
 
+// A picture of pixels that are not square is saved as the player shows it; a file without
+// pictures offers no snapshot.
+TEST_F(PlayerArea, SnapshotsAreSavedAsShownAndOnlyOfPictures)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    const std::string shots = pngShots(program);
+    ztest::ClipSpec pal;
+    pal.width = 180, pal.height = 144, pal.sar = "64:45";
+    ztest::ClipSpec sound;
+    sound.video = false;
+    struct Case {
+        std::string file;
+        int width, height;  // of the snapshot; 0: none can be taken
+    };
+    const Case cases[] = {
+        {ztest::sharedClip("pal.mkv", pal), 256, 144},
+        {ztest::sharedClip("sound.wav", sound), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        f->AddFiles({c.file});
+        f->Tree1->SelectOnly(f->Tasks()->TopLevel(f->Tasks()->TopLevelCount() - 1));
+        ASSERT_EQ(f->CurrentPreviewFile, c.file);
+        f->SorbButton_play->clicked();
+        f->SorbButton_pause->clicked();
+        ASSERT_TRUE(waitFor([&] { return buttons().substr(0, 3) == "101"; }));
+        if (c.width == 0) {
+            EXPECT_FALSE(f->SorbButton_shot->isEnabled());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return f->FFPlayer->CurrentFrame().Width > 0; }));
+        ASSERT_TRUE(f->SorbButton_shot->isEnabled());
+        f->SorbButton_shot->clicked();
+        const std::string saved = shots + "/pal_1.PNG";
+        ASSERT_TRUE(fs::exists(saved));
+        EXPECT_EQ(ztest::probeValue(saved, "v:0", "stream=width,height"),
+                  std::to_string(c.width) + "\n" + std::to_string(c.height));
+    }
+    EXPECT_TRUE(program.warnings.empty());
+}
+
 // A WAV whose header claims 1 sample a second: Play, then Stop gives the window back at once
 // and the sound plays on a device of a real rate.
 TEST_F(PlayerArea, AWavThatClaimsOneHertzStopsAtOnce)
@@ -259,7 +308,7 @@ TEST_F(PlayerArea, AWavThatClaimsOneHertzStopsAtOnce)
     f->AddFiles({wav});
     ASSERT_EQ(f->CurrentPreviewFile, wav);
     f->SorbButton_play->clicked();
-    ASSERT_EQ(buttons(), "01111");
+    ASSERT_EQ(buttons(), "01101") << "sound only: no snapshot";
     const int rate = f->FFPlayer->SoundDeviceRate();
     EXPECT_TRUE(rate >= 8000 && rate <= 192000) << rate;
     ASSERT_TRUE(waitFor([&] { return f->Label8->text() != "00:00:00.000"; }));

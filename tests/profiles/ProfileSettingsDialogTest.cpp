@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -66,6 +67,15 @@ void select(QComboBox* list, const QString& text)
     const int i = list->findText(text);
     ASSERT_GE(i, 0) << text.toStdString();
     list->setCurrentIndex(i);
+}
+
+// The generated video as the only task, selected.
+TaskRow* oneSelectedTask()
+{
+    Form1->AddFiles({videoClip()});
+    TaskRow* row = Form1->Tasks()->TopLevel(0);
+    Form1->Tree1->SelectOnly(row);
+    return row;
 }
 
 std::string userIni(const ztest::WindowProgram& p)
@@ -186,10 +196,9 @@ TEST(ProfileSettings, SavedProfilesShiftThroughTwentySectionsAndApplyWhatTheySho
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
-    f->AddFiles({videoClip()});
-    TaskRow* row = f->Tasks()->TopLevel(0);
-    f->Tree1->SelectOnly(row);
+    TaskRow* row = oneSelectedTask();
     ASSERT_LE(row->data.ProfileIndex, f->Profiles->BuiltInHigh);
+    const std::string baseDescription = f->Profiles->Formats[static_cast<size_t>(row->data.ProfileIndex)].Description;
 
     // 29.97 twice: both sections keep 29.97.
     row->data.Frame_Rate = 29.97;
@@ -231,9 +240,66 @@ TEST(ProfileSettings, SavedProfilesShiftThroughTwentySectionsAndApplyWhatTheySho
     EXPECT_EQ(row->data.ProfileName, "p7");
     EXPECT_EQ(row->data.Video_Bitrate, 700'000);
 
-    // A task with a user profile cannot be saved again.
+    // A task with a user profile is saved again as it now is; the menu describes what it saved.
     Form_seting->FormActivate();
-    EXPECT_FALSE(Form_seting->bsSkinButton3->isEnabled());
+    ASSERT_TRUE(Form_seting->bsSkinButton3->isEnabled());
+    row->data.Width = 1280;
+    row->data.Height = 720;
+    saveAs("p7 wide");
+    QAction* wide = userMenu(f)->actions().front();
+    ASSERT_EQ(wide->text(), "p7 wide");
+    const std::string described =
+        static_cast<QWidgetAction*>(wide)->defaultWidget()->accessibleDescription().toStdString();
+    for (const std::string& part : {std::string("1280 x 720"), std::string("700 kbps")})
+        EXPECT_NE(described.find(part), std::string::npos) << described;
+    EXPECT_EQ(described.find(baseDescription), std::string::npos) << described;
+    row->data.ProfileIndex = 0;
+    f->PROMENUClick(wide);
+    EXPECT_EQ(row->data.ProfileName, "p7 wide");
+    EXPECT_EQ(row->data.Width, 1280);
+    EXPECT_EQ(row->data.Video_Bitrate, 700'000);
+}
+
+// A user profile is renamed and deleted from the dialog of a task that uses it; built-in
+// profiles offer neither.
+TEST(ProfileSettings, UserProfilesAreRenamedAndDeleted)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    TaskRow* row = oneSelectedTask();
+    for (const char* name : {"one", "two", "three"})
+        saveAs(name);
+    auto* rename = Form_seting->findChild<QPushButton*>("RenameProfile");
+    auto* remove = Form_seting->findChild<QPushButton*>("DeleteProfile");
+    ASSERT_NE(rename, nullptr);
+    ASSERT_NE(remove, nullptr);
+    Form_seting->FormActivate();
+    EXPECT_FALSE(rename->isEnabled()) << "a built-in profile";
+    EXPECT_FALSE(remove->isEnabled());
+
+    f->PROMENUClick(userMenu(f)->actions().at(1));
+    ASSERT_EQ(row->data.ProfileName, "two");
+    Form_seting->FormActivate();
+    ASSERT_TRUE(rename->isEnabled());
+    answerSaveDialog("two, renamed");
+    rename->click();
+    EXPECT_EQ(captions(userMenu(f)), (QStringList{"three", "two, renamed", "one"}));
+    EXPECT_EQ(row->data.ProfileName, "two, renamed");
+    EXPECT_EQ(IniFile(userIni(p)).ReadString("Save_2", "Name", ""), "two, renamed");
+
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_TRUE(p.warnings[0].contains("two, renamed")) << p.warnings[0].toStdString();
+    EXPECT_EQ(captions(userMenu(f)), (QStringList{"three", "one"}));
+    const IniFile ini(userIni(p));
+    EXPECT_EQ(ini.ReadString("Save_2", "Name", ""), "one");
+    EXPECT_EQ(ini.ReadInteger("Save_3", "Index", -1), -1);
+    // The task keeps its settings; the profile is gone from the menu and the file only.
+    EXPECT_EQ(row->data.ProfileName, "two, renamed");
+    Form_seting->FormActivate();
+    EXPECT_FALSE(remove->isEnabled());
 }
 
 TEST(ProfileSettings, AfterARestartTheFourthSaveShowsFourNamesNewestFirst)

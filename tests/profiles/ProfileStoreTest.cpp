@@ -272,18 +272,21 @@ TEST_F(ProfileStoreTest, SaveAsWritesSaveOneAndAppendsTheProfile)
               (std::vector<std::string>{"Second", "Mine & yours"}));
 }
 
-TEST_F(ProfileStoreTest, OnlyATaskWithABuiltInProfileCanBeSaved)
+TEST_F(ProfileStoreTest, AUserProfileSavedAgainKeepsItsBuiltInBase)
 {
     auto s = load();
     TTree t = taskOf(s, 1);
     const auto first = s.SaveUserProfile(t, "User");
     ASSERT_EQ(first.result, ProfileStore::SaveResult::Saved);
     TTree u = taskOf(s, first.index);
-    EXPECT_EQ(s.SaveUserProfile(u, "Of a user profile").result, ProfileStore::SaveResult::NotBuiltIn);
+    const auto again = s.SaveUserProfile(u, "Of a user profile");
+    ASSERT_EQ(again.result, ProfileStore::SaveResult::Saved);
+    EXPECT_EQ(user().ReadInteger("Save_1", "Index", -1), 1);
+    EXPECT_EQ(s.Formats[static_cast<size_t>(again.index)].Extension, s.Formats[1].Extension);
     TTree none;
     none.ProfileIndex = -1;
-    EXPECT_EQ(s.SaveUserProfile(none, "No profile").result, ProfileStore::SaveResult::NotBuiltIn);
-    EXPECT_EQ(s.Formats.size(), 9u);
+    EXPECT_EQ(s.SaveUserProfile(none, "No profile").result, ProfileStore::SaveResult::NoProfile);
+    EXPECT_EQ(s.Formats.size(), 10u);
 }
 
 TEST_F(ProfileStoreTest, AnUnwritableUserIniChangesNothing)

@@ -185,6 +185,51 @@ TEST(InformationDialog, ARealFileItsDateAndTheProbeClosedOnEveryWayOut)
     EXPECT_EQ(p.warnings.size(), 1u);
 }
 
+TEST(InformationDialog, VariableRatesPixelShapesAndCoverPictures)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    ztest::ClipSpec varying;
+    varying.fps = 30;
+    varying.audio = false;
+    varying.variableRate = true;
+    ztest::ClipSpec pal;
+    pal.width = 180, pal.height = 144, pal.sar = "64:45", pal.seconds = 0.4;
+    ztest::ClipSpec song;
+    song.video = false;
+    song.cover = true;
+    song.sampleRate = 44100;
+    struct File {
+        std::string path;
+        std::vector<std::string> boxes;  // edit7, edit8, edit9, edit10
+    };
+    const File files[] = {
+        {ztest::sharedClip("varying.mp4", varying), {"h264 (High)", "160 X 120 pixels", "13.33 fps (variable)", ""}},
+        {ztest::sharedClip("pal.mp4", pal), {"h264 (High)", "180 X 144 pixels (16:9)", "25 fps", "aac (LC)"}},
+        {ztest::sharedClip("song.mp3", song), {"", "", "", "mp3"}},
+    };
+    ASSERT_EQ(ztest::probeValue(files[0].path, "v:0", "stream=avg_frame_rate,r_frame_rate"), "30/1\n40/3");
+    ASSERT_EQ(ztest::probeValue(files[2].path, "v:0", "stream=codec_name"), "png");
+
+    for (const File& file : files) {
+        Form1->CurrentPreviewFile = file.path;
+        std::vector<std::string> boxes;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != Form_info)
+                return;
+            poll.stop();
+            for (QLineEdit* e : {Form_info->edit7, Form_info->edit8, Form_info->edit9, Form_info->edit10})
+                boxes.push_back(e->text().toStdString());
+            Form_info->Button_OK->click();
+        });
+        poll.start();
+        Form1->Information1Click();
+        EXPECT_EQ(boxes, file.boxes) << file.path;
+    }
+}
+
 TEST(AboutBox, VersionAndLinksWithTheirColours)
 {
     ztest::WindowProgram p;

@@ -42,8 +42,20 @@ bool makeClip(const std::string& path, const ClipSpec& shape)
         args << "-c:v" << QString::fromStdString(shape.videoCodec);
     if (shape.video)
         args << "-pix_fmt" << "yuv420p";
+    if (shape.cover && !shape.video)
+        args << "-f" << "lavfi" << "-i" << "color=c=red:size=32x32:duration=1";
+    QStringList filters;
     if (shape.video && !shape.sar.empty())
-        args << "-vf" << "setsar=" + QString::fromStdString(shape.sar).replace(':', '/');
+        filters << "setsar=" + QString::fromStdString(shape.sar).replace(':', '/');
+    if (shape.video && shape.variableRate)
+        filters << "select='lt(mod(n\\,5)\\,2)'";
+    if (!filters.isEmpty())
+        args << "-vf" << filters.join(',');
+    if (shape.video && shape.variableRate)
+        args << "-fps_mode" << "vfr";
+    if (shape.cover && !shape.video)
+        args << "-map" << "0" << "-map" << "1" << "-frames:v" << "1" << "-c:v" << "png" << "-disposition:v"
+             << "attached_pic";
     if (shape.audio) {
         if (!shape.audioCodec.empty())
             args << "-c:a" << QString::fromStdString(shape.audioCodec);
@@ -74,6 +86,10 @@ std::string sharedClip(const std::string& name, const ClipSpec& shape)
         key += "-" + QString::fromStdString(shape.colour);
     if (!shape.sar.empty())
         key += "-sar" + QString::fromStdString(shape.sar).replace(':', 'x');
+    if (shape.variableRate)
+        key += "-vfr";
+    if (shape.cover)
+        key += "-cover";
     const QFileInfo target(QString::fromStdString(artifactsDir() + "/clips-v1/") + key + "/" + QString::fromStdString(name));
     const std::string path = target.filePath().toStdString();
     if (target.exists())

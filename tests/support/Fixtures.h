@@ -23,6 +23,8 @@ struct ClipSpec {
     std::string audioCodec;  // empty: the container's default
     std::string colour;      // empty: the test pattern; otherwise the picture is this colour all over
     std::string sar;         // empty: square pixels; otherwise their shape, "64:45"
+    bool variableRate = false;  // keeps 2 of every 5 pictures, each at its own time (needs an MP4 or MKV)
+    bool cover = false;         // with no video: a small PNG cover picture attached (MP3, M4A)
 };
 
 // Writes a tiny generated clip (test pattern or one colour, and a tone) to `path` with the ffmpeg command line,

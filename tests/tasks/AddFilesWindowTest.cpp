@@ -387,6 +387,11 @@ TEST(AddFiles, TheOpenDialogAddsTheChosenFiles)
     EXPECT_TRUE(f->OpenDialog1->selectedNameFilter().contains("*.avi *.AVI"));
     EXPECT_TRUE(f->OpenDialog1->selectedNameFilter().contains("*.webm *.WEBM"));
     EXPECT_EQ(f->OpenDialog1->nameFilters().back(), "All files (*)");
+    // Every video kind of "All media files" is among the video formats.
+    const QString videoFilter = f->OpenDialog1->nameFilters().at(2);
+    ASSERT_TRUE(videoFilter.startsWith("All Supported Video Formats ("));
+    for (const char* kind : {"*.webm *.WEBM", "*.m4v *.M4V", "*.m2ts *.M2TS", "*.mts *.MTS", "*.avi *.AVI"})
+        EXPECT_TRUE(videoFilter.contains(kind)) << kind;
 
     QTimer::singleShot(0, f, [&] {
         f->OpenDialog1->setDirectory(QString::fromStdString(fs::path(videoClip()).parent_path()));

@@ -12,8 +12,10 @@
 #include "tasks/ui/TaskTree.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,6 +95,57 @@ TEST(TaskListLook, LongNamesAreShortenedInTheMiddleAndWholeInTheirTooltips)
     EXPECT_EQ(tip(tree, audio, TaskModel::ColStates), "");
 }
 
+TEST(TaskListLook, ColumnsShareTheListsWidthAtEverySize)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    const std::string longName = p.Dir() + "name with a long tail of words, 1080p, stereo, x264-rf.mp4";
+    fs::copy_file(ztest::sharedClip("video.avi"), longName);
+    f->AddFiles({longName});
+    ASSERT_EQ(f->Tasks()->TopLevelCount(), 1);
+    TaskRow* row = f->Tasks()->TopLevel(0);
+    TTaskTree* tree = f->Tree1;
+    const QFontMetrics m(tree->font());
+    const QString profile = shown(tree, row, TaskModel::ColProfile);
+    ASSERT_NE(profile, "---");
+
+    int nameAtFirst = 0, listAtFirst = 0;
+    for (const QSize size : {f->size(), QSize(1240, 900), QSize(700, 500)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        f->resize(size);
+        QApplication::processEvents();
+        int total = 0;
+        for (int c = 0; c < TaskModel::ColumnCount; ++c)
+            total += tree->columnWidth(c);
+        EXPECT_EQ(total, tree->viewport()->width()) << "the columns fill the list, no more";
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+        // Name and profile keep a few letters at each end where the list is narrow; the profile
+        // shows whole where the list has the room.
+        EXPECT_GE(tree->columnWidth(TaskModel::ColProfile), m.horizontalAdvance("MP4 Vi") + TTaskTree::kTextMargin);
+        EXPECT_GE(tree->columnWidth(TaskModel::ColFileName),
+                  tree->indentation() + tree->iconSize().width() + 20 + m.horizontalAdvance("name wi"));
+        if (tree->viewport()->width() >= 700) {
+            EXPECT_LE(m.horizontalAdvance(profile) + TTaskTree::kTextMargin, tree->columnWidth(TaskModel::ColProfile));
+        }
+        EXPECT_LE(m.horizontalAdvance(shown(tree, row, TaskModel::ColStates)) + TTaskTree::kTextMargin,
+                  tree->columnWidth(TaskModel::ColStates));
+        // Kept to be looked at (under Xvfb with the xcb platform, as a user sees it).
+        const QString shots = QString::fromStdString(ztest::artifactsDir() + "/layout");
+        QDir().mkpath(shots);
+        f->grab().save(QString("%1/task-list-%2.png").arg(shots).arg(size.width()));
+        if (nameAtFirst == 0) {
+            nameAtFirst = tree->columnWidth(TaskModel::ColFileName);
+            listAtFirst = tree->viewport()->width();
+        } else if (size.width() > 1000) {
+            EXPECT_GT(tree->columnWidth(TaskModel::ColFileName),
+                      nameAtFirst + (tree->viewport()->width() - listAtFirst) / 3)
+                << "the name takes its share of the room won";
+        }
+    }
+}
+
 TEST(TaskListLook, DetailLinesSpanTheRowAndShowWhole)
 {
     ztest::WindowProgram p;
@@ -139,23 +192,35 @@ TEST(TaskListLook, ColumnWidthsAreKeptForTheNextStart)
         ztest::writeFile(dir + "Setup.ini", "[Setup]\nTaskColumns=240,70,64,120,90,75\n");
     });
     ASSERT_TRUE(p.created);
+    Form1->resize(1100, 700);
+    Form1->show();
+    QApplication::processEvents();
     TTaskTree* tree = Form1->Tree1;
-    // A column never gets narrower than its texts need in this font.
-    EXPECT_EQ(tree->columnWidth(TaskModel::ColFileName), 240);
-    EXPECT_EQ(tree->columnWidth(TaskModel::ColProfile), 120);
-    EXPECT_EQ(tree->columnWidth(TaskModel::ColStates),
-              TTaskTree::FittingWidth(TaskModel::ColStates, 75, tree->font()));
+    const auto total = [tree] {
+        int sum = 0;
+        for (int w : tree->ColumnWidths())
+            sum += w;
+        return sum;
+    };
+    // The saved widths are the shares the columns take of the list's width (the name twice
+    // the profile); a column never gets narrower than its texts need in this font.
+    EXPECT_NEAR(tree->columnWidth(TaskModel::ColFileName), 2 * tree->columnWidth(TaskModel::ColProfile), 2);
+    EXPECT_EQ(tree->columnWidth(TaskModel::ColDuration), TTaskTree::FittingWidth(TaskModel::ColDuration, 70, tree->font()));
+    EXPECT_EQ(tree->columnWidth(TaskModel::ColSize), TTaskTree::FittingWidth(TaskModel::ColSize, 64, tree->font()));
+    EXPECT_EQ(total(), tree->viewport()->width());
 
     // The user drags a column wider: the widths are written once the drag has come to rest.
     QSignalSpy settled(tree, &TTaskTree::columnWidthsChanged);
-    tree->header()->resizeSection(TaskModel::ColProfile, 150);
-    tree->header()->resizeSection(TaskModel::ColProfile, 160);
+    const int dragged = tree->columnWidth(TaskModel::ColProfile) + 30;
+    tree->header()->resizeSection(TaskModel::ColProfile, dragged - 10);
+    tree->header()->resizeSection(TaskModel::ColProfile, dragged);
     ASSERT_TRUE(settled.wait(5000));
     EXPECT_EQ(settled.count(), 1);
     const std::vector<int> saved = SetupIni::TaskColumns();
     ASSERT_EQ(saved.size(), 6u);
-    EXPECT_EQ(saved[TaskModel::ColProfile], 160);
+    EXPECT_EQ(saved[TaskModel::ColProfile], dragged);
     EXPECT_EQ(saved, tree->ColumnWidths());
+    EXPECT_EQ(total(), tree->viewport()->width()) << "the other columns made room";
 
     // Values that are not six widths are passed over.
     for (const char* text : {"1,2,3", "a,b,c,d,e,f", "100,100,100,100,100,-5", ""}) {

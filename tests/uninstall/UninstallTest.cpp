@@ -322,6 +322,23 @@ TEST(UninstallWindow, ARenamedCopySkipsTheQuestionAndRemovesTheListAndTheDesktop
     }
 }
 
+TEST(UninstallWindow, RemovingTheWholeFolderAlsoRemovesItsDesktopEntry)
+{
+    Scratch s;
+    const fs::path share = s.base / "share";
+    writeDesktopEntry(share, s.prog);
+    s.list("Zandoval\nLibAV/engine.so\ndata/sub/x.dat\nUninstall.txt\n<SDIR>data/sub\n<SDIR>LibAV\n");
+    Seen seen;
+    uninstaller::TForm1 form((s.prog / "tmp-uninstall").string(), share.string(), recording(seen, true));
+    form.show();
+    form.Timer1Timer();
+    EXPECT_FALSE(fs::exists(s.prog));
+    EXPECT_FALSE(fs::exists(DesktopEntryPath(share)));
+    for (const fs::path& icon : DesktopIconPaths(share))
+        EXPECT_FALSE(fs::exists(icon));
+    EXPECT_EQ(seen.reports, QStringList{"Zandoval was successfully removed from your computer."});
+}
+
 TEST(UninstallWindow, OnlyTheHeaderStillReportsAndLeavesAnotherInstallsEntry)
 {
     Scratch s;

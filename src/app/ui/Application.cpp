@@ -12,6 +12,7 @@
 #include "editors/ui/Form_clip.h"
 #include "editors/ui/Form_crop.h"
 #include "editors/ui/Form_effect.h"
+#include "profiles/ProfileStore.h"
 #include "profiles/ui/Form_SavePro.h"
 #include "profiles/ui/Form_seting.h"
 #include "settings/Preferences.h"
@@ -48,7 +49,16 @@ ProfileSettingsHost profileSettingsHost(TForm1& main)
         main.Tasks()->RowChanged(task);
         main.Tree1->viewport()->update();
     };
-    host.userProfilesChanged = [&main] { main.RebuildUserMenu(); };
+    host.userProfilesChanged = [&main] {
+        main.RebuildUserMenu();
+        // A renamed profile's tasks show its new name.
+        for (TaskRow* r = main.Tasks()->First(); r; r = main.Tasks()->Next(r))
+            if (r->Level() == 0 && main.Profiles->IsUserProfile(r->data.ProfileIndex) &&
+                r->data.ProfileName != main.Profiles->Formats[static_cast<size_t>(r->data.ProfileIndex)].Name) {
+                r->data.ProfileName = main.Profiles->Formats[static_cast<size_t>(r->data.ProfileIndex)].Name;
+                main.Tasks()->RowChanged(r);
+            }
+    };
     host.saveAsDialog = [] { return Form_SavePro; };
     host.videoSize = main.Video_size;
     host.videoQuality = main.video_quality;

@@ -43,7 +43,11 @@ void TForm1::button_mergeClick()
     TaskModel* model = Tasks();
     TMergeGroups& groups = Form_Merge->Groups;
 
-    // Before: the dialog's lists from the task list.
+    // Before: the dialog's lists from the task list; the files chosen in the list start chosen.
+    std::set<int32_t> chosen;
+    for (const TaskRow* row : Tree1->SelectedRows())
+        if (row->Level() == 0)
+            chosen.insert(row->data.ID);
     Tree1->ClearSelection();
     groups.Clear();
     SavedGroupRecords.clear();
@@ -52,6 +56,7 @@ void TForm1::button_mergeClick()
         const TaskRow* row = model->TopLevel(i);
         if (!row->data.IsMerge) {
             groups.AddAvailable(row->data.FilePath, row->data.ID);
+            groups.SetAvailableSelected(static_cast<int>(groups.Available().size()) - 1, chosen.count(row->data.ID) > 0);
             continue;
         }
         std::vector<TMergeGroups::Item> members;

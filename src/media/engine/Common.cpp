@@ -183,6 +183,14 @@ int BestStream(const AVFormatContext* ic, AVMediaType type)
     return -1;
 }
 
+int SquarePixelWidth(int width, AVRational sar)
+{
+    if (sar.num <= 0 || sar.den <= 0 || sar.num == sar.den)
+        return width;
+    const int64_t w = av_rescale(width, sar.num, sar.den);
+    return static_cast<int>(std::clamp<int64_t>(w, 1, 16384));
+}
+
 int StreamRotation(const AVStream* st)
 {
     const auto* matrix = reinterpret_cast<const int32_t*>(

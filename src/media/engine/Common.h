@@ -107,6 +107,10 @@ int BestStream(const AVFormatContext* ic, AVMediaType type);
 // (from the display matrix that phones write).
 int StreamRotation(const AVStream* st);
 
+// The width at which a picture `width` pixels wide whose pixels have the shape `sar` shows with
+// square pixels (the height kept); `width` itself for square or unknown shapes.
+int SquarePixelWidth(int width, AVRational sar);
+
 // Outputs are written under a hidden name in their folder and take their final name only when
 // complete, so a killed run never leaves a broken file under a name that looks finished. The
 // name carries the process id, so a later start can tell a killed run's leftovers from those

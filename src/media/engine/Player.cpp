@@ -454,20 +454,24 @@ public:
         if (!lastShown_)
             return false;
         const AVFrame* f = lastShown_.get();
-        const ScalerPtr sws(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                           f->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
+        // As shown: pixels that are not square are made square (the stored width stretched or
+        // narrowed, the height kept).
+        const int sw = SquarePixelWidth(f->width, f->sample_aspect_ratio);
+        const ScalerPtr sws(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), sw, f->height,
+                                           AV_PIX_FMT_BGR24, sw == f->width ? SWS_POINT : SWS_BICUBIC, nullptr,
+                                           nullptr, nullptr));
         if (!sws)
             return false;
         // Rows aligned and padded: the scaler writes whole blocks of pixels.
-        const int stride = FFALIGN(f->width * 3, 64);
+        const int stride = FFALIGN(sw * 3, 64);
         std::vector<uint8_t> rows(static_cast<size_t>(stride) * static_cast<size_t>(f->height) + 256);
         uint8_t* dst[4] = {rows.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {stride, 0, 0, 0};
         sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
         // Upright, as shown; the bitmap's rows go bottom-up.
         const bool sideways = rotation_ == 90 || rotation_ == 270;
-        const int w = sideways ? f->height : f->width;
-        const int h = sideways ? f->width : f->height;
+        const int w = sideways ? f->height : sw;
+        const int h = sideways ? sw : f->height;
         bitmap.SetSize(w, h, 3);
         for (int y = 0; y < h; ++y) {
             uint8_t* row = bitmap.Row(h - 1 - y);
@@ -477,7 +481,7 @@ public:
             }
             for (int x = 0; x < w; ++x) {
                 int sx = 0, sy = 0;
-                StoredPixel(rotation_, x, y, f->width, f->height, sx, sy);
+                StoredPixel(rotation_, x, y, sw, f->height, sx, sy);
                 std::memcpy(row + static_cast<size_t>(x) * 3,
                             rows.data() + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 3, 3);
             }

@@ -130,6 +130,10 @@ public:
             char desc[512] = {};
             avcodec_string(desc, sizeof desc, ctx.get(), 0);
             std::string s = "Stream #" + std::to_string(i) + ": " + desc;
+            // A picture attached to the file (the cover of a song) is no video stream.
+            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                if (const size_t at = s.find("Video: "); at != std::string::npos)
+                    s.replace(at, 7, "Cover picture: ");
             if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 const AVRational fr = av_guess_frame_rate(ic_, const_cast<AVStream*>(st), nullptr);
                 if (fr.num > 0 && fr.den > 0) {
@@ -173,6 +177,9 @@ public:
         const AVRational fr = av_guess_frame_rate(ic_, st, nullptr);
         info.FrameRateNum = fr.den > 0 ? fr.num : 0;
         info.FrameRateDen = fr.den > 0 ? fr.den : 0;
+        const bool average = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0;
+        info.AverageRateNum = average ? st->avg_frame_rate.num : 0;
+        info.AverageRateDen = average ? st->avg_frame_rate.den : 0;
         info.SampleAspectNum = sideways ? par->sample_aspect_ratio.den : par->sample_aspect_ratio.num;
         info.SampleAspectDen = sideways ? par->sample_aspect_ratio.num : par->sample_aspect_ratio.den;
         info.BitRate = par->bit_rate > 0 ? par->bit_rate : -1;

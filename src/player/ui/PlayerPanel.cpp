@@ -172,7 +172,8 @@ void TPlayerPanel::setButtons(bool play, bool pause, bool stop, bool shot)
     PlayButton->setEnabled(play);
     PauseButton->setEnabled(pause);
     StopButton->setEnabled(stop);
-    ShotButton->setEnabled(shot);
+    // Only a file with pictures has something to take.
+    ShotButton->setEnabled(shot && player_.VideoStreamOpen() >= 0);
 }
 
 void TPlayerPanel::setPlaying()

@@ -72,6 +72,10 @@ TForm_seting::TForm_seting(ProfileSettingsHost host, QWidget* parent) : QDialog(
     agrid->setRowStretch(agrid->rowCount(), 1);
 
     bsSkinButton3 = MakeDialogButton(this, "bsSkinButton3", "Save as");
+    RenameProfile = MakeDialogButton(this, "RenameProfile", "Rename");
+    RenameProfile->setAccessibleName("Rename the user profile");
+    DeleteProfile = MakeDialogButton(this, "DeleteProfile", "Delete");
+    DeleteProfile->setAccessibleName("Delete the user profile");
     bsSkinButton1 = MakeDialogButton(this, "bsSkinButton1", "Default");
     Button_OK = MakeDialogButton(this, "Button_OK", "OK");
     Button_OK->setDefault(true);  // Enter, wherever the focus is
@@ -82,6 +86,8 @@ TForm_seting::TForm_seting(ProfileSettingsHost host, QWidget* parent) : QDialog(
     groups->addWidget(audio);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bsSkinButton3);
+    buttons->addWidget(RenameProfile);
+    buttons->addWidget(DeleteProfile);
     buttons->addWidget(bsSkinButton1);
     buttons->addStretch(1);
     buttons->addWidget(Button_OK);
@@ -96,6 +102,8 @@ TForm_seting::TForm_seting(ProfileSettingsHost host, QWidget* parent) : QDialog(
                          Audio_Volume})
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { listChanged(c); });
     connect(bsSkinButton3, &QPushButton::clicked, this, &TForm_seting::bsSkinButton3Click);
+    connect(RenameProfile, &QPushButton::clicked, this, &TForm_seting::RenameProfileClick);
+    connect(DeleteProfile, &QPushButton::clicked, this, &TForm_seting::DeleteProfileClick);
     connect(bsSkinButton1, &QPushButton::clicked, this, &TForm_seting::bsSkinButton1Click);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(bsSkinButton2, &QPushButton::clicked, this, &TForm_seting::bsSkinButton2Click);
@@ -120,7 +128,10 @@ void TForm_seting::FormActivate()
         return;
     Remembered = ProfileSettings::FromTask(t->data);
     RememberedTaskID = t->data.ID;
-    bsSkinButton3->setEnabled(ProfileSettings::CanSaveAs(t->data, profiles->BuiltInHigh));
+    bsSkinButton3->setEnabled(ProfileSettings::CanSaveAs(t->data));
+    const bool own = profiles->IsSavedUserProfile(t->data.ProfileIndex);
+    RenameProfile->setEnabled(own);
+    DeleteProfile->setEnabled(own);
     // The lists show this task, its aspect ratio and volume included.
     host_.showTask(t);
     ShowLists();
@@ -216,6 +227,49 @@ void TForm_seting::reject()
     QDialog::reject();
 }
 
+void TForm_seting::RenameProfileClick()
+{
+    TaskRow* t = task();
+    ProfileStore* profiles = host_.profiles();
+    TForm_SavePro* names = host_.saveAsDialog ? host_.saveAsDialog() : nullptr;
+    if (!t || !profiles || !names || !profiles->IsSavedUserProfile(t->data.ProfileIndex))
+        return;
+    const int32_t p = t->data.ProfileIndex;
+    names->Edit1->setText(QString::fromStdString(profiles->Formats[static_cast<size_t>(p)].Name));
+    const QString caption = names->windowTitle();
+    names->setWindowTitle("Rename Profile");
+    const bool chosen = names->exec() == QDialog::Accepted;
+    names->setWindowTitle(caption);
+    if (!chosen)
+        return;
+    if (profiles->RenameUserProfile(p, names->Edit1->text().toStdString()) == ProfileStore::ChangeResult::NotWritten) {
+        SkinMessage::Warning(this, QString("The profile could not be renamed: %1 cannot be written.")
+                                       .arg(QString::fromStdString(ProfileStore::DefaultFiles().userIni)));
+        return;
+    }
+    host_.userProfilesChanged();
+}
+
+void TForm_seting::DeleteProfileClick()
+{
+    TaskRow* t = task();
+    ProfileStore* profiles = host_.profiles();
+    if (!t || !profiles || !profiles->IsSavedUserProfile(t->data.ProfileIndex))
+        return;
+    const int32_t p = t->data.ProfileIndex;
+    const QString name = QString::fromStdString(profiles->Formats[static_cast<size_t>(p)].Name);
+    if (!SkinMessage::Question(this, QString("Delete the profile \"%1\"? Tasks that use it keep their settings.").arg(name)))
+        return;
+    if (profiles->DeleteUserProfile(p) == ProfileStore::ChangeResult::NotWritten) {
+        SkinMessage::Warning(this, QString("The profile could not be deleted: %1 cannot be written.")
+                                       .arg(QString::fromStdString(ProfileStore::DefaultFiles().userIni)));
+        return;
+    }
+    RenameProfile->setEnabled(false);
+    DeleteProfile->setEnabled(false);
+    host_.userProfilesChanged();
+}
+
 void TForm_seting::bsSkinButton3Click()
 {
     TaskRow* t = task();
@@ -223,7 +277,7 @@ void TForm_seting::bsSkinButton3Click()
     TForm_SavePro* saveAs = host_.saveAsDialog ? host_.saveAsDialog() : nullptr;
     if (!t || !profiles || !saveAs)
         return;
-    if (!ProfileSettings::CanSaveAs(t->data, profiles->BuiltInHigh))
+    if (!ProfileSettings::CanSaveAs(t->data))
         return;
     saveAs->Edit1->setText(QString::fromStdString(t->data.ProfileName));
     if (saveAs->exec() != QDialog::Accepted)

@@ -25,7 +25,7 @@ struct ProfileSettingsHost {
     std::function<void(TaskRow*)> showTask;      // fills the output lists from the task
     std::function<void()> listsChosen;           // reads the output lists into the task
     std::function<void(TaskRow*)> taskChanged;   // the task's row is shown and kept anew
-    std::function<void()> userProfilesChanged;   // a user profile was added
+    std::function<void()> userProfilesChanged;   // a user profile was added, renamed or deleted
     std::function<TForm_SavePro*()> saveAsDialog;
     // The window's own lists of the three values it shows too; a choice goes through them.
     QComboBox* videoSize = nullptr;
@@ -58,6 +58,8 @@ public:
     QComboBox* Audio_SampleRate;  // "Sample Rate:"
     QComboBox* Audio_Volume;      // "Volume:"
     QPushButton* bsSkinButton3;   // "Save as"
+    QPushButton* RenameProfile;   // "Rename": the task's user profile
+    QPushButton* DeleteProfile;   // "Delete": the task's user profile
     QPushButton* bsSkinButton1;   // "Default"
     QPushButton* Button_OK;       // "OK"
     QPushButton* bsSkinButton2;   // "Cancel"
@@ -69,6 +71,8 @@ public:
     // Handlers, callable as if the control had been used.
     void FormActivate();
     void bsSkinButton3Click();  // "Save as"
+    void RenameProfileClick();
+    void DeleteProfileClick();
     void bsSkinButton1Click();  // "Default"
     void bsSkinButton2Click();  // "Cancel"
 

@@ -143,6 +143,8 @@ QWidgetAction* TProfileMenuItem::AddProfileItem(QMenu* submenu, const ProfileMen
         QString::fromStdString(ProfileMenu::WithoutAmpersands(profile.Description));
     item->icon_ = ProfileIcon(profile.IconName);
     item->height_ = ProfileMenu::ProfileItemHeight(profile.Description);
+    item->setAccessibleName(name);
+    item->setAccessibleDescription(item->description_);
     action->setDefaultWidget(item);
     submenu->addAction(action);
     return action;

@@ -1,11 +1,14 @@
 #include "tasks/ui/TaskTree.h"
 
+#include "tasks/TaskColumns.h"
+
 #include "tasks/TaskRules.h"
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -213,19 +216,25 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(false);
     h->setDefaultAlignment(Qt::AlignCenter);
-    // "Profile" and "States" keep the default width, chosen so the six columns fill the list.
-    h->setDefaultSectionSize(66);
-    setColumnWidth(TaskModel::ColFileName, 180);
-    setColumnWidth(TaskModel::ColDuration, 60);
-    setColumnWidth(TaskModel::ColSize, 60);
-    setColumnWidth(TaskModel::ColEstimatedSize, 86);
     // The desktop's own font, never a smaller one: the columns widen to their texts instead,
     // and long names are shortened in the middle, whole in their tooltips.
     const QFont desktop = QApplication::font();
     setFont(desktop);
     h->setFont(desktop);
+    // The columns share the list's width: the three of fixed texts keep what those texts need,
+    // name, profile and state share the rest (in these proportions until the user drags one).
+    wanted_ = {240, 60, 60, 120, 86, 60};
+    least_.clear();
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
-        setColumnWidth(c, FittingWidth(c, columnWidth(c), desktop));
+        least_.push_back(FittingWidth(c, flexible(c) ? 0 : wanted_[static_cast<size_t>(c)], desktop));
+    const QFontMetrics m(desktop);
+    for (const char* state : {"Converting", "Ready", "Done"})
+        least_[TaskModel::ColStates] = std::max(least_[TaskModel::ColStates], m.horizontalAdvance(state) + kTextMargin);
+    // Room for the tree's indentation, the check box, the picture and a few letters of the name
+    // at each end.
+    const int decoration = indentation() + kIcon + style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
+    least_[TaskModel::ColFileName] = std::max(least_[TaskModel::ColFileName], decoration + m.horizontalAdvance("File Name"));
+    fitColumns();
     setTextElideMode(Qt::ElideMiddle);
 
     // Light grey ground; the selection stays highlighted when the list loses the focus and is
@@ -244,6 +253,13 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
                   "QHeaderView::section { padding: 3px 1px; }");
 
     connect(model_, &TaskModel::rowChecked, this, &TTaskTree::rowChecked);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &TTaskTree::measureProfiles);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &TTaskTree::measureProfiles);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TTaskTree::measureProfiles);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (from.column() <= TaskModel::ColProfile && to.column() >= TaskModel::ColProfile)
+            measureProfiles();
+    });
     connect(model_, &QAbstractItemModel::rowsInserted, this, &TTaskTree::spanDetailRows);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         for (TaskRow* r = model_->First(); r; r = model_->Next(r))
@@ -256,9 +272,14 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     columnsSettled_->setInterval(400);
     connect(columnsSettled_, &QTimer::timeout, this,
             [this] { emit columnWidthsChanged(ColumnWidths()); });
-    connect(h, &QHeaderView::sectionResized, this, [this] {
-        if (!restoringColumns_)
-            columnsSettled_->start();
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (fittingColumns_)
+            return;
+        // The dragged column keeps its new width; the others make room for it.
+        wanted_[static_cast<size_t>(column)] = width;
+        fitColumns(column);
+        wanted_ = ColumnWidths();
+        columnsSettled_->start();
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TTaskTree::onSelectionChanged);
@@ -278,10 +299,54 @@ void TTaskTree::RestoreColumnWidths(const std::vector<int>& widths)
         return;
     if (std::any_of(widths.begin(), widths.end(), [](int w) { return w <= 0 || w > 4000; }))
         return;
-    restoringColumns_ = true;
+    wanted_ = widths;
+    fitColumns();
+}
+
+bool TTaskTree::flexible(int column)
+{
+    return column == TaskModel::ColFileName || column == TaskModel::ColProfile || column == TaskModel::ColStates;
+}
+
+void TTaskTree::fitColumns(int pinned)
+{
+    std::vector<bool> flex;
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
-        setColumnWidth(c, FittingWidth(c, widths[static_cast<size_t>(c)], font()));
-    restoringColumns_ = false;
+        flex.push_back(flexible(c));
+    // The profiles in the list show whole while the other columns keep their least.
+    std::vector<int> least = least_;
+    int others = 0;
+    for (int c = 0; c < TaskModel::ColumnCount; ++c)
+        others += c == TaskModel::ColProfile ? 0 : least_[static_cast<size_t>(c)];
+    const int available = viewport()->width();
+    least[TaskModel::ColProfile] = std::max(least_[TaskModel::ColProfile], std::min(profilesNeed_, available - others));
+    const std::vector<int> widths = TaskColumns::Share(available, wanted_, least, flex, pinned);
+    fittingColumns_ = true;
+    for (int c = 0; c < TaskModel::ColumnCount; ++c)
+        if (columnWidth(c) != widths[static_cast<size_t>(c)])
+            setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    fittingColumns_ = false;
+}
+
+void TTaskTree::measureProfiles()
+{
+    const QFontMetrics m(font());
+    int need = 0;
+    for (int i = 0; i < model_->TopLevelCount(); ++i)
+        need = std::max(need, m.horizontalAdvance(QString::fromStdString(model_->TopLevel(i)->data.ProfileName)) +
+                                  kTextMargin);
+    if (need != profilesNeed_) {
+        profilesNeed_ = need;
+        fitColumns();
+    }
+}
+
+bool TTaskTree::viewportEvent(QEvent* event)
+{
+    // A resized window, or a vertical scroll bar that came or went.
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return QTreeView::viewportEvent(event);
 }
 
 void TTaskTree::spanDetailRows(const QModelIndex& parent, int first, int last)

@@ -33,8 +33,8 @@ public:
 
     // The widths of the six columns, by column number.
     std::vector<int> ColumnWidths() const;
-    // Takes widths saved earlier (six positive numbers; anything else is passed over), never
-    // narrower than a column's texts need.
+    // Takes widths saved earlier (six positive numbers; anything else is passed over) as the
+    // shares the columns take of the list's width, never narrower than a column's texts need.
     void RestoreColumnWidths(const std::vector<int>& widths);
 
     // The pictures of column 0: ImageList1 for tasks (file, merge), ImageList2 for the rows
@@ -80,6 +80,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class TaskSelectionModel;
@@ -89,8 +90,19 @@ private:
     // Parameter rows span the whole row, so their lines show whole.
     void spanDetailRows(const QModelIndex& parent, int first, int last);
 
+    // Name, profile and state share what the other columns leave of the list's width.
+    static bool flexible(int column);
+    // Lays the columns out over the list's width; `pinned` (being dragged) keeps its width.
+    void fitColumns(int pinned = -1);
+    // The width the widest profile name of the list needs; the columns are laid out anew when
+    // it changes.
+    void measureProfiles();
+
     QTimer* columnsSettled_ = nullptr;
-    bool restoringColumns_ = false;
+    bool fittingColumns_ = false;
+    std::vector<int> wanted_;  // the columns' shares of the width, by column
+    std::vector<int> least_;   // what each column needs at least in the list's font
+    int profilesNeed_ = 0;
 
     TaskModel* model_;
     std::vector<QIcon> imageList1_;

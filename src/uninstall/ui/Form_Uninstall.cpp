@@ -173,6 +173,9 @@ void TForm1::Timer1Timer()
     show();
     QCoreApplication::processEvents();
 
+    // Resolved while the folder is there: the desktop entry names it with its links followed.
+    std::error_code ec;
+    const fs::path resolvedDir = fs::canonical(programDir_, ec);
     Remover remover(programDir_);
     for (int n = 1; n <= count; ++n) {
         const UninstallList::Entry& e = entries_[static_cast<size_t>(n - 1)];
@@ -185,7 +188,7 @@ void TForm1::Timer1Timer()
     remover.Finish();
     failures_ = remover.Failures();
     // The menu entry goes last, so a removal that stops half-way still leaves a way back here.
-    for (std::string& f : RemoveDesktopEntry(dataHome_, programDir_))
+    for (std::string& f : RemoveDesktopEntry(dataHome_, ec ? fs::path(programDir_) : resolvedDir))
         failures_.push_back(std::move(f));
     Label30->clear();
 
