@@ -386,7 +386,7 @@ void ConversionRun::PreviewBitmap(const TPreviewInfo& info)
 
 void ConversionRun::CustomHook(TFFmpegVCL* sender, THookInfo& info)
 {
-    // Conversion thread. The rows are the copy taken when the run started.
+    // A worker thread. The rows are the copy taken when the run started.
     if (!hook_.Active() || !info.Bitmap)
         return;
     // Each job has its own effect state: the pieces of a merge row and other jobs may convert

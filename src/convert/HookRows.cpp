@@ -49,7 +49,8 @@ void THookRows::PrepareTasks(int count)
 
 void THookRows::ApplyTaskEffects(int taskIndex, const TTree& row, TFastDIB& frame)
 {
-    if (taskIndex < 0 || static_cast<size_t>(taskIndex) >= effects_.size() || !effects_[taskIndex])
+    if (taskIndex < 0 || static_cast<size_t>(taskIndex) >= effects_.size() ||
+        !effects_[static_cast<size_t>(taskIndex)])
         return;
     TTaskEffects& fx = *effects_[static_cast<size_t>(taskIndex)];
     // The effects may write their region into the record they get: each frame works on its own

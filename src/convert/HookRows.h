@@ -16,16 +16,16 @@ class TaskModel;
 // pass starts, filled at the task's first frame on the thread that converts it, and used by that
 // thread only.
 struct TTaskEffects {
+    TOldFilmTexture Texture;  // first, so that it outlives the state pointing at it
     TEffectState State;
-    TOldFilmTexture Texture;
     bool Started = false;
 };
 
 // What the frame hook reads on the conversion workers: a copy of the task list's records taken
 // on the user-interface thread just before a run starts. The hook then never touches the live
-// list, whatever the main window does meanwhile. Several workers may read it at
-// once; nothing writes the rows during a run, and each task's effect state is used only by the
-// thread converting that task.
+// list, whatever the main window does meanwhile. Several workers may read it at once; nothing
+// writes the rows during a run, and each task's effect state is used only by the thread
+// converting that task.
 class THookRows {
 public:
     // Copies every row's record, in list order (all levels). Only while no run is active.
