@@ -2,6 +2,7 @@
 
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/FitText.h"
+#include "controls/ui/SeekSlider.h"
 #include "controls/ui/SorbButton.h"
 #include "editors/ClipMarkers.h"
 #include "editors/EditorState.h"
@@ -112,7 +113,7 @@ void TForm_clip::buildControls()
     SOUND_VOL->setEnabled(false);
     SOUND_VOL->setAccessibleName("Volume");
 
-    bsSkinSlider2 = new QSlider(Qt::Horizontal, this);
+    bsSkinSlider2 = new TSeekSlider(Qt::Horizontal, this);
     bsSkinSlider2->setObjectName("bsSkinSlider2");
     bsSkinSlider2->setGeometry(22, 334, 407, 21);
     bsSkinSlider2->setRange(0, kSliderMax);
