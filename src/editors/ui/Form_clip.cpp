@@ -139,6 +139,9 @@ void TForm_clip::buildControls()
 
     SorbButton_start = MakeSorb(this, "SorbButton_start", "marker_start", {kStartLeft, kMarkerTop}, "Start Marker", true);
     SorbButoon_end = MakeSorb(this, "SorbButoon_end", "marker_end", {kEndLeft, kMarkerTop}, "End Marker", true);
+    // The markers follow the mouse only; the keyboard sets the times in the boxes below them.
+    for (TSorbButton* marker : {SorbButton_start, SorbButoon_end})
+        marker->setFocusPolicy(Qt::NoFocus);
 
     auto* startLabel = new QLabel("Start:", this);
     startLabel->setObjectName("Label1");
@@ -290,6 +293,8 @@ void TForm_clip::FormActivate()
     }
     SorbButton1->setEnabled(false);
     SorbButton2->setEnabled(false);
+    // Enter, before anything is touched, is OK; in a time box it applies the box.
+    Button_OK->setFocus(Qt::OtherFocusReason);
     if (!opened) {
         SyncGuard = false;
         reject();

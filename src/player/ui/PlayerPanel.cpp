@@ -63,7 +63,7 @@ QToolButton* makeSoundButton(QWidget* parent, const char* name, QStyle::Standard
     b->setObjectName(name);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
