@@ -202,6 +202,18 @@ void TForm_crop::setEdit(QSpinBox* edit, int value)
         edit->setValue(value);
 }
 
+void TForm_crop::showRect(const TIntRect& r)
+{
+    SyncGuard = true;
+    setEdit(edit1, r.Left);
+    setEdit(edit2, r.Right);
+    setEdit(edit3, r.Top);
+    setEdit(edit4, r.Bottom);
+    edit_x->setValue(r.Width());
+    edit_y->setValue(r.Height());
+    SyncGuard = false;
+}
+
 void TForm_crop::UpdateCropPreview()
 {
     busy_ = true;
@@ -209,14 +221,7 @@ void TForm_crop::UpdateCropPreview()
     if (frame_.Width > 0 && frame_.Height > 0) {
         rect_ = CropEdit::ShownRect(Image32->Band(), held_ ? &*held_ : nullptr, picture_, scale_, frame_.Width,
                                     frame_.Height);
-        SyncGuard = true;
-        setEdit(edit1, rect_.Left);
-        setEdit(edit2, rect_.Right);
-        setEdit(edit3, rect_.Top);
-        setEdit(edit4, rect_.Bottom);
-        edit_x->setValue(rect_.Width());
-        edit_y->setValue(rect_.Height());
-        SyncGuard = false;
+        showRect(rect_);
 
         // The part inside the rectangle, at least one pixel each way.
         const int w = std::max(1, rect_.Width()), h = std::max(1, rect_.Height());
@@ -252,15 +257,8 @@ void TForm_crop::EditChange(int edit)
     const Edge edges[] = {Edge::Left, Edge::Right, Edge::Top, Edge::Bottom};
     const TIntRect typed{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
     const TIntRect r = CropEdit::FixTypedRect(edges[edit - 1], typed, frame_.Width, frame_.Height);
-    SyncGuard = true;
-    setEdit(edit1, r.Left);
-    setEdit(edit2, r.Right);
-    setEdit(edit3, r.Top);
-    setEdit(edit4, r.Bottom);
     // The size follows at once, not only with the preview's next picture.
-    edit_x->setValue(r.Width());
-    edit_y->setValue(r.Height());
-    SyncGuard = false;
+    showRect(r);
     hold(r);
     if (!Timer1->isActive())
         UpdateCropPreview();

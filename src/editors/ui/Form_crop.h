@@ -73,6 +73,8 @@ protected:
 private:
     void buildControls();
     void setEdit(QSpinBox* edit, int value);
+    // The four edges and the size in the edits, without their change handlers answering.
+    void showRect(const TIntRect& r);
     // The band goes where the typed rectangle `r` puts it; the edits show `r` while it stays there.
     void hold(const TIntRect& r);
 
