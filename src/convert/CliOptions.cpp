@@ -1,5 +1,6 @@
 #include "convert/CliOptions.h"
 
+#include "editors/ClipMarkers.h"
 #include "editors/EffectEdit.h"
 
 #include <charconv>
@@ -125,30 +126,6 @@ std::string CliEffectName(int slider)
     return name;
 }
 
-std::optional<int64_t> ParseCliTime(const std::string& text)
-{
-    // Up to two "NN:" groups in front of the seconds.
-    int64_t minutesPart = 0;
-    std::string rest = text;
-    int groups = 0;
-    for (size_t colon; (colon = rest.find(':')) != std::string::npos; ++groups) {
-        if (groups == 2)
-            return std::nullopt;
-        const auto n = wholeNumber<int64_t>(rest.substr(0, colon));
-        if (!n || *n < 0 || *n > 1000000)
-            return std::nullopt;
-        minutesPart = minutesPart * 60 + *n;
-        rest = rest.substr(colon + 1);
-    }
-    const auto us = scaledDecimal(rest, 6);
-    if (!us || (groups > 0 && *us >= 60'000'000))
-        return std::nullopt;
-    constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 2;
-    if (*us > kMax || minutesPart > (kMax - *us) / 60'000'000)
-        return std::nullopt;
-    return minutesPart * 60'000'000 + *us;
-}
-
 std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
 {
     size_t i = 0;
@@ -221,8 +198,8 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             std::string s, e;
             if (!value(s) || !value(e))
                 return "--clip needs a start and an end time";
-            const auto start = ParseCliTime(s);
-            const auto end = ParseCliTime(e);
+            const auto start = ClipMarkers::ParseTime(s);
+            const auto end = ClipMarkers::ParseTime(e);
             if (!start || !end)
                 return "--clip needs times such as 12.5 or 00:01:02.5, not \"" + s + "\" \"" + e + "\"";
             if (*end <= *start)

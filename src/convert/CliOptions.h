@@ -34,9 +34,6 @@ extern const char* const kCliUsageText;
 // saying what is wrong.
 std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& options);
 
-// "90", "1.5", "01:02:03.250" or "02:03" as microseconds; nothing for anything else.
-std::optional<int64_t> ParseCliTime(const std::string& text);
-
 // The name --effect takes for slider `slider` (0 .. 11 in the levels' order): "Brightness",
 // "OldFilm" (the dialog's caption without blanks).
 std::string CliEffectName(int slider);

@@ -3,9 +3,8 @@
 #include "tasks/TaskRules.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace ClipMarkers {
@@ -54,6 +53,38 @@ int DragEnd(int endLeft, int dx, int startLeft)
 
 std::string TimeText(int64_t us) { return FormatTime(us); }
 
+namespace {
+
+// One part of a time: "12", "12.5" or "12,5" in units of `unit` microseconds, exactly; fraction
+// digits beyond the twelfth are cut off, and so is what is left below a microsecond.
+std::optional<int64_t> TimePart(const std::string& part, int64_t unit)
+{
+    const size_t sep = part.find_first_of(".,");
+    const std::string whole = part.substr(0, sep);
+    std::string frac = sep == std::string::npos ? std::string() : part.substr(sep + 1);
+    if (whole.empty() || (sep != std::string::npos && frac.empty()))
+        return std::nullopt;
+    for (char c : whole + frac)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    int64_t w = 0;
+    for (char c : whole) {
+        if (w > (std::numeric_limits<int64_t>::max() / 2 - (c - '0')) / 10)
+            return std::nullopt;
+        w = w * 10 + (c - '0');
+    }
+    if (w > std::numeric_limits<int64_t>::max() / 2 / unit)
+        return std::nullopt;
+    frac.resize(12, '0');
+    int64_t f = 0;  // twelve digits: below 10^12
+    for (char c : frac)
+        f = f * 10 + (c - '0');
+    // f / 10^12 units of unit / 10^6 x 10^6 microseconds; unit / 10^6 is at most 3600.
+    return w * unit + f * (unit / 1'000'000) / 1'000'000;
+}
+
+}  // namespace
+
 std::optional<int64_t> ParseTime(const std::string& text)
 {
     // Separators: a colon (with any blanks around it) or a run of blanks; an empty part between
@@ -76,28 +107,20 @@ std::optional<int64_t> ParseTime(const std::string& text)
         if (pendingBlank && !parts.back().empty())
             parts.emplace_back();
         pendingBlank = false;
-        parts.back() += c == ',' ? '.' : c;
+        parts.back() += c;
     }
-    for (const std::string& p : parts)
-        if (p.empty())
-            return std::nullopt;
-    if (parts.size() != 3)
+    if (parts.size() > 3)
         return std::nullopt;
-    double v[3];
-    for (int i = 0; i < 3; ++i) {
-        const std::string& p = parts[static_cast<size_t>(i)];
-        if (p.find_first_not_of("0123456789.") != std::string::npos || p == ".")
+    // The last part counts seconds, the one before it minutes, the first of three hours.
+    constexpr int64_t kUnits[] = {3'600'000'000, 60'000'000, 1'000'000};
+    int64_t total = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto v = TimePart(parts[i], kUnits[3 - parts.size() + i]);
+        if (!v || *v > std::numeric_limits<int64_t>::max() / 4 - total)
             return std::nullopt;
-        char* end = nullptr;
-        errno = 0;
-        v[i] = std::strtod(p.c_str(), &end);
-        if (errno != 0 || end != p.c_str() + p.size() || !std::isfinite(v[i]))
-            return std::nullopt;
+        total += *v;
     }
-    const double total = std::nearbyint(v[0] * 3600 * 1e6) + std::nearbyint(v[1] * 60 * 1e6) + std::nearbyint(v[2] * 1e6);
-    if (total > 9.0e18)
-        return std::nullopt;
-    return static_cast<int64_t>(total);
+    return total;
 }
 
 }  // namespace ClipMarkers

@@ -44,9 +44,10 @@ Bar BarFor(int startLeft, int endLeft);
 int DragStart(int startLeft, int dx, int endLeft);
 int DragEnd(int endLeft, int dx, int startLeft);
 
-// Time texts "hh:mm:ss.mmm" (truncated) and their parser: the text split at colons and blanks
-// must give exactly three decimal numbers (hours, minutes, seconds; "." or "," as decimal
-// separator), none negative; the result is round(h x 3600e6) + round(m x 60e6) + round(s x 1e6).
+// Time texts "hh:mm:ss.mmm" (truncated) and their parser, for the clip dialog and the command
+// line alike: seconds ("15", "12.5"), "m:ss[.fff]" or "h:mm:ss[.fff]"; parts split at colons
+// (blanks around them allowed) or at blanks, each a non-negative decimal number with "." or ","
+// before its fraction. The result is exact to the microsecond, cut below it.
 std::string TimeText(int64_t us);
 std::optional<int64_t> ParseTime(const std::string& text);
 

@@ -19,6 +19,38 @@ int32_t FixTypedEdge(Edge edge, int32_t value, int32_t opposite)
     return value;
 }
 
+TIntRect FixTypedRect(Edge edge, TIntRect r, int32_t frameW, int32_t frameH)
+{
+    const bool across = edge == Edge::Left || edge == Edge::Right;
+    const bool low = edge == Edge::Left || edge == Edge::Top;
+    int32_t& lo = across ? r.Left : r.Top;
+    int32_t& hi = across ? r.Right : r.Bottom;
+    const int32_t max = std::max(0, across ? frameW : frameH);
+    lo = std::clamp(lo, 0, max);
+    hi = std::clamp(hi, 0, max);
+    int32_t& typed = low ? lo : hi;
+    const int32_t fixed = std::clamp(FixTypedEdge(edge, typed, low ? hi : lo), 0, max);
+    if (fixed == typed)
+        return r;
+    typed = fixed;
+    const int32_t room = std::min(20, max);
+    if (hi - lo < room) {
+        if (low)
+            hi = lo + room;  // the typed edge stopped at 0: room is at most the frame
+        else
+            lo = hi - room;  // stopped at the frame's edge
+    }
+    return r;
+}
+
+TIntRect ShownRect(const QRectF& band, const Held* held, const TIntRect& picture, const TScale& scale,
+                   int32_t frameW, int32_t frameH)
+{
+    if (held && band == held->band)
+        return held->rect;
+    return CropRect(RoundRect(band), picture, scale, frameW, frameH);
+}
+
 QRectF BandForRect(const TIntRect& r, const TIntRect& picture, const TScale& scale)
 {
     if (scale.X <= 0 || scale.Y <= 0)

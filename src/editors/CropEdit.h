@@ -18,6 +18,25 @@ enum class Edge { Left, Right, Top, Bottom };
 // edge's value to show (not yet clamped into the edit's range).
 int32_t FixTypedEdge(Edge edge, int32_t value, int32_t opposite);
 
+// The rectangle after the user typed `edge`'s value into `r`: FixTypedEdge's rule, with every
+// edge kept inside the frame (0 .. frameW, 0 .. frameH). Where the frame's edge stops the pushed
+// edge short, the opposite edge moves on to leave the 20 pixels (or the whole frame, when it is
+// narrower), so the result keeps the rule too.
+TIntRect FixTypedRect(Edge edge, TIntRect r, int32_t frameW, int32_t frameH);
+
+// A rectangle the user typed (or the task's crop as the dialog opened) and where that put the
+// band.
+struct Held {
+    TIntRect rect;
+    QRectF band;
+};
+
+// The rectangle the edits show: the held one while the band still lies where it put it, so a
+// typed edge stays as typed although the band holds only whole view pixels; otherwise the
+// band's own rectangle (CropRect of the rounded band).
+TIntRect ShownRect(const QRectF& band, const Held* held, const TIntRect& picture, const TScale& scale,
+                   int32_t frameW, int32_t frameH);
+
 // Where the band goes for a rectangle of frame pixels (view coordinates, real numbers).
 QRectF BandForRect(const TIntRect& rect, const TIntRect& picture, const TScale& scale);
 

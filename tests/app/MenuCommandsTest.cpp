@@ -2,16 +2,20 @@
 // row, triggered as a user triggers it, on the real main window.
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "controls/ui/SorbButton.h"
 #include "media/FFPlayer.h"
 #include "platform/ui/DesktopOpen.h"
 #include "settings/SetupIni.h"
 #include "settings/ui/Form_Preferences.h"
 #include "support/OpenedUrls.h"
+#include "support/SkinnedApplication.h"
 #include "support/WindowProgram.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QImage>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -25,6 +29,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -337,5 +344,78 @@ TEST(MenuCommands, SpacePlaysAndPausesThePreviewButNotInATextBox)
     QApplication::processEvents();
     EXPECT_TRUE(f->FFPlayer->IsPaused());
     delete box;
+    f->StopPreview(true);
+}
+
+// Tab and Shift+Tab walk the window from the task list through the player's controls, the
+// buttons under the list, the quick settings and Start and back, each step the reverse of the
+// other; every control reached shows a focus ring in the program's look, and Space presses a
+// picture button that has the focus.
+TEST(MenuCommands, TabWalksTheWindowWithAVisibleFocusRing)
+{
+    ztest::SkinnedApplication skin;
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    ASSERT_TRUE(takesKeys(f));
+    f->AddFiles({ztest::sharedClip("video.avi")});
+    f->Tree1->SelectOnly(f->Tasks()->TopLevel(0));
+    f->Tree1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f->Tree1);
+
+    auto walk = [](Qt::KeyboardModifiers modifiers) {
+        std::vector<QWidget*> reached;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == Form1->Tree1)
+                break;
+            reached.push_back(now);
+        }
+        return reached;
+    };
+    auto names = [](const std::vector<QWidget*>& ws) {
+        std::string s;
+        for (QWidget* w : ws)
+            s += w->objectName().toStdString() + " ";
+        return s;
+    };
+    const std::vector<QWidget*> forth = walk(Qt::NoModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f->Tree1) << "Tab does not come back to the list: " << names(forth);
+    std::vector<QWidget*> back = walk(Qt::ShiftModifier);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(names(back), names(forth)) << "Shift+Tab is not Tab backwards";
+
+    // The controls a user works with the keyboard, in the order Tab reaches them: under the list,
+    // the quick settings, Start, then the player.
+    const std::vector<QWidget*> wanted = {f->SorbButton_ADD1, f->button_clip,    f->Video_size,
+                                          f->video_quality,   f->audio_quality,  f->SorbButton_RUN,
+                                          f->SorbButton_play, f->SorbButton_open};
+    auto at = forth.begin();
+    for (QWidget* w : wanted) {
+        at = std::find(at, forth.end(), w);
+        ASSERT_NE(at, forth.end()) << w->objectName().toStdString() << " missing or out of order in " << names(forth);
+    }
+
+    // The focus ring: each control looks different with the focus than without it.
+    std::vector<std::string> ringless;
+    for (QWidget* w : forth) {
+        w->setFocus(Qt::TabFocusReason);
+        const QImage focused = w->grab().toImage();
+        f->Tree1->setFocus(Qt::TabFocusReason);
+        if (w->grab().toImage() == focused)
+            ringless.push_back(w->objectName().toStdString());
+    }
+    const QImage listFocused = f->Tree1->grab().toImage();
+    f->Video_size->setFocus(Qt::TabFocusReason);
+    if (f->Tree1->grab().toImage() == listFocused)
+        ringless.push_back("Tree1");
+    EXPECT_TRUE(ringless.empty()) << "no focus ring on " << ringless.front();
+
+    // Space on a focused picture button presses it (here Play).
+    f->SorbButton_play->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->SorbButton_play, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->SorbButton_pause->isEnabled(); }));
     f->StopPreview(true);
 }

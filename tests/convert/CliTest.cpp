@@ -21,17 +21,6 @@ namespace {
 
 // --- the command line -------------------------------------------------------------------------
 
-TEST(CliOptions, TimesInSecondsOrClockForm)
-{
-    EXPECT_EQ(ParseCliTime("10"), 10'000'000);
-    EXPECT_EQ(ParseCliTime("12.5"), 12'500'000);
-    EXPECT_EQ(ParseCliTime("0.0000019"), 1);  // cut, not rounded
-    EXPECT_EQ(ParseCliTime("01:02"), 62'000'000);
-    EXPECT_EQ(ParseCliTime("01:02:03.250"), 3'723'250'000);
-    for (const char* bad : {"", "-1", "1e3", "1:60", "1:2:3:4", "a", "1.", ".5", "1:", "10,5"})
-        EXPECT_FALSE(ParseCliTime(bad).has_value()) << bad;
-}
-
 TEST(CliOptions, ReadsEveryOption)
 {
     CliOptions o;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -309,6 +310,44 @@ TEST(ProgressDialog, ShowPreviewSwitchesThePicturesOnAndOff)
     d->PREVIEW_CHECK->click();
     EXPECT_FALSE(d->Image_preview->isHidden());
     EXPECT_TRUE(Form1->FFVCL->PreviewBitmap());
+}
+
+// The keyboard in a real run: the dialog opens with the focus on Pause, so Space pauses and
+// resumes the run (and leaves the preview on); at the end the focus is on "Finish", and Enter
+// presses it.
+TEST(ProgressDialog, FocusStartsOnPauseAndEndsOnFinishWhichEnterPresses)
+{
+    RunProgram p;
+    ASSERT_TRUE(p.created);
+    ztest::ClipSpec shape;
+    shape.seconds = 5;  // longer than the first look at the dialog takes
+    p.addRow(ztest::sharedClip("five.mp4", shape));
+    TForm_Convert* d = Form_Convert;
+    bool looked = false;
+    const bool shown = p.run([&] {
+        auto press = [d](Qt::Key key) {
+            QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+            QTest::keyClick(target, key);
+        };
+        if (!looked) {
+            looked = true;
+            EXPECT_EQ(d->Button_SP->text(), "Pause");
+            EXPECT_EQ(d->focusWidget(), d->Button_SP);
+            press(Qt::Key_Space);
+            EXPECT_EQ(d->Button_SP->text(), "Resume");
+            EXPECT_TRUE(d->PREVIEW_CHECK->isChecked());
+            press(Qt::Key_Space);
+            EXPECT_EQ(d->Button_SP->text(), "Pause");
+        }
+        if (d->Button_SP->text() != "Finish")
+            return false;
+        EXPECT_EQ(d->focusWidget(), d->Button_SP);
+        press(Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible()) << "Enter did not press Finish";
+        return true;
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(p.outputs().size(), 1u);
 }
 
 TEST(ProgressDialog, ClosingAsksOnlyWhileARunGoesOn)

@@ -73,6 +73,7 @@ TEST(ClipMarkers, DraggingStopsSevenPixelsFromTheOtherMarker)
     EXPECT_EQ(DragEnd(300, -10, 22), 290);
 }
 
+// What the clip dialog's time boxes and the command line's --clip take.
 TEST(ClipMarkers, TypedTimes)
 {
     const struct {
@@ -81,17 +82,30 @@ TEST(ClipMarkers, TypedTimes)
     } cases[] = {
         {"1:30:15.5", 5'415'500'000},
         {"00:00:10.000", 10'000'000},
+        {"01:02:03.250", 3'723'250'000},
         {"0:0:1,25", 1'250'000},
         {" 0 : 1 : 2 ", 62'000'000},
         {"0 1 2", 62'000'000},
         {"0.5:0:0", 1'800'000'000},
-        {"90", -1},
-        {"1:2", -1},
+        {"15", 15'000'000},
+        {"12.5", 12'500'000},
+        {"12,5", 12'500'000},
+        {"90", 90'000'000},
+        {"0.0000019", 1},  // cut, not rounded
+        {"1:05", 65'000'000},
+        {"1:05.250", 65'250'000},
+        {"1:2", 62'000'000},
         {"1:2:3:4", -1},
         {"a:b:c", -1},
         {"1::2", -1},
+        {"1:", -1},
         {"-1:0:0", -1},
+        {"-1", -1},
+        {"1e3", -1},
+        {"1.", -1},
+        {".5", -1},
         {"1:2:3x", -1},
+        {"99999999999999999999", -1},
         {"", -1},
     };
     for (const auto& c : cases) {
@@ -118,6 +132,33 @@ TEST(CropEdit, TypedEdgesKeepTwentyPixelsApart)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CropEdit::FixTypedEdge(c.edge, c.value, c.opposite), c.shown) << c.value;
+}
+
+// A correction never leaves the edges closer than the rule allows: where the frame's edge stops
+// the pushed edge, the opposite one moves on (a 640 x 480 frame).
+TEST(CropEdit, TypedRectanglesKeepEveryRule)
+{
+    using CropEdit::Edge;
+    const struct {
+        Edge edge;
+        TIntRect typed, shown;
+    } cases[] = {
+        {Edge::Left, {100, 0, 640, 480}, {100, 0, 640, 480}},
+        {Edge::Left, {630, 0, 640, 480}, {620, 0, 640, 480}},
+        {Edge::Left, {5, 0, 10, 480}, {0, 0, 20, 480}},
+        {Edge::Right, {635, 0, 638, 480}, {620, 0, 640, 480}},
+        {Edge::Right, {0, 0, 5, 480}, {0, 0, 20, 480}},
+        {Edge::Right, {0, 0, 900, 480}, {0, 0, 640, 480}},
+        {Edge::Top, {0, 401, 640, 420}, {0, 401, 640, 420}},
+        {Edge::Top, {0, 415, 640, 420}, {0, 400, 640, 420}},
+        {Edge::Bottom, {0, 470, 640, 475}, {0, 460, 640, 480}},
+        {Edge::Bottom, {0, 0, 640, 3}, {0, 0, 640, 20}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CropEdit::FixTypedRect(c.edge, c.typed, 640, 480), c.shown)
+            << c.typed.Left << " " << c.typed.Top << " " << c.typed.Right << " " << c.typed.Bottom;
+    // A frame narrower than the 20 pixels: the whole of it.
+    EXPECT_EQ(CropEdit::FixTypedRect(Edge::Left, {8, 0, 12, 10}, 12, 10), (TIntRect{0, 0, 12, 10}));
 }
 
 TEST(CropEdit, RectangleStaysInsideTheFrameAndEmptyOnesWriteNothing)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -64,13 +65,17 @@ protected:
         shape.channels = 1;
         return ztest::sharedClip("ten.wav", shape);
     }
-    // What a user does with the keyboard and mouse: select the edit's text, type `text`, and
-    // press the Apply button next to it.
-    static void TypeAndApply(QLineEdit* edit, QPushButton* apply, const QString& text)
+    // What a user does with the keyboard: select the edit's text and type `text` key by key.
+    static void Type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
+    }
+    // ... and press the Apply button next to it.
+    static void TypeAndApply(QLineEdit* edit, QPushButton* apply, const QString& text)
+    {
+        Type(edit, text);
         QTest::mouseClick(apply, Qt::LeftButton);
     }
     static int StartLeft(TForm_clip& d) { return d.SorbButton_start->x(); }
@@ -117,35 +122,54 @@ TEST_F(ClipDialog, TenSecondFileUntouchedOkClipsTheWholeFile)
     EXPECT_EQ(Form1->FFPlayer->AudioStreamOpen(), -1);
 }
 
-// Times typed key by key in the form the edits show them, applied with the Apply buttons and kept
-// by OK, reach the conversion job; texts in other forms that read as times are kept alike.
+// Times typed key by key, in the form the edits show them or as seconds and minutes, each
+// finished with its Apply button, with Enter in its box (which applies it and leaves the dialog
+// open), or not at all before OK: OK keeps what the boxes show, and it reaches the conversion job.
 TEST_F(ClipDialog, TimesTypedInTheShownFormReachTheJob)
 {
     const std::string wav = TenSecondSound();
     ztest::WindowProgram program;
     ASSERT_TRUE(program.created);
+    enum class Finish { Apply, Enter, Nothing };
     struct Case {
         const char* start;
         const char* end;
+        Finish finish;
         int64_t clipStart, clipEnd;
     };
     const Case cases[] = {
-        {"00:00:02.000", "00:00:06.500", 2'000'000, 6'500'000},
-        {"0:0:2", "0:0:6.5", 2'000'000, 6'500'000},
-        {"00:00:01,250", "00:00:09.999", 1'250'000, 9'999'000},
+        {"00:00:02.000", "00:00:06.500", Finish::Apply, 2'000'000, 6'500'000},
+        {"0:0:2", "0:0:6.5", Finish::Apply, 2'000'000, 6'500'000},
+        {"00:00:01,250", "00:00:09.999", Finish::Apply, 1'250'000, 9'999'000},
+        {"00:00:03.000", "00:00:07.000", Finish::Enter, 3'000'000, 7'000'000},
+        {"2.5", "7", Finish::Enter, 2'500'000, 7'000'000},
+        {"0:04", "1:05.5", Finish::Enter, 4'000'000, 65'500'000},
+        {"1", "8.25", Finish::Nothing, 1'000'000, 8'250'000},
+        {"00:00:05", "00:00:06", Finish::Nothing, 5'000'000, 6'000'000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end + " finished by " +
+                     (c.finish == Finish::Apply ? "Apply" : c.finish == Finish::Enter ? "Enter" : "nothing"));
         Form1->AddFiles({wav});
         TaskRow* task = Form1->Tasks()->TopLevel(Form1->Tasks()->TopLevelCount() - 1);
         Form1->Tree1->SelectOnly(task);
         ClipDriver driver([&](TForm_clip& d) {
-            TypeAndApply(d.Edit1, d.bsSkinButton1, c.start);
-            TypeAndApply(d.Edit2, d.bsSkinButton2, c.end);
-            EXPECT_EQ(d.SelStart, c.clipStart);
-            EXPECT_EQ(d.SelEnd, c.clipEnd);
-            EXPECT_EQ(d.Edit1->text().toStdString(), TimeText(c.clipStart));
-            EXPECT_EQ(d.Edit2->text().toStdString(), TimeText(c.clipEnd));
+            for (auto [edit, apply, text] : {std::tuple{d.Edit1, d.bsSkinButton1, c.start},
+                                             std::tuple{d.Edit2, d.bsSkinButton2, c.end}}) {
+                Type(edit, text);
+                if (c.finish == Finish::Apply)
+                    QTest::mouseClick(apply, Qt::LeftButton);
+                else if (c.finish == Finish::Enter)
+                    QTest::keyClick(edit, Qt::Key_Return);
+                ASSERT_TRUE(d.isVisible()) << "the dialog closed on " << text;
+            }
+            if (c.finish != Finish::Nothing) {
+                EXPECT_EQ(d.SelStart, c.clipStart);
+                EXPECT_EQ(d.SelEnd, c.clipEnd);
+                EXPECT_EQ(d.Edit1->text().toStdString(), TimeText(c.clipStart));
+                EXPECT_EQ(d.Edit2->text().toStdString(), TimeText(c.clipEnd));
+                EXPECT_EQ(StartLeft(d), TimeToMarker(c.clipStart, d.ClipDuration, kStartLeft, Marker::Start));
+            }
             QTest::mouseClick(d.Button_OK, Qt::LeftButton);
         });
         Form1->button_clipClick();
@@ -195,6 +219,42 @@ TEST_F(ClipDialog, TimeEditsRefuseCharactersThatAreNoPartOfATime)
     });
     Form1->button_clipClick();
     ASSERT_EQ(driver.shown, 1);
+}
+
+// OK with a typed time that cannot be kept (not a time, or an end not after the start) does not
+// close the dialog on a time the user did not get: the box shows the selection's time again and
+// takes the focus.
+TEST_F(ClipDialog, OkWithATypedTimeItRefusesStaysOpen)
+{
+    const std::string wav = TenSecondSound();
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TaskRow* task = AddTask(wav);
+    struct Case {
+        const char* start;
+        const char* end;
+        bool startRefused;  // else the end box is the one refused
+    };
+    const Case cases[] = {{"1:2:3:4", nullptr, true}, {nullptr, "1::2", false}, {"00:00:09", "3", false}};
+    ClipDriver driver([&](TForm_clip& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.start ? c.start : "-") + " .. " + (c.end ? c.end : "-"));
+            if (c.start)
+                Type(d.Edit1, c.start);
+            if (c.end)
+                Type(d.Edit2, c.end);
+            QTest::mouseClick(d.Button_OK, Qt::LeftButton);
+            ASSERT_TRUE(d.isVisible());
+            EXPECT_EQ(d.Edit1->text(), "00:00:00.000");
+            EXPECT_EQ(d.Edit2->text(), "00:00:10.000");
+            EXPECT_EQ(d.focusWidget(), c.startRefused ? d.Edit1 : d.Edit2);
+        }
+        d.button_cancel->click();
+    });
+    Form1->button_clipClick();
+    ASSERT_EQ(driver.shown, 1);
+    EXPECT_FALSE(task->data.ClipOn);
+    EXPECT_EQ(task->ChildCount(), 0);
 }
 
 // OK keeps what the dialog shows, for every file, also when the edits already showed the same
@@ -294,7 +354,7 @@ TEST_F(ClipDialog, MarkersTypedTimesAndCancel)
         d.bsSkinButton1->click();
         EXPECT_EQ(d.SelStart, 5'415'500'000);
         EXPECT_EQ(d.Edit1->text(), "01:30:15.500");
-        for (const char* bad : {"90", "a:b:c", "2:00:00"}) {
+        for (const char* bad : {"1:2:3:4", "a:b:c", "2:00:00"}) {
             d.Edit1->setText(bad);
             d.bsSkinButton1->click();
             EXPECT_EQ(d.SelStart, 5'415'500'000) << bad;

@@ -191,6 +191,60 @@ TEST_F(CropDialog, EdgesTypedDigitByDigitAreJudgedWhenTheEditIsFinished)
     }
 }
 
+// A whole edge typed key by key and ended by Tab stays as typed where it keeps the rules, also
+// while the preview plays and the band can only hold whole view pixels (640 / 280 frame pixels
+// each); an edge too close to its opposite is pushed 20 pixels away. OK writes what the edits
+// show, and the dialog opens on it again.
+TEST_F(CropDialog, TypedEdgesStayAsTypedWhereTheRulesAllow)
+{
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TaskRow* task = AddTask(clip);
+    struct Step {
+        int edit;  // 1 left, 2 right, 3 top, 4 bottom
+        const char* typed;
+        TIntRect shown;
+    };
+    const Step steps[] = {
+        {1, "100", {100, 0, 640, 480}},  {2, "320", {100, 0, 320, 480}},  {1, "300", {300, 0, 320, 480}},
+        {2, "301", {300, 0, 320, 480}},  {1, "101", {101, 0, 320, 480}},  {4, "420", {101, 0, 320, 420}},
+        {3, "401", {101, 401, 320, 420}}, {3, "415", {101, 400, 320, 420}}, {4, "477", {101, 400, 320, 477}},
+        {3, "123", {101, 123, 320, 477}},
+    };
+    const TIntRect last = steps[std::size(steps) - 1].shown;
+    {
+    CropDriver driver([&](TForm_crop& d) {
+        ASSERT_TRUE(d.PREVIEW_CHECK->isChecked());
+        QSpinBox* edits[] = {d.edit1, d.edit2, d.edit3, d.edit4};
+        for (const Step& s : steps) {
+            QSpinBox* e = edits[s.edit - 1];
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, s.typed);
+            QTest::keyClick(e, Qt::Key_Tab);
+            d.Timer1Timer();  // the preview ticks on
+            EXPECT_EQ(Edits(d), s.shown) << e->objectName().toStdString() << " " << s.typed;
+        }
+        EXPECT_EQ(d.edit_x->value(), last.Width());
+        EXPECT_EQ(d.edit_y->value(), last.Height());
+        QTest::mouseClick(d.Button_OK, Qt::LeftButton);
+    });
+    Form1->Button_CropClick();
+    ASSERT_EQ(driver.shown, 1);
+    }
+    const TTree& t = task->data;
+    EXPECT_EQ((TIntRect{t.CropLeft, t.CropTop, t.CropRight, t.CropBottom}), last);
+    EXPECT_EQ(ChildTexts(task->Child(0)).back(), "Cropped area size = 219 X 354");
+
+    CropDriver again([&](TForm_crop& d) {
+        d.Timer1Timer();
+        EXPECT_EQ(Edits(d), last);
+        d.button_cancel->click();
+    });
+    Form1->Button_CropClick();
+    ASSERT_EQ(again.shown, 1);
+}
+
 TEST_F(CropDialog, AnEmptyRectangleWritesNothing)
 {
     ztest::WindowProgram program;

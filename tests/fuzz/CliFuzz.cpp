@@ -1,5 +1,6 @@
 // The command line of zandoval-cli, one argument a line, and its time texts.
 #include "convert/CliOptions.h"
+#include "editors/ClipMarkers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (error.empty() && o.clip && (*o.clip)[1] <= (*o.clip)[0])
         std::abort();  // an accepted clip always ends after it starts
     for (const std::string& a : args)
-        if (const auto t = ParseCliTime(a); t && *t < 0)
+        if (const auto t = ClipMarkers::ParseTime(a); t && *t < 0)
             std::abort();  // times are never negative
     return 0;
 }

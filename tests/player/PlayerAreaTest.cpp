@@ -5,6 +5,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
 #include "controls/ui/SorbButton.h"
+#include "editors/ClipMarkers.h"
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
 #include "player/Snapshot.h"
@@ -458,6 +459,50 @@ TEST_F(PlayerArea, PlayPauseTogglesThePreview)
     f->PlayerPanel->PlayPause();
     EXPECT_EQ(buttons(), "01111");
     EXPECT_FALSE(f->FFPlayer->IsPaused());
+}
+
+// A click on the slider's track seeks to where it is clicked, paused or playing, and the handle
+// and the time shown agree afterwards.
+TEST_F(PlayerArea, AClickOnTheSliderTrackSeeksThere)
+{
+    ztest::ClipSpec shape;
+    shape.seconds = 10;
+    const std::string ten = ztest::sharedClip("ten-seconds.mkv", shape);
+    ztest::WindowProgram program;
+    ASSERT_TRUE(program.created);
+    TForm1* f = Form1;
+    f->show();
+    f->AddFiles({ten});
+    QSlider* slider = f->bsSkinSlider2;
+    auto shownTime = [f] { return ClipMarkers::ParseTime(f->Label8->text().toStdString()).value_or(-1); };
+    const struct {
+        bool playing;
+        double at;  // where on the track, from its left end
+    } cases[] = {{false, 0.75}, {true, 0.25}, {false, 0.4}};
+    f->SorbButton_play->clicked();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.playing ? "playing" : "paused") + ", at " + std::to_string(c.at));
+        if (c.playing && f->FFPlayer->IsPaused())
+            f->SorbButton_play->clicked();
+        if (!c.playing && !f->FFPlayer->IsPaused()) {
+            f->SorbButton_pause->clicked();
+            ASSERT_TRUE(waitFor([&] { return f->FFPlayer->IsPaused(); }));
+        }
+        const int64_t duration = f->PlayerPanel->PreviewDuration;
+        const auto target = static_cast<int64_t>(static_cast<double>(duration) * c.at);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(slider->width() * c.at), slider->height() / 2));
+        ASSERT_TRUE(waitFor([&] { return !f->PlayerPanel->SeekSettling() && shownTime() >= target - 400000; }))
+            << "shows " << f->Label8->text().toStdString();
+        EXPECT_EQ(f->FFPlayer->IsPaused(), !c.playing);
+        if (!c.playing) {
+            EXPECT_NEAR(static_cast<double>(shownTime()), static_cast<double>(target), 400000);
+            EXPECT_NEAR(slider->value(), 270 * c.at, 8);
+        }
+        // The handle stands where the time shown puts it.
+        EXPECT_NEAR(slider->value(), PreviewSlider::ValueFor(shownTime(), duration), 2);
+    }
+    f->StopPreview(true);
 }
 
 TEST_F(PlayerArea, AFileThatCannotBeOpenedStaysChosenNotOpened)

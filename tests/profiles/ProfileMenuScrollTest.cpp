@@ -265,3 +265,31 @@ TEST(ProfileMenuScroll, NoItemIsEverUnderAScrollArrow)
 
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
 }
+
+// The category remembered from the last choice opens scrolled to the chosen item, with no item
+// active: the item shows between the arrows.
+TEST(ProfileMenuScroll, TheRememberedCategoryOpensOnTheChosenItem)
+{
+    ztest::SkinnedApplication skin;
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    f->AddFiles({ztest::sharedClip("video.avi")});
+    QMenu* video = category(f, 1);
+    ASSERT_GE(video->actions().size(), 71);
+    QAction* chosen = video->actions().at(70);  // the 71st
+    chosen->trigger();
+
+    f->profile_barMouseDown(Qt::LeftButton);
+    ASSERT_TRUE(video->isVisible());
+    EXPECT_EQ(video->activeAction(), nullptr);
+    ASSERT_FALSE(atEnd(video) && atTop(video)) << "the category must scroll";
+    const QRect r = video->actionGeometry(chosen);
+    const Arrows arrows = arrowsShown(video);
+    const int top = arrows.up ? upBand(video).bottom() + 1 : content(video).top();
+    const int bottom = arrows.down ? downBand(video).top() - 1 : content(video).bottom();
+    EXPECT_TRUE(r.top() >= top && r.bottom() <= bottom)
+        << "the 71st item at [" << r.top() << ", " << r.bottom() << "], shown " << top << " .. " << bottom;
+    f->PROMenu->close();
+}

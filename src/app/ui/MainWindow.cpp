@@ -123,7 +123,7 @@ Button* makeButton(QWidget* parent, const char* name, const QString& text, QRect
     b->setText(text);
     b->setGeometry(geometry);
     b->setEnabled(enabled);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);  // Tab reaches it; a click leaves the focus where it was
     return b;
 }
 

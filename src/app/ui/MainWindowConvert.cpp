@@ -276,7 +276,7 @@ void TForm1::ShowRunFinished()
     dialog->Gauge->repaint();
     dialog->Main_Gauge->repaint();
     dialog->Image_preview->PaintBlack();
-    dialog->Button_SP->setText("Finish");
+    dialog->ShowFinish();
     dialog->Button_cancel->setEnabled(false);
     dialog->Timer1->stop();
     dialog->Label7->setText("00:00:00");

@@ -2,7 +2,11 @@
 // runs the command's menu item, so it does what the item does and only while it is enabled.
 #include "app/ui/MainWindow.h"
 
+#include "controls/ui/SorbButton.h"
+
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +21,13 @@ bool typingInto(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// A control that Space works itself: a button presses, a drop-down list opens.
+bool takesSpace(const QWidget* w)
+{
+    return typingInto(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const TSorbButton*>(w) ||
+           qobject_cast<const QComboBox*>(w);
 }
 
 }  // namespace
@@ -39,6 +50,9 @@ void TForm1::createShortcuts()
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
     space->setObjectName("PlayPauseKey");
     space->setContext(Qt::WindowShortcut);
+    // Where the focus is on a control that Space works itself, the key is that control's.
+    connect(qApp, &QApplication::focusChanged, space,
+            [space](QWidget*, QWidget* now) { space->setEnabled(!takesSpace(now)); });
     connect(space, &QShortcut::activated, this, [this] {
         if (typingInto(QApplication::focusWidget()))
             return;

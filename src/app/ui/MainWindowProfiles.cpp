@@ -366,9 +366,13 @@ void TForm1::openRememberedSubmenu()
     PROMenu->setActiveAction(top);
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(PROMenu, &right);
-    // Opening by key makes the first item active; the submenu opens with none instead.
-    if (QMenu* sub = top->menu(); sub->isVisible())
+    // Opening by key makes the first item active; the submenu opens with none instead, scrolled
+    // to the remembered item (making an item active brings it into view).
+    if (QMenu* sub = top->menu(); sub->isVisible()) {
+        if (lastClickSubitem_ >= 0 && lastClickSubitem_ < sub->actions().size())
+            sub->setActiveAction(sub->actions().at(lastClickSubitem_));
         sub->setActiveAction(nullptr);
+    }
     // The last choice in it is not made the active item: it shows in its own colours (blue with
     // white text), as the remembered item, until the mouse or the keyboard moves onto it.
 }

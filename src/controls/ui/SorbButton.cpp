@@ -1,6 +1,7 @@
 #include "controls/ui/SorbButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -24,6 +25,8 @@ TSorbButton::TSorbButton(QWidget* parent) : QWidget(parent), fadeTimer_(new QTim
     resize(105, 105);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMouseTracking(true);
+    // Reached by Tab (a click leaves the focus where it was), pressed by Space.
+    setFocusPolicy(Qt::TabFocus);
     fadeTimer_->setInterval(10);
     fadeTimer_->setTimerType(Qt::PreciseTimer);
     connect(fadeTimer_, &QTimer::timeout, this, &TSorbButton::FadeStep);
@@ -105,11 +108,45 @@ void TSorbButton::paintEvent(QPaintEvent*)
     const TSorbShown& shown = fade_.shown();
     if (shown.blend && !normalBuffer_.isNull()) {
         p.drawImage(QPoint(0, 0), normalBuffer_);
+    } else {
+        const int k = shown.blend ? SorbNormal : shown.frame;
+        const int fw = FrameWidth();
+        p.drawImage(QPoint(0, 0), picture_, QRect(fw * k, 0, fw, picture_.height()));
+    }
+    if (hasFocus()) {
+        // The focus ring inside the button's own rectangle: dark slate with a white line inside
+        // it, seen on light pictures and on the blue ones alike.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(40, 61, 81), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
+    }
+}
+
+void TSorbButton::keyPressEvent(QKeyEvent* event)
+{
+    // Enter stays the window's: in a dialog it presses the default button.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat() && isEnabled())
+            emit clicked();
         return;
     }
-    const int k = shown.blend ? SorbNormal : shown.frame;
-    const int fw = FrameWidth();
-    p.drawImage(QPoint(0, 0), picture_, QRect(fw * k, 0, fw, picture_.height()));
+    QWidget::keyPressEvent(event);
+}
+
+void TSorbButton::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TSorbButton::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TSorbButton::enterEvent(QEnterEvent* event)

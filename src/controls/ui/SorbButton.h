@@ -14,6 +14,9 @@ class QTimer;
 // normal and the hover frame on a 10 ms timer. Frames are drawn 1:1 at the top-left corner;
 // the parent's background shows wherever the picture is transparent or absent.
 //
+// Tab reaches it (a click leaves the focus where it was); Space presses it, and a ring in the
+// skin's accent shows the focus.
+//
 // Events (the OnXxx events of the button) are Qt signals. mouseEnter and mouseLeave are emitted
 // after the button has changed its own frame.
 class TSorbButton : public QWidget {
@@ -68,6 +71,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

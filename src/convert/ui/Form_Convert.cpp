@@ -343,7 +343,10 @@ void TForm_Convert::FormActivate()
     previewTask_ = -1;
     for (TTaskLine& line : TaskLines)
         freeLine(line);
+    Button_SP->setDefault(false);
     Button_SPClick();
+    // Space and Enter reach the run's own button, not the preview's switch.
+    Button_SP->setFocus(Qt::OtherFocusReason);
     Button_cancel->setEnabled(true);
     if (PREVIEW_CHECK->isChecked())
         run_.SetPreview(true);
@@ -373,6 +376,13 @@ void TForm_Convert::Button_SPClick()
     } catch (...) {
         Timer1->stop();
     }
+}
+
+void TForm_Convert::ShowFinish()
+{
+    Button_SP->setText("Finish");
+    Button_SP->setDefault(true);
+    Button_SP->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm_Convert::Button_cancelClick()

@@ -104,6 +104,8 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void Button_SPClick();
+    // The run is over: the first button says "Finish", takes the focus and is pressed by Enter.
+    void ShowFinish();
     void Button_cancelClick();
     void Button2Click();
     void Timer1Timer();

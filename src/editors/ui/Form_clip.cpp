@@ -2,6 +2,7 @@
 
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/FitText.h"
+#include "controls/ui/SeekSlider.h"
 #include "controls/ui/SorbButton.h"
 #include "editors/ClipMarkers.h"
 #include "editors/EditorState.h"
@@ -11,6 +12,7 @@
 #include "tasks/TaskModel.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +30,7 @@ using namespace ClipMarkers;
 namespace {
 
 constexpr int kMarkerTop = 364;
+const QString kTimeForms = QStringLiteral("Seconds (12.5), minutes and seconds (1:05.5) or hh:mm:ss.fff");
 
 QString Text(int64_t us) { return QString::fromStdString(TimeText(us)); }
 
@@ -110,7 +113,7 @@ void TForm_clip::buildControls()
     SOUND_VOL->setEnabled(false);
     SOUND_VOL->setAccessibleName("Volume");
 
-    bsSkinSlider2 = new QSlider(Qt::Horizontal, this);
+    bsSkinSlider2 = new TSeekSlider(Qt::Horizontal, this);
     bsSkinSlider2->setObjectName("bsSkinSlider2");
     bsSkinSlider2->setGeometry(22, 334, 407, 21);
     bsSkinSlider2->setRange(0, kSliderMax);
@@ -136,6 +139,9 @@ void TForm_clip::buildControls()
 
     SorbButton_start = MakeSorb(this, "SorbButton_start", "marker_start", {kStartLeft, kMarkerTop}, "Start Marker", true);
     SorbButoon_end = MakeSorb(this, "SorbButoon_end", "marker_end", {kEndLeft, kMarkerTop}, "End Marker", true);
+    // The markers follow the mouse only; the keyboard sets the times in the boxes below them.
+    for (TSorbButton* marker : {SorbButton_start, SorbButoon_end})
+        marker->setFocusPolicy(Qt::NoFocus);
 
     auto* startLabel = new QLabel("Start:", this);
     startLabel->setObjectName("Label1");
@@ -156,6 +162,11 @@ void TForm_clip::buildControls()
     Edit2->setGeometry(304, 390, 75, 21);
     Edit2->setAccessibleName("End Time");
     Edit2->setValidator(timeChars);
+    for (QLineEdit* e : {Edit1, Edit2}) {
+        e->setToolTip(kTimeForms);
+        e->setAccessibleDescription(kTimeForms);
+        e->installEventFilter(this);
+    }
     endLabel->setBuddy(Edit2);
     bsSkinButton2 = MakeButton(this, "bsSkinButton2", "OK", {381, 388}, {40, 24});
     bsSkinButton2->setAccessibleName("Apply End Time");
@@ -204,7 +215,7 @@ void TForm_clip::buildControls()
     connect(SOUND_VOL, &QSlider::valueChanged, this, &TForm_clip::SOUND_VOLChange);
     connect(bsSkinSlider2, &QSlider::valueChanged, this, &TForm_clip::bsSkinSlider2Change);
     connect(bsSkinSlider2, &QSlider::sliderReleased, this, &TForm_clip::bsSkinSlider2MouseUp);
-    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button_OK, &QPushButton::clicked, this, &TForm_clip::Button_OKClick);
     connect(button_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -282,6 +293,8 @@ void TForm_clip::FormActivate()
     }
     SorbButton1->setEnabled(false);
     SorbButton2->setEnabled(false);
+    // Enter, before anything is touched, is OK; in a time box it applies the box.
+    Button_OK->setFocus(Qt::OtherFocusReason);
     if (!opened) {
         SyncGuard = false;
         reject();
@@ -405,34 +418,80 @@ void TForm_clip::SorbButoon_endMouseMove(int x)
     updatePlaySelection();
 }
 
+// A refused time (not a time, or not before the end) puts the box back to the selection's start.
 void TForm_clip::bsSkinButton1Click()
 {
     const auto t = ParseTime(Edit1->text().toStdString());
-    if (!t || *t >= SelEnd) {
-        setStartText(SelStart);
-    } else {
-        SelStart = *t;
-        setStartText(SelStart);
-    }
+    applyStart(t && *t < SelEnd ? *t : SelStart);
+}
+
+void TForm_clip::bsSkinButton2Click()
+{
+    const auto t = ParseTime(Edit2->text().toStdString());
+    applyEnd(t && *t > SelStart ? *t : SelEnd);
+}
+
+void TForm_clip::applyStart(int64_t t)
+{
+    SelStart = t;
+    setStartText(SelStart);
     SorbButton_start->move(TimeToMarker(SelStart, ClipDuration, kStartLeft, Marker::Start), kMarkerTop);
     placeBar();
     showLength();
     updatePlaySelection();
 }
 
-void TForm_clip::bsSkinButton2Click()
+void TForm_clip::applyEnd(int64_t t)
 {
-    const auto t = ParseTime(Edit2->text().toStdString());
-    if (!t || *t <= SelStart) {
-        setEndText(SelEnd);
-    } else {
-        SelEnd = *t;
-        setEndText(SelEnd);
-    }
+    SelEnd = t;
+    setEndText(SelEnd);
     SorbButoon_end->move(TimeToMarker(SelEnd, ClipDuration, kStartLeft, Marker::End), kMarkerTop);
     placeBar();
     showLength();
     updatePlaySelection();
+}
+
+void TForm_clip::Button_OKClick()
+{
+    // Times typed and not yet applied count as the boxes show them. When one is refused, the box
+    // shows the selection's time again and the dialog stays, so nothing closes on a time the user
+    // did not get.
+    const bool startTyped = Edit1->text() != Text(SelStart);
+    const bool endTyped = Edit2->text() != Text(SelEnd);
+    if (startTyped || endTyped) {
+        const auto start = startTyped ? ParseTime(Edit1->text().toStdString()) : SelStart;
+        const auto end = endTyped ? ParseTime(Edit2->text().toStdString()) : SelEnd;
+        if (!start || !end || *start >= *end) {
+            QLineEdit* refused = startTyped && (!start || !endTyped) ? Edit1 : Edit2;
+            setStartText(SelStart);
+            setEndText(SelEnd);
+            refused->setFocus();
+            refused->selectAll();
+            return;
+        }
+        if (startTyped)
+            applyStart(*start);
+        if (endTyped)
+            applyEnd(*end);
+    }
+    accept();
+}
+
+// Enter in a time box applies that box, as its Apply button does; the dialog stays open.
+bool TForm_clip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == Edit1 || watched == Edit2)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Edit1)
+                bsSkinButton1Click();
+            else
+                bsSkinButton2Click();
+            static_cast<QLineEdit*>(watched)->selectAll();
+            return true;
+        }
+    }
+    return TEditorDialog::eventFilter(watched, event);
 }
 
 void TForm_clip::SorbButton1Click()

@@ -84,6 +84,8 @@ public:
     void SorbButoon_endMouseMove(int x);
     void bsSkinButton1Click();
     void bsSkinButton2Click();
+    // OK: keeps the times the boxes show, also typed ones not yet applied.
+    void Button_OKClick();
     void SorbButton1Click();
     void SorbButton2Click();
     void bsSkinButton3Click();
@@ -103,6 +105,7 @@ public:
     void FFPlayerState(TPlayState state);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ShowStarting() override;
     void Closing(int result) override;
 
@@ -113,6 +116,9 @@ private:
     TFFPlayer* player() const;
     void placeBar();
     void showLength();
+    // The selection's start (end) becomes `t`; its box, its marker, the bar and the length follow.
+    void applyStart(int64_t t);
+    void applyEnd(int64_t t);
     void updatePlaySelection();
     void showTime(QLineEdit* edit, int64_t t);
     void setStartText(int64_t t);

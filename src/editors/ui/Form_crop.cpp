@@ -175,6 +175,14 @@ void TForm_crop::FormActivate()
     SyncGuard = false;
 
     Image32->SetBand(CropEdit::InitialBand(task->data, Image32->width(), Image32->height(), picture_, false));
+    // A task's crop shows as it was written while its band is left where it was.
+    held_.reset();
+    if (CropEdit::HasCrop(task->data)) {
+        const TTree& t = task->data;
+        const TIntRect crop{t.CropLeft, t.CropTop, t.CropRight, t.CropBottom};
+        if (crop.Width() > 0 && crop.Height() > 0 && crop.Right <= frame_.Width && crop.Bottom <= frame_.Height)
+            held_ = CropEdit::Held{crop, Image32->Band()};
+    }
     if (PREVIEW_CHECK->isChecked()) {
         Timer1->start();
     } else {
@@ -194,21 +202,26 @@ void TForm_crop::setEdit(QSpinBox* edit, int value)
         edit->setValue(value);
 }
 
+void TForm_crop::showRect(const TIntRect& r)
+{
+    SyncGuard = true;
+    setEdit(edit1, r.Left);
+    setEdit(edit2, r.Right);
+    setEdit(edit3, r.Top);
+    setEdit(edit4, r.Bottom);
+    edit_x->setValue(r.Width());
+    edit_y->setValue(r.Height());
+    SyncGuard = false;
+}
+
 void TForm_crop::UpdateCropPreview()
 {
     busy_ = true;
     QCoreApplication::processEvents();
     if (frame_.Width > 0 && frame_.Height > 0) {
-        const TIntRect band = RoundRect(Image32->Band());
-        rect_ = CropEdit::CropRect(band, picture_, scale_, frame_.Width, frame_.Height);
-        SyncGuard = true;
-        setEdit(edit1, rect_.Left);
-        setEdit(edit2, rect_.Right);
-        setEdit(edit3, rect_.Top);
-        setEdit(edit4, rect_.Bottom);
-        edit_x->setValue(rect_.Width());
-        edit_y->setValue(rect_.Height());
-        SyncGuard = false;
+        rect_ = CropEdit::ShownRect(Image32->Band(), held_ ? &*held_ : nullptr, picture_, scale_, frame_.Width,
+                                    frame_.Height);
+        showRect(rect_);
 
         // The part inside the rectangle, at least one pixel each way.
         const int w = std::max(1, rect_.Width()), h = std::max(1, rect_.Height());
@@ -238,49 +251,23 @@ void TForm_crop::BandResizing()
 
 void TForm_crop::EditChange(int edit)
 {
-    if (SyncGuard)
+    if (SyncGuard || edit < 1 || edit > 4)
         return;
     using CropEdit::Edge;
-    switch (edit) {
-    case 1: {
-        const int fixed = CropEdit::FixTypedEdge(Edge::Left, edit1->value(), edit2->value());
-        if (fixed != edit1->value()) {
-            edit1->setValue(fixed);  // runs this handler again
-            return;
-        }
-        break;
-    }
-    case 2: {
-        const int fixed = CropEdit::FixTypedEdge(Edge::Right, edit2->value(), edit1->value());
-        if (fixed != edit2->value()) {
-            edit2->setValue(fixed);
-            return;
-        }
-        break;
-    }
-    case 3: {
-        const int fixed = CropEdit::FixTypedEdge(Edge::Top, edit3->value(), edit4->value());
-        if (fixed != edit3->value()) {
-            edit3->setValue(fixed);
-            return;
-        }
-        break;
-    }
-    case 4: {
-        const int fixed = CropEdit::FixTypedEdge(Edge::Bottom, edit4->value(), edit3->value());
-        if (fixed != edit4->value()) {
-            edit4->setValue(fixed);
-            return;
-        }
-        break;
-    }
-    default:
-        return;
-    }
-    const TIntRect r{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
-    Image32->SetBand(CropEdit::BandForRect(r, picture_, scale_));
+    const Edge edges[] = {Edge::Left, Edge::Right, Edge::Top, Edge::Bottom};
+    const TIntRect typed{edit1->value(), edit3->value(), edit2->value(), edit4->value()};
+    const TIntRect r = CropEdit::FixTypedRect(edges[edit - 1], typed, frame_.Width, frame_.Height);
+    // The size follows at once, not only with the preview's next picture.
+    showRect(r);
+    hold(r);
     if (!Timer1->isActive())
         UpdateCropPreview();
+}
+
+void TForm_crop::hold(const TIntRect& r)
+{
+    Image32->SetBand(CropEdit::BandForRect(r, picture_, scale_));
+    held_ = CropEdit::Held{r, Image32->Band()};
 }
 
 void TForm_crop::Timer1Timer()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editors/CropEdit.h"
 #include "editors/EffectEdit.h"
 #include "editors/ViewGeometry.h"
 #include "editors/ui/EditorDialog.h"
 #include "media/FastDIB.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -71,6 +73,10 @@ protected:
 private:
     void buildControls();
     void setEdit(QSpinBox* edit, int value);
+    // The four edges and the size in the edits, without their change handlers answering.
+    void showRect(const TIntRect& r);
+    // The band goes where the typed rectangle `r` puts it; the edits show `r` while it stays there.
+    void hold(const TIntRect& r);
 
     std::unique_ptr<TAVProbe> probe_;
     TFastDIB frame_;
@@ -78,6 +84,7 @@ private:
     TIntRect picture_;
     TScale scale_;
     TIntRect rect_;
+    std::optional<CropEdit::Held> held_;
     bool busy_ = false;
     bool written_ = false;
 };

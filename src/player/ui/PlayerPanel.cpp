@@ -2,6 +2,7 @@
 
 #include "controls/ui/ButtonArt.h"
 #include "controls/ui/MessageBox.h"
+#include "controls/ui/SeekSlider.h"
 #include "controls/ui/SorbButton.h"
 #include "media/FFPlayer.h"
 #include "platform/ui/DesktopOpen.h"
@@ -62,13 +63,12 @@ QToolButton* makeSoundButton(QWidget* parent, const char* name, QStyle::Standard
     b->setObjectName(name);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
-QSlider* makeSlider(QWidget* parent, const char* name, int maximum, int value)
+QSlider* makeSlider(QSlider* s, const char* name, int maximum, int value)
 {
-    auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(name);
     s->setRange(0, maximum);
     s->setSingleStep(1);
@@ -89,7 +89,7 @@ TPlayerPanel::TPlayerPanel(TFFPlayer& player, Preferences& prefs, const std::str
     Video = new TVideoPanel(this);
     Video->setObjectName("Panel1");
 
-    Slider = makeSlider(this, "bsSkinSlider2", 270, 0);
+    Slider = makeSlider(new TSeekSlider(Qt::Horizontal, this), "bsSkinSlider2", 270, 0);
     PlayedBar = new QLabel(Slider);
     PlayedBar->setObjectName("PLAY_BAR");
     PlayedBar->setGeometry(5, 6, 1, 5);
@@ -112,7 +112,7 @@ TPlayerPanel::TPlayerPanel(TFFPlayer& player, Preferences& prefs, const std::str
     MuteButton = makeSoundButton(this, "SOUND_ON", QStyle::SP_MediaVolume);
     UnmuteButton = makeSoundButton(this, "SOUND_OFF", QStyle::SP_MediaVolumeMuted);
     UnmuteButton->hide();
-    Volume = makeSlider(this, "SOUND_VOL", 128, 128);
+    Volume = makeSlider(new QSlider(Qt::Horizontal, this), "SOUND_VOL", 128, 128);
 
     settleLimit_ = new QTimer(this);
     settleLimit_->setSingleShot(true);
