@@ -25,52 +25,9 @@
 namespace fs = std::filesystem;
 using rtest::RunProgram;
 using rtest::kStopQuestion;
+using rtest::addMergeRow;
 
 namespace {
-
-// A member row's record for `path` (what the merge dialog makes), also for a file that cannot
-// be read.
-TTree memberRecord(const std::string& path)
-{
-    TTree t;
-    t.FilePath = t.OutputName = path;
-    t.FileName = fs::path(path).filename().string();
-    t.ID = Form1->NextTaskID++;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
-    t.ProfileIndex = t.Volume = -1;
-    const rtest::Probed p = rtest::probe(path);
-    t.Duration = p.duration;
-    t.HasVideo = p.width > 0;
-    t.HasAudio = p.audio;
-    t.SourceWidth = p.width;
-    t.SourceHeight = p.height;
-    return t;
-}
-
-// A merge row of `members` with the named profile at 160x120, checked and "Ready".
-TaskRow* addMergeRow(const std::string& name, const std::vector<std::string>& members,
-                     const std::string& profile = "MP4 Video (MPEG-4)")
-{
-    TTree row = NewMergeRecord(name, Form1->NextTaskID++);
-    std::vector<TTree> records;
-    for (const std::string& m : members)
-        records.push_back(memberRecord(m));
-    std::vector<const TTree*> ptrs;
-    for (const TTree& r : records)
-        ptrs.push_back(&r);
-    SumMergeMembers(row, ptrs);
-    const auto& formats = Form1->Profiles->Formats;
-    for (int32_t i = 0; i < static_cast<int32_t>(formats.size()); ++i)
-        if (formats[static_cast<size_t>(i)].Name == profile)
-            OutputSettings::ApplyProfileToTask(row, i, formats[static_cast<size_t>(i)]);
-    EXPECT_EQ(row.ProfileName, profile);
-    row.Width = 160;
-    row.Height = 120;
-    TaskRow* merged = Form1->Tasks()->AddChild(nullptr, row, true);
-    for (const TTree& r : records)
-        Form1->Tasks()->AddChild(merged, r, false);
-    return merged;
-}
 
 size_t filesIn(const std::string& dir)
 {

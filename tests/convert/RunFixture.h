@@ -86,6 +86,11 @@ public:
     bool run(std::function<bool()> step = {});
 };
 
+// A merge row of `members` (its member rows as the merge dialog makes them) with the named profile
+// at 160x120, checked and "Ready".
+TaskRow* addMergeRow(const std::string& name, const std::vector<std::string>& members,
+                     const std::string& profile = "MP4 Video (MPEG-4)");
+
 // The index of the profile named `name` in the main window's profile table, -1 if none.
 int32_t profileNamed(const std::string& name);
 
