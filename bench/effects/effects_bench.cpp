@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/EffectState.h"
 #include "effects/Effects.h"
 #include "effects/OldFilm.h"
 #include "effects/Random.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv)
 {
     const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const TFastDIB source = MakePicture(W, H);
-    Rand::SetSeed(1);
+    TEffectState state;
+    state.Random.SetSeed(1);
 
     TEffectLevels max;
     max.Brightness = 255;
@@ -115,7 +117,7 @@ int main(int argc, char** argv)
     const double pass = rows.back().cpu;
 
     rows.push_back(Time("whole chain, every level at its maximum but Old Film", source, iterations,
-                        [&](TFastDIB& p) { RunEffectChain(p, max); }));
+                        [&](TFastDIB& p) { RunEffectChain(p, max, state); }));
     rows.push_back(Time("Brightness 255", source, iterations, [](TFastDIB& p) {
         const TByteTable t = LightnessTable(255);
         ApplyChannelTables(p, t, t, t);
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
                         [](TFastDIB& p) { Convolve5(p, 10, SharpenWeights); }));
     rows.push_back(Time("Emboss 10", source, iterations,
                         [](TFastDIB& p) { Convolve5(p, 10, EmbossWeights); }));
-    rows.push_back(Time("Noise 255", source, iterations, [](TFastDIB& p) { AddNoise(p, 255); }));
+    rows.push_back(Time("Noise 255", source, iterations, [&](TFastDIB& p) { AddNoise(p, 255, state.Random); }));
     rows.push_back(Time("Red 255, Green -255, Blue 100 (one pass)", source, iterations, [](TFastDIB& p) {
         ApplyChannelTables(p, LightnessTable(255), LightnessTable(-255), LightnessTable(100));
     }));
@@ -149,14 +151,14 @@ int main(int argc, char** argv)
     // For information: the Old Film step (lines, break-up with one clock reseed per pixel,
     // texture scaled from 320x240 and multiplied in) and ApplyEffects on a whole frame.
     StillTexture texture;
-    OldFilmTexture = &texture;
-    ResetOldFilmLines(30, W);
-    rows.push_back(Time("Old Film 30 alone (info)", source, iterations, [](TFastDIB& p) {
+    state.Texture = &texture;
+    ResetOldFilmLines(state, 30, W);
+    rows.push_back(Time("Old Film 30 alone (info)", source, iterations, [&](TFastDIB& p) {
         TEffectLevels l;
         l.OldFilm = 30;
-        RunEffectChain(p, l);
+        RunEffectChain(p, l, state);
     }));
-    OldFilmTexture = nullptr;
+    state.Texture = nullptr;
     rows.push_back(Time("ApplyEffects, whole 1280x720 frame, maxima but Old Film", source, iterations,
                         [&](TFastDIB& p) {
                             TTree task;
@@ -170,7 +172,7 @@ int main(int argc, char** argv)
                             task.Emboss = max.Emboss;
                             task.Noise = max.Noise;
                             task.Red = task.Green = task.Blue = 255;
-                            ApplyEffects(p, task);
+                            ApplyEffects(p, task, state);
                         }));
 
     std::printf("effects_bench: %dx%d, 3 bytes a pixel, single thread, %d timed runs each\n", W, H,

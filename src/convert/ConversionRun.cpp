@@ -2,7 +2,6 @@
 
 #include "convert/RunProgress.h"
 #include "convert/RunRows.h"
-#include "effects/Effects.h"
 #include "media/FFmpegVCL.h"
 #include "tasks/TaskModel.h"
 
@@ -174,8 +173,12 @@ int ConversionRun::totalPercentNow() const
 
 bool ConversionRun::Begin()
 {
+    // What the hook reads is replaced only while no worker runs.
+    if (converter_.IsRunning())
+        return false;
     // The hook reads this copy of the rows on the conversion thread, never the live list.
     hook_.Take(tasks_);
+    hook_.PrepareTasks(converter_.TaskCount());
     state_.stopped = false;
     state_.joinFailed = false;
     converter_.Tag = 1;
@@ -344,6 +347,8 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
                 markRow(info.TaskIndex, RowOutcome::Result::Failed);
             emit taskFailed(info.TaskIndex, output, QString::fromStdString(info.ErrorText));
         }
+        // Its worker is done with the job: the job's effect state goes.
+        hook_.ReleaseTask(info.TaskIndex);
         emit taskEnded(info.TaskIndex);
         return;
     }
@@ -384,12 +389,10 @@ void ConversionRun::CustomHook(TFFmpegVCL* sender, THookInfo& info)
     // Conversion thread. The rows are the copy taken when the run started.
     if (!hook_.Active() || !info.Bitmap)
         return;
-    // The effects may write their region into the record they get: each frame works on its own
-    // copy, since the pieces of a merge row may convert at once on other threads.
-    if (const TTree* row = hook_.EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag)) {
-        TTree own = *row;
-        ApplyEffects(*info.Bitmap, own);
-    }
+    // Each job has its own effect state: the pieces of a merge row and other jobs may convert
+    // at once on other threads.
+    if (const TTree* row = hook_.EffectRowFor(sender->GetOutputOptions(info.TaskIndex).Tag))
+        hook_.ApplyTaskEffects(info.TaskIndex, *row, *info.Bitmap);
 }
 
 void ConversionRun::JoinStep()
@@ -428,6 +431,7 @@ void ConversionRun::JoinStep()
     converter_.SetPreviewBitmap(false);
     emit joinStarted();
     takeSlots();
+    hook_.PrepareTasks(converter_.TaskCount());
     // Nothing to join, or a join that cannot start, is no finished batch.
     if (converter_.TaskCount() == 0 || !converter_.StartTask(simultaneous_))
         finish(false);

@@ -107,7 +107,7 @@ public:
     void Progress(const TProgressInfo& info);
     void Terminate(const TTerminateInfo& info);
     void PreviewBitmap(const TPreviewInfo& info);
-    void CustomHook(TFFmpegVCL* sender, THookInfo& info);  // conversion thread
+    void CustomHook(TFFmpegVCL* sender, THookInfo& info);  // worker threads, several at once
     // The join step, tried on the join timer until the component is free.
     void JoinStep();
 

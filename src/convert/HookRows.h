@@ -1,17 +1,31 @@
 #pragma once
 
+#include "effects/EffectState.h"
+#include "effects/OldFilmFile.h"
 #include "tasks/TaskRecord.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TaskModel;
 
-// What the frame hook reads on the conversion thread: a copy of the task list's records taken
+// What the effects of one component task keep from frame to frame: its own generator, scratch
+// lines and texture probe, so that tasks converting side by side never share them. Made when the
+// pass starts, filled at the task's first frame on the thread that converts it, and used by that
+// thread only.
+struct TTaskEffects {
+    TEffectState State;
+    TOldFilmTexture Texture;
+    bool Started = false;
+};
+
+// What the frame hook reads on the conversion workers: a copy of the task list's records taken
 // on the user-interface thread just before a run starts. The hook then never touches the live
-// list, whatever the main window does meanwhile. Several conversion threads may read it at
-// once; nothing writes it during a run.
+// list, whatever the main window does meanwhile. Several workers may read it at
+// once; nothing writes the rows during a run, and each task's effect state is used only by the
+// thread converting that task.
 class THookRows {
 public:
     // Copies every row's record, in list order (all levels). Only while no run is active.
@@ -31,7 +45,18 @@ public:
 
     size_t Size() const { return rows_.size(); }
 
+    // A fresh effect state for each of `count` component tasks (only while no task converts).
+    void PrepareTasks(int count);
+    // Runs the effects of `row` over a frame of task `taskIndex` with that task's own state; at
+    // the task's first frame the state gets its Old Film texture and lines (spread over the
+    // region's width). Called on the thread converting the task.
+    void ApplyTaskEffects(int taskIndex, const TTree& row, TFastDIB& frame);
+    // The task ended (its thread is done with it): its state and texture probe go.
+    void ReleaseTask(int taskIndex);
+
 private:
     std::vector<TTree> rows_;
+    // By component task; the vector is sized only while no task converts.
+    std::vector<std::unique_ptr<TTaskEffects>> effects_;
     std::atomic<bool> active_{false};
 };

@@ -115,7 +115,8 @@ QRectF InitialBand(const TTree& task, int32_t viewW, int32_t viewH)
                   QPointF(task.EffectBandRight, task.EffectBandBottom));
 }
 
-TFastDIB PreviewPicture(const TFastDIB& frame, const TIntRect& region, const TEffectLevels& levels)
+TFastDIB PreviewPicture(const TFastDIB& frame, const TIntRect& region, const TEffectLevels& levels,
+                        TEffectState& state)
 {
     TFastDIB out = frame;
     // The same path a conversion takes, on a region of at least one pixel.
@@ -125,7 +126,7 @@ TFastDIB PreviewPicture(const TFastDIB& frame, const TIntRect& region, const TEf
     work.EffectRight = std::max(region.Right, region.Left + 1);
     work.EffectBottom = std::max(region.Bottom, region.Top + 1);
     SetEffectLevels(work, levels);
-    ApplyEffects(out, work);
+    ApplyEffects(out, work, state);
     return out;
 }
 

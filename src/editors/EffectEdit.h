@@ -62,8 +62,10 @@ bool CoversFrame(const TIntRect& region, int32_t frameW, int32_t frameH);
 QRectF InitialBand(const TTree& task, int32_t viewW, int32_t viewH);
 
 // The frame with the effect chain run over `region` (at least one pixel in each direction, and
-// only the part inside the frame), exactly as a conversion changes a frame.
-TFastDIB PreviewPicture(const TFastDIB& frame, const TIntRect& region, const TEffectLevels& levels);
+// only the part inside the frame), exactly as a conversion changes a frame, with the preview's own
+// effect state.
+TFastDIB PreviewPicture(const TFastDIB& frame, const TIntRect& region, const TEffectLevels& levels,
+                        TEffectState& state);
 
 // The source whose pictures the dialog shows for a task: its own file, or for a merge row the
 // file of its first member.

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "effects/EffectState.h"
 #include "effects/OldFilm.h"
 #include "effects/Random.h"
 #include "tasks/TaskRecord.h"
@@ -244,6 +245,13 @@ TByteTable ContrastTable(int32_t n)
 void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTable& green,
                         const TByteTable& blue)
 {
+    std::vector<uint16_t> pairs;
+    ApplyChannelTables(picture, red, green, blue, pairs);
+}
+
+void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTable& green,
+                        const TByteTable& blue, std::vector<uint16_t>& pairs)
+{
     if (Empty(picture))
         return;
     const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
@@ -252,9 +260,7 @@ void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTab
     if (changed == 0)
         return;
     if (bpp == 3 && changed > 1) {
-        // Reused between calls: building the pairs costs far less than the pass itself, but a
-        // fresh allocation of this size would cost page faults every frame.
-        thread_local std::vector<uint16_t> pairs(3 * 65536);
+        pairs.resize(3 * 65536);
         uint16_t* bg = pairs.data();
         uint16_t* rb = bg + 65536;
         uint16_t* gr = rb + 65536;
@@ -390,7 +396,7 @@ void Saturate(TFastDIB& picture, int32_t A)
     }
 }
 
-void AddNoise(TFastDIB& picture, int32_t n)
+void AddNoise(TFastDIB& picture, int32_t n, TRandom& random)
 {
     if (Empty(picture) || n <= 0)
         return;
@@ -398,13 +404,13 @@ void AddNoise(TFastDIB& picture, int32_t n)
     const uint32_t un = static_cast<uint32_t>(n);
     // Four draws at once from the same state (the generator's steps 1 .. 4 in closed form), so the
     // multiplications do not wait on each other; the sequence is exactly that of Random(n).
-    constexpr uint32_t A1 = Rand::Multiplier, C1 = Rand::Increment;
+    constexpr uint32_t A1 = TRandom::Multiplier, C1 = TRandom::Increment;
     constexpr uint32_t A2 = A1 * A1, C2 = A1 * C1 + C1;
     constexpr uint32_t A3 = A2 * A1, C3 = A1 * C2 + C1;
     constexpr uint32_t A4 = A3 * A1, C4 = A1 * C3 + C1;
-    uint32_t s = Rand::State;
+    uint32_t s = random.Seed();
     auto noisy = [&](uint8_t v, uint32_t seed) {
-        return Clamp255(static_cast<int32_t>(v) + static_cast<int32_t>(Rand::Scale(seed, un)) - half);
+        return Clamp255(static_cast<int32_t>(v) + static_cast<int32_t>(TRandom::Scale(seed, un)) - half);
     };
     const int32_t w = picture.Width, h = picture.Height, bpp = picture.BytesPerPixel;
     for (int32_t y = 0; y < h; ++y) {
@@ -421,18 +427,18 @@ void AddNoise(TFastDIB& picture, int32_t n)
                 s = s4;
             }
             for (; i < count; ++i) {
-                s = Rand::Step(s);
+                s = TRandom::Step(s);
                 p[i] = noisy(p[i], s);
             }
         } else {
             for (int32_t x = 0; x < w; ++x, p += bpp)
                 for (int32_t c = 0; c < 3; ++c) {
-                    s = Rand::Step(s);
+                    s = TRandom::Step(s);
                     p[c] = noisy(p[c], s);
                 }
         }
     }
-    Rand::State = s;
+    random.SetSeed(s);
 }
 
 void BlurPass(TFastDIB& picture, int32_t r)
@@ -550,7 +556,7 @@ TEffectLevels EffectLevelsOf(const TTree& t)
             t.Emboss,     t.Noise,  t.OldFilm,  t.Red,        t.Green, t.Blue};
 }
 
-void RunEffectChain(TFastDIB& picture, const TEffectLevels& in)
+void RunEffectChain(TFastDIB& picture, const TEffectLevels& in, TEffectState& state)
 {
     if (Empty(picture))
         return;
@@ -571,16 +577,16 @@ void RunEffectChain(TFastDIB& picture, const TEffectLevels& in)
     L.Blue = std::clamp(L.Blue, -255, 255);
 
     if (L.OldFilm != 0)
-        OldFilmPreStep(picture);
+        OldFilmPreStep(picture, state);
     if (L.Brightness != 0) {
         const TByteTable t = LightnessTable(L.Brightness);
-        ApplyChannelTables(picture, t, t, t);
+        ApplyChannelTables(picture, t, t, t, state.Pairs);
     }
     if (L.Mosaic != 0)
         Mosaic(picture, L.Mosaic);
     if (L.Contrast != 0) {
         const TByteTable t = ContrastTable(L.Contrast);
-        ApplyChannelTables(picture, t, t, t);
+        ApplyChannelTables(picture, t, t, t, state.Pairs);
     }
     if (L.Saturation != 0 && L.OldFilm == 0)
         Saturate(picture, L.Saturation + 256);
@@ -591,7 +597,7 @@ void RunEffectChain(TFastDIB& picture, const TEffectLevels& in)
     if (L.Emboss != 0)
         Convolve5(picture, L.Emboss, EmbossWeights);
     if (L.Noise != 0)
-        AddNoise(picture, L.Noise);
+        AddNoise(picture, L.Noise, state.Random);
     if (L.OldFilm != 0)
         Saturate(picture, std::max(0, 128 - 4 * L.OldFilm));
     // Red, green and blue each change only their own channel, so one pass does all three.
@@ -599,7 +605,7 @@ void RunEffectChain(TFastDIB& picture, const TEffectLevels& in)
         const TByteTable id = IdentityTable();
         ApplyChannelTables(picture, L.Red != 0 ? LightnessTable(L.Red) : id,
                            L.Green != 0 ? LightnessTable(L.Green) : id,
-                           L.Blue != 0 ? LightnessTable(L.Blue) : id);
+                           L.Blue != 0 ? LightnessTable(L.Blue) : id, state.Pairs);
     }
 }
 
@@ -614,7 +620,7 @@ TFrameView FrameViewOf(TFastDIB& picture)
     return v;
 }
 
-void ApplyEffects(const TFrameView& frame, TTree& task)
+void ApplyEffects(const TFrameView& frame, TTree& task, TEffectState& state)
 {
     if (task.EffectWholeFrame) {
         task.EffectLeft = 0;
@@ -632,8 +638,7 @@ void ApplyEffects(const TFrameView& frame, TTree& task)
         return;
     const int32_t w = right - left, h = bottom - top, fb = frame.BytesPerPixel;
 
-    // Reused from frame to frame: a conversion sends every frame of the same size through here.
-    thread_local TFastDIB work;
+    TFastDIB& work = state.Work;
     work.SetSize(w, h, 3);
     auto frameRow = [&](int32_t y) {
         return frame.Top + static_cast<ptrdiff_t>(top + y) * frame.Stride + static_cast<ptrdiff_t>(left) * fb;
@@ -648,7 +653,7 @@ void ApplyEffects(const TFrameView& frame, TTree& task)
                 std::memcpy(dst, src, 3);
         }
     }
-    RunEffectChain(work, EffectLevelsOf(task));
+    RunEffectChain(work, EffectLevelsOf(task), state);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* src = work.Row(h - 1 - y);
         uint8_t* dst = frameRow(y);
@@ -661,7 +666,7 @@ void ApplyEffects(const TFrameView& frame, TTree& task)
     }
 }
 
-void ApplyEffects(TFastDIB& frame, TTree& task)
+void ApplyEffects(TFastDIB& frame, TTree& task, TEffectState& state)
 {
     if (task.EffectWholeFrame) {
         task.EffectLeft = 0;
@@ -675,8 +680,8 @@ void ApplyEffects(TFastDIB& frame, TTree& task)
                        task.EffectBottom >= frame.Height;
     if (whole && frame.BytesPerPixel == 3 && frame.Width > 0 && frame.Height > 0 &&
         frame.Bits.size() >= static_cast<size_t>(frame.RowBytes()) * static_cast<size_t>(frame.Height)) {
-        RunEffectChain(frame, EffectLevelsOf(task));
+        RunEffectChain(frame, EffectLevelsOf(task), state);
         return;
     }
-    ApplyEffects(FrameViewOf(frame), task);
+    ApplyEffects(FrameViewOf(frame), task, state);
 }

@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "media/FastDIB.h"
 
+struct TEffectState;
+class TRandom;
 struct TTree;
 
 // The picture effects. Every routine works in place on a working picture (TFastDIB, 3 or 4 bytes
@@ -27,12 +30,17 @@ TByteTable ContrastTable(int32_t n);
 
 void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTable& green,
                         const TByteTable& blue);
+// The same with the caller's room for the byte-pair tables, kept between calls: building the
+// pairs costs far less than the pass itself, but a fresh allocation of their size would cost
+// page faults every frame.
+void ApplyChannelTables(TFastDIB& picture, const TByteTable& red, const TByteTable& green,
+                        const TByteTable& blue, std::vector<uint16_t>& pairs);
 
 // A in 0 .. 511: 256 keeps the colours, less moves them towards grey, more away from it.
 void Saturate(TFastDIB& picture, int32_t A);
 
-// n in 1 .. 255: each channel moves by Random(n) - n / 2, clamped.
-void AddNoise(TFastDIB& picture, int32_t n);
+// n in 1 .. 255: each channel moves by random.Random(n) - n / 2, clamped.
+void AddNoise(TFastDIB& picture, int32_t n, TRandom& random);
 
 // One in-place pass: each channel becomes the mean of the four diagonal samples at distance r.
 void BlurPass(TFastDIB& picture, int32_t r);
@@ -63,8 +71,9 @@ struct TEffectLevels {
 };
 TEffectLevels EffectLevelsOf(const TTree& task);
 
-// The whole chain in its fixed order. Levels outside the dialog's ranges are clamped into them.
-void RunEffectChain(TFastDIB& picture, const TEffectLevels& levels);
+// The whole chain in its fixed order, with the state of the stream the picture belongs to.
+// Levels outside the dialog's ranges are clamped into them.
+void RunEffectChain(TFastDIB& picture, const TEffectLevels& levels, TEffectState& state);
 
 // A decoded frame in memory, rows top first: Top points at the top row, Stride is the step from
 // one row to the one below it (negative for a bottom-first picture). 3 or 4 bytes a pixel.
@@ -79,6 +88,6 @@ TFrameView FrameViewOf(TFastDIB& picture);
 
 // Applies the task's effects to its region of the frame (the whole frame when EffectWholeFrame is
 // set, which is then written back into the task). A region reaching outside the frame is cut to
-// it; an empty one leaves the frame as it is.
-void ApplyEffects(const TFrameView& frame, TTree& task);
-void ApplyEffects(TFastDIB& frame, TTree& task);
+// it; an empty one leaves the frame as it is. `state` is that of the stream the frame belongs to.
+void ApplyEffects(const TFrameView& frame, TTree& task, TEffectState& state);
+void ApplyEffects(TFastDIB& frame, TTree& task, TEffectState& state);

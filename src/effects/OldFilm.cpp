@@ -1,21 +1,12 @@
 #include "effects/OldFilm.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 
+#include "effects/EffectState.h"
 #include "effects/Effects.h"
 #include "effects/Random.h"
-
-TOLDLineList OldFilmLines;
-TTextureSource* OldFilmTexture = nullptr;
-
-namespace {
-// Conversions that run side by side share the scratch lines.
-std::mutex OldFilmLinesMutex;
-}  // namespace
 
 TOLDLine::TOLDLine(int32_t x, int32_t life, double speed, uint32_t color)
     : Done(false), Life(life), X(x), Speed(speed), Color(color)
@@ -42,31 +33,24 @@ void TOLDLine::Draw(TFastDIB& bitmap)
         Done = true;
 }
 
-std::unique_ptr<TOLDLine> NewOldFilmLine(int32_t width)
+std::unique_ptr<TOLDLine> NewOldFilmLine(TRandom& random, int32_t width)
 {
-    Rand::Reseed();
-    const int32_t life = 10 + Rand::Random(90);
-    const double speed = (Rand::Random(10) - 5) / 5.0;
-    const int32_t x = Rand::Random(width);
+    random.Reseed();
+    const int32_t life = 10 + random.Random(90);
+    const double speed = (random.Random(10) - 5) / 5.0;
+    const int32_t x = random.Random(width);
     return std::make_unique<TOLDLine>(x, life, speed, 0u);
 }
 
-void ResetOldFilmLines(int32_t level, int32_t width)
+void ResetOldFilmLines(TEffectState& state, int32_t level, int32_t width)
 {
-    std::lock_guard lock(OldFilmLinesMutex);
-    OldFilmLines.clear();
+    state.Lines.clear();
     const int32_t count = level / 5 + 1;
     for (int32_t i = 0; i < count; ++i)
-        OldFilmLines.push_back(NewOldFilmLine(width));
+        state.Lines.push_back(NewOldFilmLine(state.Random, width));
 }
 
 namespace {
-
-void PumpMessages()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
 
 // A source that never reports its end nor yields a frame (a broken or closed stream) must not
 // hold the conversion forever.
@@ -82,7 +66,6 @@ bool NextTextureFrame(TTextureSource& texture)
     bool rewound = false;
     int tries = 0;
     while (!got) {
-        PumpMessages();
         if (texture.AtEnd()) {
             // One rewind per call: a texture too short to yield its second frame after it uses
             // whatever it decoded, and one with no frame at all ends the wait.
@@ -99,31 +82,30 @@ bool NextTextureFrame(TTextureSource& texture)
     return true;
 }
 
-void OldFilmPreStep(TFastDIB& picture)
+void OldFilmPreStep(TFastDIB& picture, TEffectState& state)
 {
     if (picture.Width <= 0 || picture.Height <= 0 || picture.BytesPerPixel < 3)
         return;
     const int32_t w = picture.Width, h = picture.Height;
 
     // The unscratched copy.
-    thread_local TFastDIB clean;
+    TFastDIB& clean = state.Clean;
     clean = picture;
 
     // Draw every line present now once; replace the retired ones at the end of the list.
-    std::unique_lock lines(OldFilmLinesMutex);
-    const size_t present = OldFilmLines.size();
+    TOLDLineList& lines = state.Lines;
+    const size_t present = lines.size();
     for (size_t i = 0; i < present; ++i)
-        OldFilmLines[i]->Draw(picture);
+        lines[i]->Draw(picture);
     size_t retired = 0;
     for (size_t i = 0; i < present; ++i) {
-        if (OldFilmLines[i - retired]->Done) {
-            OldFilmLines.erase(OldFilmLines.begin() + static_cast<ptrdiff_t>(i - retired));
+        if (lines[i - retired]->Done) {
+            lines.erase(lines.begin() + static_cast<ptrdiff_t>(i - retired));
             ++retired;
         }
     }
     for (size_t i = 0; i < retired; ++i)
-        OldFilmLines.push_back(NewOldFilmLine(w));
-    lines.unlock();
+        lines.push_back(NewOldFilmLine(state.Random, w));
 
     // Break the lines up: W x H bytes of the stored data (padding included) taken back from
     // the unscratched copy, each at a position drawn after a fresh reseed.
@@ -131,21 +113,22 @@ void OldFilmPreStep(TFastDIB& picture)
     const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(span, INT32_MAX));
     uint8_t* dst = picture.Bits.data();
     const uint8_t* src = clean.Bits.data();
+    TRandom& random = state.Random;
     for (int64_t k = 0, times = static_cast<int64_t>(w) * h; k < times; ++k) {
-        Rand::Reseed();
-        const int32_t p = Rand::Random(static_cast<int32_t>(n));
+        random.Reseed();
+        const int32_t p = random.Random(static_cast<int32_t>(n));
         dst[p] = src[p];
     }
 
     // The next texture frame, scaled to the picture and multiplied into it.
-    if (!OldFilmTexture || !NextTextureFrame(*OldFilmTexture))
+    if (!state.Texture || !NextTextureFrame(*state.Texture))
         return;
-    thread_local TFastDIB frame;
-    thread_local TFastDIB scaled;
+    TFastDIB& frame = state.TextureFrame;
+    TFastDIB& scaled = state.TextureScaled;
     // An empty bitmap asks for the frame at its own size (the buffer is kept for reuse); the
     // scaling to the picture is ours.
     frame.Width = frame.Height = 0;
-    if (!OldFilmTexture->CopyFrameTo(frame) || frame.Width <= 0 || frame.Height <= 0)
+    if (!state.Texture->CopyFrameTo(frame) || frame.Width <= 0 || frame.Height <= 0)
         return;
     scaled.SetSize(w, h, picture.BytesPerPixel);
     ScaleBilinear(frame, scaled);

@@ -7,7 +7,11 @@
 
 #include "media/FastDIB.h"
 
-// The Old Film effect's state that outlives a frame: the moving scratch lines and the texture video.
+class TRandom;
+struct TEffectState;
+
+// The Old Film effect's parts that outlive a frame: the moving scratch lines and the texture
+// video. Each stream of pictures keeps its own in its effect state (effects/EffectState.h).
 
 // One scratch line: a black vertical line one pixel wide that drifts sideways and dies after a
 // number of frames.
@@ -28,14 +32,11 @@ public:
 
 using TOLDLineList = std::vector<std::unique_ptr<TOLDLine>>;
 
-// The program's one list of scratch lines, shared by the effect dialog's preview and conversions.
-extern TOLDLineList OldFilmLines;
-
 // A new line: reseeds, then Life = 10 + Random(90), Speed = (Random(10) - 5) / 5, X = Random(width).
-std::unique_ptr<TOLDLine> NewOldFilmLine(int32_t width);
+std::unique_ptr<TOLDLine> NewOldFilmLine(TRandom& random, int32_t width);
 
-// Replaces every line by level div 5 + 1 new lines spread over width.
-void ResetOldFilmLines(int32_t level, int32_t width);
+// Replaces every line of the state by level div 5 + 1 new lines spread over width.
+void ResetOldFilmLines(TEffectState& state, int32_t level, int32_t width);
 
 // Where the texture's frames come from: the media probe opened on data/oldfilm.dat.
 class TTextureSource {
@@ -72,13 +73,10 @@ private:
     Probe& probe_;
 };
 
-// The texture the Old Film step multiplies into the picture; nullptr: no texture (the step then
-// only draws the lines and breaks them up). Set by whoever opened it.
-extern TTextureSource* OldFilmTexture;
-
-// The Old Film pre-step on a working picture: draw, retire and replace the lines, break them up
-// into specks, and multiply the next texture frame into the picture.
-void OldFilmPreStep(TFastDIB& picture);
+// The Old Film pre-step on a working picture: draw, retire and replace the state's lines, break
+// them up into specks, and multiply the state's next texture frame into the picture (none
+// without a texture).
+void OldFilmPreStep(TFastDIB& picture, TEffectState& state);
 
 // Fetches the texture's next frame the Old Film way (two frames a call, looping at the end).
 // Returns false when the texture yields no frame even after a rewind.

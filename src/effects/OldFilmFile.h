@@ -1,24 +1,37 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-class TAVProbe;
+#include "effects/OldFilm.h"
+#include "media/AVProbe.h"
 
 // The Old Film texture file, data/oldfilm.dat in the program folder, read through a media probe.
-// The effect dialog opens it before it is shown and every conversion run before it starts; both
-// refuse to go on when it cannot be opened or holds no video.
+// The effect dialog and every task that converts with Old Film read it through a probe of their
+// own (a probe serves one thread at a time); the dialog and a run refuse to start when it cannot
+// be opened or holds no video.
 
 // The texture's path in the program folder.
 std::string OldFilmTexturePath();
 
-// Opens the texture on `probe` (replacing whatever the probe had open) and makes it the
-// OldFilmTexture the Old Film step reads. False when the file cannot be opened or has no video
-// stream: the probe is then closed and OldFilmTexture is null.
-bool OpenOldFilmTexture(TAVProbe& probe);
+// Whether the texture file opens and holds pictures (it is closed again at once).
+bool OldFilmTextureUsable();
 
-// The Old Film step stops reading the probe (OldFilmTexture becomes null); the probe is left as
-// it is (for a probe that is about to go away, or that serves something else now).
-void DropOldFilmTexture();
+// The texture file open on a probe of its own, served to the Old Film step.
+class TOldFilmTexture {
+public:
+    // Opens (or opens again) the file. False when it cannot be opened or has no video: the
+    // texture is then closed.
+    bool Open();
+    void Close();
+    // What the Old Film step reads; null while closed.
+    TTextureSource* Source() { return open_ ? &texture_ : nullptr; }
+    bool IsOpen() const { return open_; }
+    // Position of the texture frame decoded last, microseconds; -1 if none.
+    int64_t FramePosition() const { return probe_.FramePosition(); }
 
-// Drops the texture and closes the probe it was opened on.
-void CloseOldFilmTexture();
+private:
+    TAVProbe probe_;
+    TProbeTexture<TAVProbe> texture_{probe_};
+    bool open_ = false;
+};

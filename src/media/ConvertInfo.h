@@ -7,8 +7,8 @@
 
 // What the conversion component reports to its caller.
 
-// The conversion thread's scheduling: Idle runs only when nothing else wants the processor;
-// the others lower or raise the thread's nice value (raising it needs privilege and is
+// The conversion workers' scheduling: Idle runs only when nothing else wants the processor;
+// the others lower or raise each worker's nice value (raising it needs privilege and is
 // silently skipped when refused).
 enum class TThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest };
 
@@ -35,9 +35,9 @@ struct TTerminateInfo {
 // A task stopped by StopTasks has neither Finished nor Exception; what it wrote is kept,
 // properly closed.
 
-// The frame hook: called on the conversion thread for every decoded video frame of an output
-// whose CustomHook is set, before cropping, scaling and padding. Bitmap holds the frame at the
-// input's picture size, 3 bytes a pixel, bottom row first; what the hook changes in it is
+// The frame hook: called on the worker converting the task for every decoded video frame of an
+// output whose CustomHook is set, before cropping, scaling and padding. Bitmap holds the frame at
+// the input's picture size, 3 bytes a pixel, bottom row first; what the hook changes in it is
 // encoded. If the hook throws, the frame goes on unchanged.
 struct THookInfo {
     int32_t TaskIndex = -1;

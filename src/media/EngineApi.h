@@ -48,7 +48,10 @@ public:
     virtual int64_t FramePosition() const = 0;
 };
 
-// What the conversion thread tells its owner. Called on the conversion thread.
+// What the conversion workers tell their owner. Called on the worker threads: the calls about one
+// task come from the worker converting it, in order; with several workers, calls about different
+// tasks may come at the same time, so every function must be safe to call from several threads
+// at once. The end of the run (Terminate with TaskIndex -1) comes last, after every task's own.
 class IConverterEvents {
 public:
     virtual void Progress(const TProgressInfo& info) = 0;
@@ -64,7 +67,8 @@ protected:
 };
 
 // Conversion tasks (inputs, one output) and the worker threads that run them, started in
-// task order. Thread-safe; the events object must outlive the runs.
+// task order. Thread-safe; the events object must outlive the runs. The task list is changed
+// and runs are started from one thread (the owner's); a change while a run is active is refused.
 class IConverter {
 public:
     virtual ~IConverter() = default;  // stops a run and waits for it
@@ -86,8 +90,8 @@ public:
     virtual bool Start(TThreadPriority priority, int workers) = 0;
     virtual void Pause() = 0;
     virtual void Resume() = 0;
-    virtual void Stop() = 0;  // asks the thread to end; does not wait
-    virtual void Wait() = 0;  // waits for the thread to end
+    virtual void Stop() = 0;  // asks every worker to end; does not wait
+    virtual void Wait() = 0;  // waits for every worker to end (never from a worker itself)
     virtual bool Running() const = 0;
     virtual bool Paused() const = 0;
 };

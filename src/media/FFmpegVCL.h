@@ -15,15 +15,17 @@
 #include <variant>
 
 // An event handler that may be set and cleared from one thread while another calls it:
-// assignment waits for a call in progress to end.
+// assignment waits for a call in progress to end. A handler may replace or clear itself while
+// it runs: the call keeps the function it started with alive until it returns.
 template <typename... Args>
 class TEventHandler {
 public:
     using Function = std::function<void(Args...)>;
     TEventHandler& operator=(Function f)
     {
+        auto next = f ? std::make_shared<const Function>(std::move(f)) : nullptr;
         std::lock_guard lock(mutex_);
-        f_ = std::move(f);
+        f_ = std::move(next);
         return *this;
     }
     TEventHandler& operator=(std::nullptr_t) { return *this = Function(); }
@@ -36,15 +38,16 @@ public:
     bool operator()(Args... args) const
     {
         std::lock_guard lock(mutex_);
-        if (!f_)
+        const std::shared_ptr<const Function> running = f_;
+        if (!running)
             return false;
-        f_(std::forward<Args>(args)...);
+        (*running)(std::forward<Args>(args)...);
         return true;
     }
 
 private:
-    mutable std::recursive_mutex mutex_;  // a handler may replace itself
-    Function f_;
+    mutable std::recursive_mutex mutex_;  // the handler's own thread may assign while it runs
+    std::shared_ptr<const Function> f_;
 };
 
 // The same for a handler that several threads call at once (the frame hook of tasks that
@@ -139,7 +142,7 @@ public:
     int64_t TaskLength(int taskIndex) const;
     void PauseTasks();
     void ResumeTasks();
-    // Stops the run and waits for the worker: the running task's output is closed properly
+    // Stops the run and waits for the workers: the running tasks' outputs are closed properly
     // and kept, tasks not reached do not run. Events already queued are delivered before
     // this returns when called on the component's thread.
     void StopTasks();

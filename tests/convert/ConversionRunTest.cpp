@@ -373,7 +373,7 @@ TEST(ConversionRun, EachTaskGetsTheEffectsOfItsOwnRow)
     TaskRow* light = withEffects(p.addRow(copyClip(p, "light.mp4")));
     light->data.Brightness = 255;
     TaskRow* film = withEffects(p.addRow(copyClip(p, "film.mp4")));
-    film->data.OldFilm = 20;  // reads the texture through the main window's probe
+    film->data.OldFilm = 20;  // reads the texture through a probe of its own job
     ASSERT_TRUE(p.run());
 
     for (const TaskRow* row : {dark, plain, light, film})

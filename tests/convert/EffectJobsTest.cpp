@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ std::vector<EffectCase> effectCases()
 }
 
 std::string caseName(const ::testing::TestParamInfo<EffectCase>& info) { return info.param.name; }
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
 
 // The three ways to run the two sources: one of them alone, both at once, and both joined with
 // their pieces converted at once.

@@ -8,7 +8,7 @@
 #include "editors/EditorState.h"
 #include "editors/ui/Form_effect.h"
 #include "editors/ui/ImageView.h"
-#include "effects/OldFilm.h"
+#include "effects/EffectState.h"
 #include "tasks/TaskModel.h"
 
 #include <QCheckBox>
@@ -51,7 +51,6 @@ protected:
     {
         clip = ztest::sharedClip("landscape.mp4");  // 160 x 120, 25 frames
         ASSERT_FALSE(clip.empty());
-        OldFilmLines.clear();
         row = model.AddChild(nullptr, edtest::FileTask(clip), true);
         CurrentTask = row;
         dialog = std::make_unique<TForm_effect>();
@@ -63,7 +62,6 @@ protected:
     {
         dialog.reset();
         CurrentTask = nullptr;
-        OldFilmLines.clear();
     }
 
     // Activates the dialog as showing it does; true when it stays open.
@@ -217,8 +215,8 @@ TEST_F(EffectDialog, OldFilmSliderRecreatesTheLinesOverTheBandWidth)
     ASSERT_DOUBLE_EQ(dialog->Image32->Band().width(), 101.0);
     for (const auto& [level, lines] : {std::pair{12, 3}, {30, 7}, {0, 1}, {4, 1}}) {
         dialog->Sliders[kOldFilm]->setValue(level);
-        ASSERT_EQ(OldFilmLines.size(), static_cast<size_t>(lines)) << level;
-        for (const auto& line : OldFilmLines) {
+        ASSERT_EQ(dialog->Effects().Lines.size(), static_cast<size_t>(lines)) << level;
+        for (const auto& line : dialog->Effects().Lines) {
             // Placed within the band's width; a preview may have moved it by one step since.
             EXPECT_GE(line->X, -1.0);
             EXPECT_LT(line->X, 102.0);
@@ -231,6 +229,7 @@ TEST_F(EffectDialog, TimerPlaysEverySecondFrameAndStartsAgainAtTheEnd)
     ASSERT_TRUE(Activate());
     dialog->Sliders[kContrast]->setValue(-255);  // the right view shows the picture inverted
     std::string pattern;
+    TEffectState state;
     for (int tick = 0; tick < 16; ++tick) {
         const QImage before = dialog->Image32->Picture();
         dialog->Timer1Timer();
@@ -238,7 +237,7 @@ TEST_F(EffectDialog, TimerPlaysEverySecondFrameAndStartsAgainAtTheEnd)
         // Whatever a tick did, the right view is the left one processed.
         ASSERT_EQ(dialog->Image->Picture(),
                   TImageView::ImageOf(PreviewPicture(dialog->FrameBitmap(), {0, 0, 160, 120},
-                                                     dialog->SliderLevels())));
+                                                     dialog->SliderLevels(), state)));
     }
     // 25 frames: activation read 1 and 2, ticks show 3, 5, ... 23; the tick that meets the end
     // rewinds and shows nothing new; the next one shows frame 3 again.

@@ -2,6 +2,7 @@
 // region, the level edits, the band drag and the preview picture.
 
 #include "editors/EffectEdit.h"
+#include "effects/EffectState.h"
 #include "editors/ViewGeometry.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskRecord.h"
@@ -200,7 +201,8 @@ TEST(EffectPreview, OnlyTheRegionChanges)
         {"outside", {20, 0, 10, 5}, {}},
     };
     for (const Case& c : cases) {
-        const TFastDIB out = PreviewPicture(frame, c.region, white);
+        TEffectState state;
+        const TFastDIB out = PreviewPicture(frame, c.region, white, state);
         ASSERT_EQ(out.Width, 16);
         ASSERT_EQ(out.Height, 12);
         for (int y = 0; y < 12; ++y)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/EffectState.h"
 #include "effects/Effects.h"
 #include "effects/OldFilm.h"
 #include "effects/Random.h"
@@ -19,18 +20,20 @@ TFastDIB Pixel(int b, int g, int r)
 
 TEST(RunEffectChain, AllLevelsZeroChangeNothingAndTakeNoTextureFrame)
 {
+    TEffectState state;
     fx::MemoryTexture texture;
     texture.Frames.push_back(fx::Flat(2, 2, 0, 0, 0));
-    fx::TextureScope scope(&texture);
+    state.Texture = &texture;
     TFastDIB p = fx::Noisy(9, 7, 1);
     const TFastDIB before = p;
-    RunEffectChain(p, {});
+    RunEffectChain(p, {}, state);
     EXPECT_EQ(p.Bits, before.Bits);
     EXPECT_EQ(texture.Decodes, 0);
 }
 
 TEST(RunEffectChain, HandWorkedOrderOfSteps)
 {
+    TEffectState state;
     struct Case {
         const char* what;
         TEffectLevels levels;
@@ -53,16 +56,16 @@ TEST(RunEffectChain, HandWorkedOrderOfSteps)
         {"old film, saturation", L([](TEffectLevels& l) { l.OldFilm = 30; l.Saturation = 255; }), {10, 20, 90}, {40, 40, 42}},
         {"old film 1", L([](TEffectLevels& l) { l.OldFilm = 1; }), {10, 20, 90}, {27, 32, 66}},
     };
-    OldFilmLines.clear();
     for (const auto& c : cases) {
         TFastDIB p = Pixel(c.in[0], c.in[1], c.in[2]);
-        RunEffectChain(p, c.levels);
+        RunEffectChain(p, c.levels, state);
         EXPECT_EQ(FirstPixel(p), c.out) << c.what;
     }
 }
 
 TEST(RunEffectChain, EveryStepWithItsOwnParameters)
 {
+    TEffectState state;
     // The chain against its building blocks called one by one in the fixed order.
     TEffectLevels l;
     l.Brightness = -20;
@@ -78,8 +81,8 @@ TEST(RunEffectChain, EveryStepWithItsOwnParameters)
     l.Blue = 50;
     const TFastDIB src = fx::Noisy(17, 12, 5);
     TFastDIB chain = src;
-    Rand::SetSeed(77);
-    RunEffectChain(chain, l);
+    state.Random.SetSeed(77);
+    RunEffectChain(chain, l, state);
 
     TFastDIB p = src;
     const TByteTable id = IdentityTable();
@@ -93,8 +96,9 @@ TEST(RunEffectChain, EveryStepWithItsOwnParameters)
     BlurPass(p, 3);
     Convolve5(p, 2, SharpenWeights);
     Convolve5(p, 1, EmbossWeights);
-    Rand::SetSeed(77);
-    AddNoise(p, 30);
+    TRandom random;
+    random.SetSeed(77);
+    AddNoise(p, 30, random);
     ApplyChannelTables(p, LightnessTable(10), id, id);
     ApplyChannelTables(p, id, LightnessTable(-30), id);
     ApplyChannelTables(p, id, id, LightnessTable(50));
@@ -103,13 +107,14 @@ TEST(RunEffectChain, EveryStepWithItsOwnParameters)
 
 TEST(RunEffectChain, LevelsOutsideTheSliderRangesAreHeldToThem)
 {
+    TEffectState state;
     TFastDIB p = fx::Noisy(6, 6, 2);
     const TFastDIB before = p;
     TEffectLevels neg;
     neg.Mosaic = -3;
     neg.Blur = -1;
     neg.Noise = -8;
-    RunEffectChain(p, neg);
+    RunEffectChain(p, neg, state);
     EXPECT_EQ(p.Bits, before.Bits);
 
     TEffectLevels huge, max;
@@ -118,13 +123,14 @@ TEST(RunEffectChain, LevelsOutsideTheSliderRangesAreHeldToThem)
     max.Blur = 10;
     max.Brightness = 255;
     TFastDIB a = before, b = before;
-    RunEffectChain(a, huge);
-    RunEffectChain(b, max);
+    RunEffectChain(a, huge, state);
+    RunEffectChain(b, max, state);
     EXPECT_EQ(a.Bits, b.Bits);
 }
 
 TEST(RunEffectChain, PicturesWithoutThreeColourBytesAreLeftAlone)
 {
+    TEffectState state;
     TEffectLevels l;
     l.Brightness = 50;
     l.Blur = 2;
@@ -134,7 +140,7 @@ TEST(RunEffectChain, PicturesWithoutThreeColourBytesAreLeftAlone)
     for (int bpp : {1, 2}) {
         TFastDIB p = fx::Noisy(5, 4, 1, bpp);
         const TFastDIB before = p;
-        RunEffectChain(p, l);
+        RunEffectChain(p, l, state);
         EXPECT_EQ(p.Bits, before.Bits) << bpp << " bytes a pixel";
     }
 }
@@ -163,13 +169,14 @@ TTree Task(int left, int top, int right, int bottom)
 
 TEST(ApplyEffects, WholeFrameWritesTheRegionAndTakesEveryPixel)
 {
+    TEffectState state;
     // The region from the dialog's smaller frame is replaced by the whole of this larger one.
     TFastDIB frame = fx::Noisy(8, 6, 4);
     fx::MarkPadding(frame);
     TTree t = Task(1, 1, 4, 3);
     t.EffectWholeFrame = true;
     t.Brightness = -255;
-    ApplyEffects(frame, t);
+    ApplyEffects(frame, t, state);
     EXPECT_EQ(std::vector<int>({t.EffectLeft, t.EffectTop, t.EffectRight, t.EffectBottom}), (std::vector<int>{0, 0, 8, 6}));
     EXPECT_EQ(fx::Channel(frame, 1), fx::Rows(6, std::vector<int>(8, 0)));
     EXPECT_TRUE(fx::PaddingIs(frame));
@@ -177,10 +184,11 @@ TEST(ApplyEffects, WholeFrameWritesTheRegionAndTakesEveryPixel)
 
 TEST(ApplyEffects, OnlyTheRegionCountedFromTheTopChanges)
 {
+    TEffectState state;
     TFastDIB frame = fx::Grey(Grid);
     TTree t = Task(1, 1, 4, 3);  // columns 1 .. 3, rows 1 .. 2 from the top
     t.Contrast = -255;            // 10 -> 245-ish: easy to tell apart
-    ApplyEffects(frame, t);
+    ApplyEffects(frame, t, state);
     const TByteTable inv = ContrastTable(-255);
     fx::Rows expected = Grid;
     for (int y = 1; y < 3; ++y)
@@ -191,12 +199,13 @@ TEST(ApplyEffects, OnlyTheRegionCountedFromTheTopChanges)
 
 TEST(ApplyEffects, TheWorkingPictureStartsAtTheRegionsBottomLeft)
 {
+    TEffectState state;
     // Mosaic 2 on the 3 x 3 region at (1, 1): its blocks start at the region's bottom-left pixel
     // (frame row 3, column 1) and sample one up and one right of it.
     TFastDIB frame = fx::Grey(Grid);
     TTree t = Task(1, 1, 4, 4);
     t.Mosaic = 2;
-    ApplyEffects(frame, t);
+    ApplyEffects(frame, t, state);
     EXPECT_EQ(fx::Channel(frame, 2), (fx::Rows{
                                          {0, 1, 2, 3, 4},
                                          {10, 12, 12, 13, 14},
@@ -208,6 +217,7 @@ TEST(ApplyEffects, TheWorkingPictureStartsAtTheRegionsBottomLeft)
 
 TEST(ApplyEffects, RegionReachingOutsideIsCutToTheFrame)
 {
+    TEffectState state;
     struct Case {
         int l, t, r, b;
         int x0, y0, x1, y1;  // the part of the frame that changes
@@ -221,7 +231,7 @@ TEST(ApplyEffects, RegionReachingOutsideIsCutToTheFrame)
         TFastDIB frame = fx::Grey(Grid);
         TTree t = Task(c.l, c.t, c.r, c.b);
         t.Brightness = 255;
-        ApplyEffects(frame, t);
+        ApplyEffects(frame, t, state);
         fx::Rows expected = Grid;
         for (int y = c.y0; y < c.y1; ++y)
             for (int x = c.x0; x < c.x1; ++x)
@@ -233,11 +243,12 @@ TEST(ApplyEffects, RegionReachingOutsideIsCutToTheFrame)
 
 TEST(ApplyEffects, EmptyRegionLeavesTheFrameAndTheOldFilmStateAlone)
 {
+    TEffectState state;
     fx::MemoryTexture texture;
     texture.Frames.assign(4, fx::Flat(2, 2, 0, 0, 0));
-    fx::TextureScope scope(&texture);
-    ResetOldFilmLines(0, 5);
-    const double x = OldFilmLines[0]->X;
+    state.Texture = &texture;
+    ResetOldFilmLines(state, 0, 5);
+    const double x = state.Lines[0]->X;
     const std::vector<std::array<int, 4>> regions = {
         {2, 2, 2, 4}, {3, 1, 1, 4}, {1, 3, 4, 3}, {5, 0, 9, 5}, {0, 5, 5, 9}, {-9, -9, 0, 0}};
     for (const auto& [l, tp, r, b] : regions) {
@@ -245,21 +256,21 @@ TEST(ApplyEffects, EmptyRegionLeavesTheFrameAndTheOldFilmStateAlone)
         TTree t = Task(l, tp, r, b);
         t.OldFilm = 10;
         t.Brightness = 255;
-        ApplyEffects(frame, t);
+        ApplyEffects(frame, t, state);
         EXPECT_EQ(fx::Channel(frame, 0), Grid) << l << "," << tp << "," << r << "," << b;
     }
     EXPECT_EQ(texture.Decodes, 0);
-    EXPECT_EQ(OldFilmLines[0]->X, x);
-    OldFilmLines.clear();
+    EXPECT_EQ(state.Lines[0]->X, x);
 }
 
 TEST(ApplyEffects, FourBytePixelsAndRowsTopFirst)
 {
+    TEffectState state;
     // A 4-byte frame keeps its fourth byte.
     TFastDIB frame = fx::Grey(Grid, 4);
     TTree t = Task(0, 0, 5, 5);
     t.Brightness = -255;
-    ApplyEffects(frame, t);
+    ApplyEffects(frame, t, state);
     EXPECT_EQ(fx::Channel(frame, 0), fx::Rows(5, std::vector<int>(5, 0)));
     EXPECT_EQ(fx::Channel(frame, 3), fx::Rows(5, std::vector<int>(5, 0x5A)));
 
@@ -269,7 +280,7 @@ TEST(ApplyEffects, FourBytePixelsAndRowsTopFirst)
     TFrameView view{buf.data(), stride, w, h, 3};
     TTree u = Task(1, 0, 3, 2);  // columns 1 .. 2 of the two top rows
     u.Brightness = 255;
-    ApplyEffects(view, u);
+    ApplyEffects(view, u, state);
     for (int y = 0; y < h; ++y)
         for (int i = 0; i < stride; ++i) {
             const bool inside = y < 2 && i >= 3 && i < 9;

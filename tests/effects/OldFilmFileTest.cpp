@@ -1,8 +1,7 @@
-// Opening the Old Film texture from the program folder on a media probe.
+// Opening the Old Film texture from the program folder, each reader on a probe of its own.
 
 #include <gtest/gtest.h>
 
-#include "effects/OldFilm.h"
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "platform/ProgramFolder.h"
@@ -22,11 +21,7 @@ protected:
         std::filesystem::create_directory(dir + "data");
         ProgramFolder::setForTesting(dir, dir);
     }
-    void TearDown() override
-    {
-        DropOldFilmTexture();
-        ProgramFolder::setForTesting("", "");
-    }
+    void TearDown() override { ProgramFolder::setForTesting("", ""); }
 
     QTemporaryDir folder;
     std::string dir;
@@ -36,53 +31,39 @@ TEST_F(OldFilmFile, OpensTheProgramFoldersTextureAndClosesIt)
 {
     EXPECT_EQ(OldFilmTexturePath(), dir + "data/oldfilm.dat");
     std::filesystem::create_symlink(ztest::programDir() + "/data/oldfilm.dat", dir + "data/oldfilm.dat");
-    TAVProbe probe;
-    ASSERT_TRUE(OpenOldFilmTexture(probe));
-    ASSERT_NE(OldFilmTexture, nullptr);
-    // The texture is read through this probe.
-    EXPECT_TRUE(OldFilmTexture->DecodeNextFrame());
-    EXPECT_GE(probe.FramePosition(), 0);
-    CloseOldFilmTexture();
-    EXPECT_EQ(OldFilmTexture, nullptr);
-    EXPECT_FALSE(probe.IsOpen());
+    EXPECT_TRUE(OldFilmTextureUsable());
+    // Two readers, each at its own place in the texture.
+    TOldFilmTexture a, b;
+    ASSERT_TRUE(a.Open());
+    ASSERT_TRUE(b.Open());
+    ASSERT_NE(a.Source(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(a.Source()->DecodeNextFrame());
+    EXPECT_TRUE(b.Source()->DecodeNextFrame());
+    EXPECT_GT(a.FramePosition(), b.FramePosition());
+    EXPECT_EQ(b.FramePosition(), 0);
+    a.Close();
+    EXPECT_EQ(a.Source(), nullptr);
+    EXPECT_NE(b.Source(), nullptr);
 }
 
 TEST_F(OldFilmFile, MissingOrUnusableTextureIsRefused)
 {
-    TAVProbe probe;
     ztest::ClipSpec sound;
     sound.video = false;
     const std::string wav = dir + "sound.wav";
     ASSERT_TRUE(ztest::makeClip(wav, sound));
-    ASSERT_TRUE(probe.OpenMedia(wav));
 
-    // Missing: the probe's earlier file is closed too, and no texture is left behind.
-    EXPECT_FALSE(OpenOldFilmTexture(probe));
-    EXPECT_EQ(OldFilmTexture, nullptr);
-    EXPECT_FALSE(probe.IsOpen());
-
-    // Not media at all, or media without pictures.
+    // Missing, not media at all, or media without pictures.
+    TOldFilmTexture texture;
+    EXPECT_FALSE(OldFilmTextureUsable());
+    EXPECT_FALSE(texture.Open());
     ztest::writeFile(dir + "data/oldfilm.dat", "junk");
-    EXPECT_FALSE(OpenOldFilmTexture(probe));
+    EXPECT_FALSE(OldFilmTextureUsable());
+    EXPECT_FALSE(texture.Open());
     std::filesystem::copy_file(wav, dir + "data/oldfilm.dat", std::filesystem::copy_options::overwrite_existing);
-    EXPECT_FALSE(OpenOldFilmTexture(probe));
-    EXPECT_EQ(OldFilmTexture, nullptr);
-    EXPECT_FALSE(probe.IsOpen());
-}
-
-TEST_F(OldFilmFile, DroppingLeavesTheProbeOpen)
-{
-    std::filesystem::create_symlink(ztest::programDir() + "/data/oldfilm.dat", dir + "data/oldfilm.dat");
-    TAVProbe probe;
-    ASSERT_TRUE(OpenOldFilmTexture(probe));
-    DropOldFilmTexture();
-    EXPECT_EQ(OldFilmTexture, nullptr);
-    EXPECT_TRUE(probe.IsOpen());
-    // A texture set by someone else is not ours to drop.
-    TProbeTexture<TAVProbe> other(probe);
-    OldFilmTexture = &other;
-    CloseOldFilmTexture();
-    EXPECT_EQ(OldFilmTexture, &other);
-    OldFilmTexture = nullptr;
+    EXPECT_FALSE(OldFilmTextureUsable());
+    EXPECT_FALSE(texture.Open());
+    EXPECT_EQ(texture.Source(), nullptr);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "effects/EffectState.h"
 #include "effects/Effects.h"
 #include "effects/OldFilm.h"
 #include "effects/Random.h"
@@ -22,20 +23,12 @@ protected:
     void SetUp() override
     {
         counterValue = 1000;
-        Rand::SetCounterForTesting(FixedCounter);
-        OldFilmLines.clear();
-        OldFilmTexture = nullptr;
+        state.Random.Counter = FixedCounter;
     }
-    void TearDown() override
+    void AddLine(double x, int life, double speed)
     {
-        Rand::SetCounterForTesting(nullptr);
-        OldFilmLines.clear();
-        OldFilmTexture = nullptr;
-    }
-    static void AddLine(double x, int life, double speed)
-    {
-        OldFilmLines.push_back(std::make_unique<TOLDLine>(0, life, speed, 0u));
-        OldFilmLines.back()->X = x;
+        state.Lines.push_back(std::make_unique<TOLDLine>(0, life, speed, 0u));
+        state.Lines.back()->X = x;
     }
     static std::vector<int> Columns(const TFastDIB& p, int c, int row)
     {
@@ -44,14 +37,15 @@ protected:
             v.push_back(p.Pixel(x, row)[c]);
         return v;
     }
+    TEffectState state;
 };
 
 TEST_F(OldFilm, ResetMakesLevelDiv5PlusOneNewLines)
 {
     for (const auto& [level, count] : std::vector<std::pair<int, int>>{{0, 1}, {4, 1}, {5, 2}, {14, 3}, {29, 6}, {30, 7}}) {
-        ResetOldFilmLines(level, 640);
-        ASSERT_EQ(static_cast<int>(OldFilmLines.size()), count) << "level " << level;
-        for (const auto& line : OldFilmLines) {
+        ResetOldFilmLines(state, level, 640);
+        ASSERT_EQ(static_cast<int>(state.Lines.size()), count) << "level " << level;
+        for (const auto& line : state.Lines) {
             // Counter 1000: seed 1000, then Life = 10 + Random(90), Speed = (Random(10) - 5) / 5,
             // X = Random(640), in that order.
             EXPECT_EQ(line->Life, 44);
@@ -65,13 +59,13 @@ TEST_F(OldFilm, ResetMakesLevelDiv5PlusOneNewLines)
 
 TEST_F(OldFilm, NewLinesTakeTheirValuesFromTheRanges)
 {
-    Rand::SetCounterForTesting(RisingCounter);
+    state.Random.Counter = RisingCounter;
     counterValue = 1;
-    ResetOldFilmLines(30, 50);
+    ResetOldFilmLines(state, 30, 50);
     std::set<double> speeds;
     for (int round = 0; round < 40; ++round) {
-        ResetOldFilmLines(30, 50);
-        for (const auto& line : OldFilmLines) {
+        ResetOldFilmLines(state, 30, 50);
+        for (const auto& line : state.Lines) {
             ASSERT_GE(line->Life, 10);
             ASSERT_LE(line->Life, 99);
             ASSERT_GE(line->X, 0);
@@ -115,41 +109,41 @@ TEST_F(OldFilm, LinesAreDrawnRetiredAndReplacedAtTheEnd)
     AddLine(5, 1, 0);    // dies after this frame
     AddLine(0, 3, 1.0);
     TFastDIB p = fx::Flat(7, 4, 255, 255, 255);
-    OldFilmPreStep(p);
+    OldFilmPreStep(p, state);
     for (int y = 0; y < 4; ++y)
         ASSERT_EQ(Columns(p, 0, y), (std::vector<int>{0, 255, 255, 255, 255, 0, 255})) << "row " << y;
-    ASSERT_EQ(OldFilmLines.size(), 2u);
-    EXPECT_DOUBLE_EQ(OldFilmLines[0]->X, 1.0);  // the survivor keeps its place
-    EXPECT_EQ(OldFilmLines[0]->Life, 2);
-    EXPECT_DOUBLE_EQ(OldFilmLines[1]->X, 2.0);  // the new line: Random(7) from seed 1000
-    EXPECT_EQ(OldFilmLines[1]->Life, 44);
-    EXPECT_DOUBLE_EQ(OldFilmLines[1]->Speed, 0.2);
+    ASSERT_EQ(state.Lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(state.Lines[0]->X, 1.0);  // the survivor keeps its place
+    EXPECT_EQ(state.Lines[0]->Life, 2);
+    EXPECT_DOUBLE_EQ(state.Lines[1]->X, 2.0);  // the new line: Random(7) from seed 1000
+    EXPECT_EQ(state.Lines[1]->Life, 44);
+    EXPECT_DOUBLE_EQ(state.Lines[1]->Speed, 0.2);
 
     // Next frame: both drawn; the break-up puts the green byte of pixel 2, row 1 back.
     TFastDIB q = fx::Flat(7, 4, 255, 255, 255);
-    OldFilmPreStep(q);
+    OldFilmPreStep(q, state);
     for (int y = 0; y < 4; ++y) {
         ASSERT_EQ(Columns(q, 0, y), (std::vector<int>{255, 0, 0, 255, 255, 255, 255})) << "row " << y;
         ASSERT_EQ(Columns(q, 1, y), (std::vector<int>{255, 0, y == 1 ? 255 : 0, 255, 255, 255, 255})) << "row " << y;
     }
-    EXPECT_EQ(OldFilmLines[0]->Life, 1);
+    EXPECT_EQ(state.Lines[0]->Life, 1);
 
     TFastDIB r = fx::Flat(7, 4, 255, 255, 255);
-    OldFilmPreStep(r);
-    ASSERT_EQ(OldFilmLines.size(), 2u) << "the number of lines stays constant";
-    EXPECT_DOUBLE_EQ(OldFilmLines[0]->X, 2.4);
-    EXPECT_EQ(OldFilmLines[0]->Life, 42);
-    EXPECT_EQ(OldFilmLines[1]->Life, 44);
+    OldFilmPreStep(r, state);
+    ASSERT_EQ(state.Lines.size(), 2u) << "the number of lines stays constant";
+    EXPECT_DOUBLE_EQ(state.Lines[0]->X, 2.4);
+    EXPECT_EQ(state.Lines[0]->Life, 42);
+    EXPECT_EQ(state.Lines[1]->Life, 44);
 }
 
 TEST_F(OldFilm, BreakUpOnlyEverPutsBackTheUnscratchedBytes)
 {
-    Rand::SetCounterForTesting(RisingCounter);
+    state.Random.Counter = RisingCounter;
     for (int i = 0; i < 6; ++i)
         AddLine(3 + 5 * i, 50, 0);
     TFastDIB p = fx::Noisy(31, 9, 8);
     const TFastDIB clean = p;
-    OldFilmPreStep(p);
+    OldFilmPreStep(p, state);
     int restored = 0, black = 0;
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 31; ++x)
@@ -181,9 +175,10 @@ fx::MemoryTexture FlatFrames(std::initializer_list<int> values, int w = 2, int h
 
 int UsedValue(fx::MemoryTexture& texture)
 {
-    fx::TextureScope scope(&texture);
+    TEffectState state;
+    state.Texture = &texture;
     TFastDIB p = fx::Flat(6, 4, 255, 255, 255);
-    OldFilmPreStep(p);
+    OldFilmPreStep(p, state);
     return p.Pixel(3, 2)[1];  // 255 x v >> 8 = v - 1 for v > 0
 }
 
@@ -208,9 +203,9 @@ TEST_F(OldFilm, TextureGivesEverySecondFrameAndLoops)
 TEST_F(OldFilm, TextureIsScaledToThePictureAndAnEmptyLineListStillMultiplies)
 {
     fx::MemoryTexture t = FlatFrames({0, 128}, 3, 2);
-    fx::TextureScope scope(&t);
+    state.Texture = &t;
     TFastDIB p = fx::Grey({{200, 100, 50, 2}, {255, 254, 1, 0}, {10, 20, 30, 40}});
-    OldFilmPreStep(p);
+    OldFilmPreStep(p, state);
     EXPECT_EQ(fx::Channel(p, 2), (fx::Rows{{100, 50, 25, 1}, {127, 127, 0, 0}, {5, 10, 15, 20}}));
 }
 
@@ -219,9 +214,9 @@ TEST_F(OldFilm, ATextureWithoutFramesEndsTheWait)
     // Nothing at all: one rewind, then the step goes on without a texture frame.
     fx::MemoryTexture none;
     {
-        fx::TextureScope scope(&none);
+        state.Texture = &none;
         TFastDIB p = fx::Flat(4, 3, 200, 200, 200);
-        OldFilmPreStep(p);
+        OldFilmPreStep(p, state);
         EXPECT_EQ(p.Bits, fx::Flat(4, 3, 200, 200, 200).Bits);
     }
     EXPECT_EQ(none.Decodes, 4);
@@ -231,9 +226,9 @@ TEST_F(OldFilm, ATextureWithoutFramesEndsTheWait)
     fx::MemoryTexture broken;
     broken.NeverEnds = true;
     {
-        fx::TextureScope scope(&broken);
+        state.Texture = &broken;
         TFastDIB p = fx::Flat(4, 3, 200, 200, 200);
-        OldFilmPreStep(p);
+        OldFilmPreStep(p, state);
         EXPECT_EQ(p.Bits, fx::Flat(4, 3, 200, 200, 200).Bits);
     }
     EXPECT_GT(broken.Decodes, 2);
@@ -249,17 +244,17 @@ TEST_F(OldFilm, ATextureWithoutFramesEndsTheWait)
 TEST_F(OldFilm, ChainTakesTwoTextureFramesPerCall)
 {
     fx::MemoryTexture t = FlatFrames({255, 255, 255, 255, 255, 255, 255});
-    fx::TextureScope scope(&t);
-    ResetOldFilmLines(10, 8);
+    state.Texture = &t;
+    ResetOldFilmLines(state, 10, 8);
     TEffectLevels l;
     l.OldFilm = 10;
     for (int call = 1; call <= 3; ++call) {
         TFastDIB p = fx::Noisy(8, 8, static_cast<uint32_t>(call));
-        RunEffectChain(p, l);
+        RunEffectChain(p, l, state);
         EXPECT_EQ(t.Position, 2 * call);
         EXPECT_EQ(t.Copies, call);
     }
-    EXPECT_EQ(OldFilmLines.size(), 3u);
+    EXPECT_EQ(state.Lines.size(), 3u);
 }
 
 // A probe whose rewind reports nothing still serves as a texture.

@@ -120,10 +120,4 @@ public:
     }
 };
 
-// Installs a texture for one test and takes it away again.
-struct TextureScope {
-    explicit TextureScope(TTextureSource* t) { OldFilmTexture = t; }
-    ~TextureScope() { OldFilmTexture = nullptr; }
-};
-
 }  // namespace fx

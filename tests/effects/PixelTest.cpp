@@ -66,44 +66,47 @@ TEST(Saturate, KeepsTheFourthByteAndThePadding)
 
 TEST(Random, FollowsTheSeedAndTheInstalledCounter)
 {
-    Rand::SetSeed(0);
-    EXPECT_EQ(Rand::Random(90), 0);          // the first step from 0 gives seed 1
-    EXPECT_EQ(Rand::Seed(), 1u);
-    EXPECT_EQ(Rand::Random(10), 0);          // 0x08088406 * 10 >> 32
-    EXPECT_EQ(Rand::Seed(), 0x08088406u);
-    EXPECT_EQ(Rand::Random(1), 0);
-    EXPECT_EQ(Rand::Random(0), 0);
+    TRandom random;
+    random.SetSeed(0);
+    EXPECT_EQ(random.Random(90), 0);          // the first step from 0 gives seed 1
+    EXPECT_EQ(random.Seed(), 1u);
+    EXPECT_EQ(random.Random(10), 0);          // 0x08088406 * 10 >> 32
+    EXPECT_EQ(random.Seed(), 0x08088406u);
+    EXPECT_EQ(random.Random(1), 0);
+    EXPECT_EQ(random.Random(0), 0);
 
-    Rand::SetCounterForTesting([]() -> uint64_t { return 0x1234567800000007ull; });
-    Rand::Reseed();
-    EXPECT_EQ(Rand::Seed(), 7u);  // the low 32 bits of the counter
-    Rand::SetCounterForTesting(nullptr);
-    Rand::Reseed();
-    const uint32_t a = Rand::Seed();
-    Rand::Reseed();
-    EXPECT_NE(a, Rand::Seed()) << "the clock moves between two reseeds";
+    random.Counter = []() -> uint64_t { return 0x1234567800000007ull; };
+    random.Reseed();
+    EXPECT_EQ(random.Seed(), 7u);  // the low 32 bits of the counter
+    random.Counter = nullptr;
+    random.Reseed();
+    const uint32_t a = random.Seed();
+    random.Reseed();
+    EXPECT_NE(a, random.Seed()) << "the clock moves between two reseeds";
 }
 
 TEST(AddNoise, HandWorkedDrawsWithAFixedSeed)
 {
+    TRandom random;
     // Seed 12345, n = 255 (half 127): the six draws of two pixels in order blue, green, red.
     TFastDIB p;
     p.SetSize(2, 1);
     const uint8_t in[6] = {0, 128, 255, 250, 5, 60};
     std::copy(in, in + 6, p.Bits.begin());
-    Rand::SetSeed(12345);
-    AddNoise(p, 255);
+    random.SetSeed(12345);
+    AddNoise(p, 255, random);
     EXPECT_EQ(std::vector<int>(p.Bits.begin(), p.Bits.begin() + 6), (std::vector<int>{0, 74, 148, 255, 39, 20}));
-    EXPECT_EQ(Rand::Seed(), 1467157059u) << "exactly six draws";
+    EXPECT_EQ(random.Seed(), 1467157059u) << "exactly six draws";
 
     std::copy(in, in + 6, p.Bits.begin());
-    Rand::SetSeed(7);
-    AddNoise(p, 16);  // half 8
+    random.SetSeed(7);
+    AddNoise(p, 16, random);  // half 8
     EXPECT_EQ(std::vector<int>(p.Bits.begin(), p.Bits.begin() + 6), (std::vector<int>{0, 133, 251, 253, 0, 55}));
 }
 
 TEST(AddNoise, DrawsOneNumberPerChannelInPictureOrder)
 {
+    TRandom random;
     // Every width from 1 to 9 (runs of 3 .. 27 bytes) in both layouts against draws taken one by
     // one from the generator.
     for (int bpp : {3, 4})
@@ -111,38 +114,40 @@ TEST(AddNoise, DrawsOneNumberPerChannelInPictureOrder)
             TFastDIB p = fx::Noisy(w, 3, 5u + w, bpp);
             fx::MarkPadding(p);
             const TFastDIB before = p;
-            Rand::SetSeed(42u + w);
-            AddNoise(p, 200);
-            const uint32_t after = Rand::Seed();
-            Rand::SetSeed(42u + w);
+            random.SetSeed(42u + w);
+            AddNoise(p, 200, random);
+            const uint32_t after = random.Seed();
+            random.SetSeed(42u + w);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < w; ++x) {
                     for (int c = 0; c < 3; ++c) {
-                        const int expected = std::clamp(before.Pixel(x, y)[c] + Rand::Random(200) - 100, 0, 255);
+                        const int expected = std::clamp(before.Pixel(x, y)[c] + random.Random(200) - 100, 0, 255);
                         ASSERT_EQ(p.Pixel(x, y)[c], expected) << "w " << w << " bpp " << bpp << " at " << x << "," << y << " c " << c;
                     }
                     if (bpp == 4) {
                         ASSERT_EQ(p.Pixel(x, y)[3], before.Pixel(x, y)[3]);
                     }
                 }
-            EXPECT_EQ(after, Rand::Seed());
+            EXPECT_EQ(after, random.Seed());
             EXPECT_TRUE(fx::PaddingIs(p));
         }
 }
 
 TEST(AddNoise, LevelOneLeavesThePictureAsItIs)
 {
+    TRandom random;
     TFastDIB p = fx::Noisy(7, 5, 3);
     const TFastDIB before = p;
-    AddNoise(p, 1);
+    AddNoise(p, 1, random);
     EXPECT_EQ(p.Bits, before.Bits);
 }
 
 TEST(AddNoise, Level255MovesEachChannelByAtMost127)
 {
+    TRandom random;
     TFastDIB p = fx::Flat(64, 64, 128, 128, 128);
-    Rand::SetSeed(99);
-    AddNoise(p, 255);
+    random.SetSeed(99);
+    AddNoise(p, 255, random);
     int lo = 255, hi = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)

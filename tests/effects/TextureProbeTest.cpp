@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/EffectState.h"
 #include "effects/Effects.h"
 #include "effects/OldFilm.h"
 #include "media/AVProbe.h"
@@ -16,12 +17,13 @@ protected:
     {
         ASSERT_TRUE(TAVProbe::LibrariesLoaded() || TAVProbe::LoadLibraries(ztest::programDir() + "/LibAV"));
         ASSERT_TRUE(probe.OpenMedia(path)) << probe.LastError();
-        OldFilmLines.clear();
+        state.Texture = &texture;
     }
-    void TearDown() override { OldFilmTexture = nullptr; }
 
     const std::string path = ztest::programDir() + "/data/oldfilm.dat";
     TAVProbe probe;
+    TProbeTexture<TAVProbe> texture{probe};
+    TEffectState state;
 };
 
 TEST_F(TextureThroughProbe, EachCallMultipliesTheNextSecondFrame)
@@ -44,26 +46,22 @@ TEST_F(TextureThroughProbe, EachCallMultipliesTheNextSecondFrame)
         expected.push_back(picture);
     }
 
-    TProbeTexture<TAVProbe> texture(probe);
-    OldFilmTexture = &texture;
     for (int call = 0; call < 3; ++call) {
         TFastDIB picture = fx::Noisy(64, 48, 3);
-        OldFilmPreStep(picture);
+        OldFilmPreStep(picture, state);
         ASSERT_EQ(picture.Bits, expected[call].Bits) << "call " << call;
     }
 }
 
 TEST_F(TextureThroughProbe, LoopsForAsLongAsFramesAreAskedAndOnlyDarkensALittle)
 {
-    TProbeTexture<TAVProbe> texture(probe);
-    OldFilmTexture = &texture;
     // 125 frames at two a call: the texture starts again after call 62.
     int64_t lastPosition = -1;
     int rewinds = 0;
     double darkest = 255;
     for (int call = 0; call < 100; ++call) {
         TFastDIB picture = fx::Flat(80, 60, 255, 255, 255);
-        OldFilmPreStep(picture);
+        OldFilmPreStep(picture, state);
         ASSERT_GE(probe.FramePosition(), 0) << "call " << call;
         if (probe.FramePosition() < lastPosition)
             ++rewinds;

@@ -142,8 +142,6 @@ void TForm1::StopConversionForClose()
     if (!FFVCL || !Run)
         return;
     Run->Detach();
-    // The probe the texture is read through goes with the main window.
-    DropOldFilmTexture();
 }
 
 bool TForm1::ConvertShowing() const
@@ -180,8 +178,9 @@ void TForm1::SorbButton_RUNClick()
     if (!FFVCL->ClearTasks() || FFVCL->TaskCount() > 0)
         return;
     // The installation is checked before any output file is created, so a refusal leaves
-    // nothing behind. The Old Film effect reads its texture from this open file during the run.
-    if (!OpenOldFilmTexture(*AVProbe1)) {
+    // nothing behind. Each job with the Old Film effect reads the texture through a probe of
+    // its own.
+    if (!OldFilmTextureUsable()) {
         SkinMessage::Warning(this, kMissingFiles);
         return;
     }

@@ -7,7 +7,6 @@
 #include "editors/ui/Form_clip.h"
 #include "editors/ui/Form_crop.h"
 #include "editors/ui/Form_effect.h"
-#include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "profiles/OutputSettings.h"
 #include "tasks/TaskRules.h"
@@ -18,12 +17,12 @@ void TForm1::button_effectClick()
     TaskRow* task = TopRow(Tree1->FirstSelected());
     if (!task || !Form_effect || !AVProbe1)
         return;
-    // The Old Film preview reads its texture through this window's probe while the dialog is up.
-    if (!OpenOldFilmTexture(*AVProbe1)) {
+    // The Old Film preview reads its texture through the dialog's own probe while it is up.
+    if (!Form_effect->OpenTexture()) {
         SkinMessage::Warning(this, QStringLiteral("Can not find required files, please reinstall!"));
         return;
     }
-    CurrentTask = task;
+    const TEditedTask edited(task);
     if (Form_effect->exec() != QDialog::Accepted)
         return;
     ApplyEditRow(task, static_cast<int>(EditKind::Effect));
@@ -34,7 +33,7 @@ void TForm1::button_clipClick()
     TaskRow* task = TopRow(Tree1->FirstSelected());
     if (!task || task->data.IsMerge || !Form_clip)
         return;
-    CurrentTask = task;
+    const TEditedTask edited(task);
     Form_clip->ClipFile = task->data.FilePath;
     SorbButton_stopClick();
     if (Form_clip->exec() != QDialog::Accepted)
@@ -49,7 +48,7 @@ void TForm1::Button_CropClick()
     TaskRow* task = TopRow(Tree1->FirstSelected());
     if (!task || task->data.IsMerge || !Form_crop)
         return;
-    CurrentTask = task;
+    const TEditedTask edited(task);
     SorbButton_stopClick();
     if (Form_crop->exec() != QDialog::Accepted || !Form_crop->Written())
         return;

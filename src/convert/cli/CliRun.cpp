@@ -9,7 +9,6 @@
 #include "convert/ConversionRun.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
-#include "effects/OldFilm.h"
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
@@ -199,17 +198,6 @@ void printEffects(const TTree& task)
         if (const int32_t level = LevelAt(levels, slider); level != 0)
             std::printf("task.%s=%d\n", CliEffectName(slider).c_str(), level);
 }
-
-// The Old Film texture, open on a probe of its own for as long as the run needs it.
-struct TextureGuard {
-    TAVProbe probe;
-    bool open = false;
-    ~TextureGuard()
-    {
-        if (open)
-            CloseOldFilmTexture();
-    }
-};
 
 // Ctrl+C, termination and a closed terminal end the run through the event loop, so that
 // unfinished outputs can be removed before the program ends. A reader of the output names that
@@ -558,8 +546,6 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
         say("none of the files could be converted; nothing was joined");
         return kCliFailed;
     }
-    if (row.EffectOn && row.OldFilm != 0)
-        ResetOldFilmLines(row.OldFilm, members.front().SourceWidth);
     const Pass pass = runJobs(run, ffvcl, model, false);
     if (pass.interrupted)
         return kCliInterrupted;
@@ -663,13 +649,10 @@ int RunCli(const std::vector<std::string>& args)
     }
 
     // Old Film multiplies frames of its texture into the picture: without it the run cannot start.
-    TextureGuard texture;
-    if (o.effects && o.effects->OldFilm != 0) {
-        if (!OpenOldFilmTexture(texture.probe)) {
-            say("the Old Film texture " + OldFilmTexturePath() + " cannot be opened; please reinstall");
-            return kCliUsage;
-        }
-        texture.open = true;
+    // Each job reads the texture through a probe of its own.
+    if (o.effects && o.effects->OldFilm != 0 && !OldFilmTextureUsable()) {
+        say("the Old Film texture " + OldFilmTexturePath() + " cannot be opened; please reinstall");
+        return kCliUsage;
     }
 
     if (o.merge)
@@ -725,13 +708,10 @@ int RunCli(const std::vector<std::string>& args)
     if (o.dryRun)
         return failures == 0 ? kCliOk : kCliFailed;
 
-    // The rows whose jobs were refused, in list order (the run reports them in that order).
-    std::vector<std::string> refused;
     ConversionRun run(model, ffvcl, id);
     run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
     QObject::connect(&run, &ConversionRun::jobRefused,
                      [&](const QString& file, int result, const QString& reason) {
-                         refused.push_back(file.toStdString());
                          sayJobFailure(static_cast<TJobResult>(result), file.toStdString(), profile.Name,
                                        reason.toStdString());
                          ++failures;
@@ -742,19 +722,6 @@ int RunCli(const std::vector<std::string>& args)
     run.AddJobs(settings, true);
     if (run.JobCount() == 0)
         return failures == 0 ? kCliOk : kCliFailed;
-    if (o.effects && o.effects->OldFilm != 0) {
-        // As the dialog's slider does, for the first file that converts.
-        size_t next = 0;
-        for (int i = 0; i < model.TopLevelCount(); ++i) {
-            const TTree& task = model.TopLevel(i)->data;
-            if (next < refused.size() && refused[next] == task.FilePath) {
-                ++next;
-                continue;
-            }
-            ResetOldFilmLines(o.effects->OldFilm, task.SourceWidth);
-            break;
-        }
-    }
     const Pass pass = runJobs(run, ffvcl, model, true);
     if (pass.interrupted)
         return kCliInterrupted;

@@ -3,8 +3,6 @@
 #include "controls/ui/DialogButton.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
-#include "effects/OldFilm.h"
-#include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "tasks/TaskModel.h"
 
@@ -165,6 +163,12 @@ void TForm_effect::buildControls()
     connect(Timer1, &QTimer::timeout, this, &TForm_effect::Timer1Timer);
 }
 
+bool TForm_effect::OpenTexture()
+{
+    effects_.Texture = texture_.Open() ? texture_.Source() : nullptr;
+    return effects_.Texture != nullptr;
+}
+
 void TForm_effect::FormCreate()
 {
     probe_ = CreateSourceProbe();
@@ -199,8 +203,8 @@ void TForm_effect::FormActivate()
     Image32->SetPicture(frame_);
     Image->SetPicture(frame_);
 
-    if (OldFilmTexture)
-        OldFilmTexture->SeekMedia(0);
+    if (TTextureSource* texture = texture_.Source())
+        texture->SeekMedia(0);
 
     picture_ = Image32->PictureRect();
     scale_ = ScaleOf(frame_.Width, frame_.Height, picture_);
@@ -246,8 +250,9 @@ void TForm_effect::FormClose()
 {
     Timer1->stop();
     dialogActive_ = false;
-    // The texture lives on the main window's probe only while the dialog is open.
-    CloseOldFilmTexture();
+    // The texture is open only while the dialog is.
+    texture_.Close();
+    effects_.Texture = nullptr;
     probe_->CloseMedia();
 }
 
@@ -279,7 +284,7 @@ void TForm_effect::UpdatePreview()
         edited_.EffectBandRight = band.Right;
         edited_.EffectBandBottom = band.Bottom;
         region_ = EffectRegion(band, picture_, scale_);
-        Image->SetPicture(PreviewPicture(frame_, region_, SliderLevels()));
+        Image->SetPicture(PreviewPicture(frame_, region_, SliderLevels(), effects_));
         if (dialogActive_)
             edited_.EffectWholeFrame = CoversFrame(region_, frame_.Width, frame_.Height);
     } while (previewAgain_);
@@ -335,7 +340,7 @@ void TForm_effect::SliderChange(int slider)
     Edits[slider]->setText(QString::number(value));
     SyncGuard = false;
     if (slider == OldFilmSlider)
-        ResetOldFilmLines(value, RoundHalfEven(Image32->Band().width()));
+        ResetOldFilmLines(effects_, value, RoundHalfEven(Image32->Band().width()));
     UpdatePreview();
 }
 

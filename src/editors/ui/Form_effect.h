@@ -2,6 +2,8 @@
 
 #include "editors/EffectEdit.h"
 #include "editors/ui/EditorDialog.h"
+#include "effects/EffectState.h"
+#include "effects/OldFilmFile.h"
 #include "media/FastDIB.h"
 #include "tasks/TaskRecord.h"
 
@@ -22,7 +24,9 @@ class TImageView;
 // The effect dialog of one task (CurrentTask): the source before and after the effect chain side
 // by side, a band on the left picture choosing the region, and the twelve levels on tabs.
 // Created once at start-up (after the main window) and shown modally when needed. The opener
-// opens the Old Film texture first; closing the dialog closes it again.
+// opens the dialog's Old Film texture first (OpenTexture); closing the dialog closes it again.
+// The preview keeps its own effect state (texture, scratch lines, generator) on the window's
+// thread; conversions never share it.
 //
 // The dialog works on a copy of the task: OK writes the levels, the region, the band and
 // whether the region covers the whole frame into CurrentTask; Cancel leaves it as it was.
@@ -50,6 +54,13 @@ public:
     std::array<QLineEdit*, EffectLevelCount> Edits{};
     std::array<QLabel*, EffectLevelCount> Labels{};
     std::array<QPushButton*, EffectLevelCount> RestoreButtons{};
+
+    // The preview's Old Film texture, on a probe of the dialog's own; false when the file cannot
+    // be opened or holds no video.
+    bool OpenTexture();
+    const TOldFilmTexture& Texture() const { return texture_; }
+    // The preview's effect state.
+    const TEffectState& Effects() const { return effects_; }
 
     // ---- Handlers ----
     void FormCreate();
@@ -91,6 +102,8 @@ private:
     TEffectSettings currentSettings() const;
 
     std::unique_ptr<TAVProbe> probe_;  // the dialog's own probe, on the task's source
+    TOldFilmTexture texture_;          // the preview's Old Film texture, while the dialog is open
+    TEffectState effects_;             // the preview's effect state
     TFastDIB frame_;                   // the last frame read from it
     TFastDIB next_;                    // the frame a tick is reading
     TIntRect picture_;                 // where the frame sits in the left view

@@ -275,7 +275,12 @@ public:
 
     void Stop() override
     {
-        stop_ = true;
+        {
+            // Under the lock, so that a worker about to wait for memory in takeTask either sees
+            // the stop or is already waiting when it is told.
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
         Resume();
         taskEnded_.notify_all();  // a worker held back for memory ends too
     }
@@ -332,11 +337,14 @@ private:
         return static_cast<int>(inputs.size()) - 1;
     }
 
+    // Read under the lock Start sets the flag under. Changes and starts come from the owner's
+    // thread only, so a run cannot begin between this check and the change it guards; a run
+    // that ends meanwhile only makes the refusal needless.
     bool refuseWhileRunning()
     {
+        std::lock_guard lock(mutex_);
         if (!running_)
             return false;
-        std::lock_guard lock(mutex_);
         error_ = "The conversion is running.";
         return true;
     }
@@ -464,7 +472,10 @@ private:
             return;
         TTerminateInfo over;
         over.TaskIndex = -1;
-        running_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            running_ = false;
+        }
         if (events)
             events->Terminate(over);
     }
