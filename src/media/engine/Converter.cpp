@@ -378,8 +378,10 @@ private:
             if (next_ >= tasks_.size())
                 return nullptr;
             // A task just started has not yet taken its memory: the next waits until every
-            // running task has, so the guard weighs what they really take.
-            if (busy_ == 0 || (unsettled_ == 0 && memoryAllowsAnother()))
+            // running task has, so the guard weighs what they really take; but no longer than a
+            // few seconds, as a task may write nothing for long (an exact cut far into a file).
+            const bool shown = unsettled_ == 0 || std::chrono::steady_clock::now() - lastStart_ >= std::chrono::seconds(3);
+            if (busy_ == 0 || (shown && memoryAllowsAnother()))
                 break;
             // Memory frees as tasks end (or as other programs give it back).
             taskEnded_.wait_for(lock, std::chrono::milliseconds(250));
@@ -389,6 +391,7 @@ private:
         task->ran = true;
         task->settling = true;
         ++unsettled_;
+        lastStart_ = std::chrono::steady_clock::now();
         ++busy_;
         return task;
     }
@@ -494,6 +497,7 @@ private:
     size_t next_ = 0;                  // the next task to take (under mutex_)
     size_t busy_ = 0;                  // tasks converting now (under mutex_)
     size_t unsettled_ = 0;             // of them, those without a packet written yet (under mutex_)
+    std::chrono::steady_clock::time_point lastStart_;  // of the latest task (under mutex_)
     std::condition_variable taskEnded_;
     uint64_t residentAtStart_ = 0;
 
