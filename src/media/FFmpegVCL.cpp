@@ -165,8 +165,11 @@ void TFFmpegVCL::post(Event event)
         *old = std::move(*preview);
         return true;
     });
+    // Called by name, the queued call is made and freed inside Qt alone: a functor's call object
+    // would be freed by whichever thread lets it go last, an order ThreadSanitizer cannot see
+    // through Qt.
     if (postDrain)
-        QMetaObject::invokeMethod(this, [this] { ProcessPendingEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "ProcessPendingEvents", Qt::QueuedConnection);
 }
 
 void TFFmpegVCL::ProcessPendingEvents()

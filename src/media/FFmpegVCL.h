@@ -95,6 +95,7 @@ private:
 // Task indexes count from 0 in the order AddTask returned them; RemoveTask shifts later ones.
 // Changing the task list is refused while a run is active (LastError says so).
 class TFFmpegVCL : public QObject {
+    Q_OBJECT
 public:
     explicit TFFmpegVCL(QObject* parent = nullptr);
     // Stops a running conversion and waits for it; undelivered events are dropped.
@@ -161,7 +162,7 @@ public:
     TConcurrentEventHandler<TFFmpegVCL*, THookInfo&> OnCustomHook;  // worker threads
 
     // Delivers the events queued so far on the calling (component's) thread now.
-    void ProcessPendingEvents();
+    Q_INVOKABLE void ProcessPendingEvents();
 
 private:
     class Events;

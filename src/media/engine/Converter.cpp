@@ -31,6 +31,7 @@ struct Task {
     dev_t dev = 0;                     // ... as this task created it
     ino_t ino = 0;
     bool ran = false;
+    bool settling = false;  // taken, and no packet written yet (under the converter's mutex_)
 
     std::vector<const InputFacts*> inputList() const
     {
@@ -251,6 +252,7 @@ public:
         error_.clear();
         next_ = 0;
         busy_ = 0;
+        unsettled_ = 0;
         const size_t count = std::min<size_t>(std::max(workers, 1), tasks_.size());
         // Side by side, the memory guard counts what tasks add from here on: an encoder the first
         // task's check left open would go uncounted, so that task opens its own.
@@ -391,7 +393,11 @@ private:
                 ++next_;  // converted by an earlier run
             if (next_ >= tasks_.size())
                 return nullptr;
-            if (busy_ == 0 || memoryAllowsAnother())
+            // A task just started has not yet taken its memory: the next waits until every
+            // running task has, so the guard weighs what they really take; but no longer than a
+            // few seconds, as a task may write nothing for long (an exact cut far into a file).
+            const bool shown = unsettled_ == 0 || std::chrono::steady_clock::now() - lastStart_ >= std::chrono::seconds(3);
+            if (busy_ == 0 || (shown && memoryAllowsAnother()))
                 break;
             // Memory frees as tasks end (or as other programs give it back).
             taskEnded_.wait_for(lock, std::chrono::milliseconds(250));
@@ -399,8 +405,24 @@ private:
         index = static_cast<int32_t>(next_);
         Task* task = tasks_[next_++].get();
         task->ran = true;
+        task->settling = true;
+        ++unsettled_;
+        lastStart_ = std::chrono::steady_clock::now();
         ++busy_;
         return task;
+    }
+
+    // `task` has written its first packet, or ended.
+    void taskSettled(Task& task)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!task.settling)
+                return;
+            task.settling = false;
+            --unsettled_;
+        }
+        taskEnded_.notify_all();
     }
 
     bool memoryAllowsAnother() const
@@ -441,6 +463,7 @@ private:
                 }
                 task->plan->DropOpenedEncoders();
                 control.waitWhilePaused = [this] { waitWhilePaused(); };
+                control.settled = [this, task] { taskSettled(*task); };
                 control.elapsed = [this, started, pausedBefore] {
                     const auto span = std::chrono::steady_clock::now() - started - (pausedSoFar() - pausedBefore);
                     return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
@@ -455,6 +478,7 @@ private:
             }
             if (events)
                 events->Terminate(end);
+            taskSettled(*task);
             {
                 std::lock_guard lock(mutex_);
                 --busy_;
@@ -487,6 +511,8 @@ private:
     std::atomic<size_t> live_{0};      // workers not yet ended
     size_t next_ = 0;                  // the next task to take (under mutex_)
     size_t busy_ = 0;                  // tasks converting now (under mutex_)
+    size_t unsettled_ = 0;             // of them, those without a packet written yet (under mutex_)
+    std::chrono::steady_clock::time_point lastStart_;  // of the latest task (under mutex_)
     std::condition_variable taskEnded_;
     uint64_t residentAtStart_ = 0;
 

@@ -619,6 +619,9 @@ private:
             out.written = std::max(out.written.load(), av_rescale_q(end, out.st->time_base, kMicro));
         Check(av_interleaved_write_frame(oc_, pkt), "Writing " + plan_.fileName);
         bytesWritten_ = avio_tell(oc_->pb);
+        // The pictures' encoder is the one that keeps many frames before it writes one.
+        if (ctl_.settled && (&out == video_.get() || !video_) && !settledTold_.exchange(true))
+            ctl_.settled();
     }
 
     // Gives a frame (null: the end) to the encoder and muxes what comes out.
@@ -1304,6 +1307,7 @@ private:
     std::atomic<bool> stageFailed_{false};
     std::string stageError_;
     std::atomic<int64_t> bytesWritten_{0};
+    std::atomic<bool> settledTold_{false};
 
     TFastDIB hookDib_;
     ScalerPtr hookSws_;    // decoded picture to the hook's

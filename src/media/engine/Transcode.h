@@ -15,6 +15,10 @@ struct RunControl {
     const std::atomic<bool>* stop = nullptr;
     std::function<void()> waitWhilePaused;       // returns at once when not paused
     std::function<int64_t()> elapsed;            // microseconds of running time, pauses excluded
+    // Called once, when the first picture (or, without pictures, sound) packet reaches the output:
+    // the decoders and encoders then hold the frames they keep, so the task has taken about the
+    // memory it will take.
+    std::function<void()> settled;
     IConverterEvents* events = nullptr;
     // Encoders already opened with the plan's settings (its check opened them), taken in place of
     // opening new ones; null: the conversion opens its own.
