@@ -12,7 +12,6 @@ TaskListKeeper::TaskListKeeper(TaskModel& model, int& nextTaskID, std::string pa
     timer_.setSingleShot(true);
     timer_.setInterval(kSaveDelayMs);
     connect(&timer_, &QTimer::timeout, this, &TaskListKeeper::saveLater);
-    writer_.setMaxThreadCount(1);  // saves reach the disk in the order they were made
 
     auto onChange = [this] { changed(); };
     connect(&model_, &QAbstractItemModel::rowsInserted, this, onChange);
@@ -21,12 +20,18 @@ TaskListKeeper::TaskListKeeper(TaskModel& model, int& nextTaskID, std::string pa
     connect(&model_, &QAbstractItemModel::dataChanged, this, &TaskListKeeper::rowsChanged);
     connect(&model_, &QAbstractItemModel::modelReset, this, onChange);
     connect(&model_, &QAbstractItemModel::layoutChanged, this, onChange);
+    writer_ = std::thread([this] { write(); });
 }
 
 TaskListKeeper::~TaskListKeeper()
 {
     timer_.stop();
-    writer_.waitForDone();
+    {
+        std::lock_guard lock(saveMutex_);
+        closing_ = true;
+    }
+    saveChanged_.notify_all();
+    writer_.join();  // after the save that still waits
 }
 
 void TaskListKeeper::changed()
@@ -86,26 +91,55 @@ void TaskListKeeper::saveLater()
     // Only the copy of the rows is made here; the text is made and written on the writer's
     // thread, so a long list never holds up the window.
     auto snapshot = std::make_shared<const TaskListSnapshot>(SnapshotTaskList(model_, nextTaskID_));
-    const uint64_t generation = ++latestSave_;
-    // The keeper outlives the job (its destructor waits for it), and the answer is delivered
-    // on the keeper's thread only while the keeper exists.
-    writer_.start([this, snapshot, generation, path = path_] {
-        // Saves run one after another in the order they were made; one that a newer save
-        // already waits behind is passed over, as the newer one holds its changes too.
-        if (generation != latestSave_.load())
+    {
+        std::lock_guard lock(saveMutex_);
+        waiting_ = std::move(snapshot);  // a save not yet begun is passed over for the newer one
+    }
+    saveChanged_.notify_all();
+}
+
+// The writer's thread: saves one after another, in the order they were made. Everything it
+// shares with the keeper's thread passes through saveMutex_ and results_, never through Qt's
+// own queues, so the handover is plain to see (and to check with a thread sanitizer).
+void TaskListKeeper::write()
+{
+    std::unique_lock lock(saveMutex_);
+    for (;;) {
+        saveChanged_.wait(lock, [this] { return waiting_ || closing_; });
+        if (!waiting_)
             return;
-        std::string error;
-        const bool ok = WriteTaskListText(path, TaskListToJson(*snapshot), error);
-        QMetaObject::invokeMethod(
-            this, [this, ok, message = QString::fromStdString(error)] { reportResult(ok, message); },
-            Qt::QueuedConnection);
-    });
+        const std::shared_ptr<const TaskListSnapshot> snapshot = std::move(waiting_);
+        waiting_.reset();
+        writing_ = true;
+        lock.unlock();
+        SaveResult result;
+        result.ok = WriteTaskListText(path_, TaskListToJson(*snapshot), result.error);
+        // The call reaches the keeper on its own thread, and is dropped with it.
+        if (results_.Post(std::move(result), [](SaveResult&, SaveResult&) { return false; }))
+            QMetaObject::invokeMethod(this, "deliverResults", Qt::QueuedConnection);
+        lock.lock();
+        writing_ = false;
+        saveChanged_.notify_all();
+    }
+}
+
+void TaskListKeeper::waitForWriter()
+{
+    std::unique_lock lock(saveMutex_);
+    saveChanged_.wait(lock, [this] { return !waiting_ && !writing_; });
+}
+
+void TaskListKeeper::deliverResults()
+{
+    SaveResult result;
+    while (results_.Take(result))
+        reportResult(result.ok, QString::fromStdString(result.error));
 }
 
 bool TaskListKeeper::SaveNow()
 {
     timer_.stop();
-    writer_.waitForDone();
+    waitForWriter();
     StampSources(model_);
     std::string error;
     const bool ok = WriteTaskListText(path_, TaskListToJson(model_, nextTaskID_), error);

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "media/EventQueue.h"
+
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 class TaskModel;
+struct TaskListSnapshot;
 
 // Keeps the task list in its file: every change of the model (rows added, removed or changed,
 // check boxes) is saved shortly after it (changes in between are saved together), and on
@@ -56,15 +61,31 @@ private:
     void rowsChanged(const QModelIndex& first, const QModelIndex& last);
     void noteDoneTasks();
     void saveLater();
+    void waitForWriter();
+    void write();
+    Q_INVOKABLE void deliverResults();
     void reportResult(bool ok, const QString& message);
+
+    // The outcome of one save on the writer's thread, told to the keeper's thread.
+    struct SaveResult {
+        bool ok = false;
+        std::string error;
+    };
 
     TaskModel& model_;
     int& nextTaskID_;
     const std::string path_;
     QTimer timer_;
-    QThreadPool writer_;
     bool restoring_ = false;
     bool failureReported_ = false;
-    std::atomic<uint64_t> latestSave_{0};  // the newest save handed to the writer
+
+    // The writer's mailbox: only the newest save waits, as it holds every older change too.
+    std::mutex saveMutex_;
+    std::condition_variable saveChanged_;
+    std::shared_ptr<const TaskListSnapshot> waiting_;  // under saveMutex_
+    bool writing_ = false;                             // under saveMutex_
+    bool closing_ = false;                             // under saveMutex_
+    TEventQueue<SaveResult> results_;
+    std::thread writer_;  // last: started once the rest is in place
     std::unordered_set<int32_t> doneIDs_;  // tasks known to be "Done" (task numbers are never reused)
 };
