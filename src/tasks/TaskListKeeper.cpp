@@ -140,6 +140,7 @@ bool TaskListKeeper::SaveNow()
 {
     timer_.stop();
     waitForWriter();
+    deliverResults();  // the earlier saves' outcomes come before this one's
     StampSources(model_);
     std::string error;
     const bool ok = WriteTaskListText(path_, TaskListToJson(model_, nextTaskID_), error);
