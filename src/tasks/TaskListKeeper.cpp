@@ -20,7 +20,7 @@ TaskListKeeper::TaskListKeeper(TaskModel& model, int& nextTaskID, std::string pa
     connect(&model_, &QAbstractItemModel::dataChanged, this, &TaskListKeeper::rowsChanged);
     connect(&model_, &QAbstractItemModel::modelReset, this, onChange);
     connect(&model_, &QAbstractItemModel::layoutChanged, this, onChange);
-    writer_ = std::thread([this] { write(); });
+    writer_ = std::thread([this] { writeSaves(); });
 }
 
 TaskListKeeper::~TaskListKeeper()
@@ -90,7 +90,7 @@ void TaskListKeeper::saveLater()
     StampSources(model_);
     // Only the copy of the rows is made here; the text is made and written on the writer's
     // thread, so a long list never holds up the window.
-    auto snapshot = std::make_shared<const TaskListSnapshot>(SnapshotTaskList(model_, nextTaskID_));
+    auto snapshot = std::make_unique<const TaskListSnapshot>(SnapshotTaskList(model_, nextTaskID_));
     {
         std::lock_guard lock(saveMutex_);
         waiting_ = std::move(snapshot);  // a save not yet begun is passed over for the newer one
@@ -101,15 +101,14 @@ void TaskListKeeper::saveLater()
 // The writer's thread: saves one after another, in the order they were made. Everything it
 // shares with the keeper's thread passes through saveMutex_ and results_, never through Qt's
 // own queues, so the handover is plain to see (and to check with a thread sanitizer).
-void TaskListKeeper::write()
+void TaskListKeeper::writeSaves()
 {
     std::unique_lock lock(saveMutex_);
     for (;;) {
         saveChanged_.wait(lock, [this] { return waiting_ || closing_; });
         if (!waiting_)
             return;
-        const std::shared_ptr<const TaskListSnapshot> snapshot = std::move(waiting_);
-        waiting_.reset();
+        const std::unique_ptr<const TaskListSnapshot> snapshot = std::move(waiting_);
         writing_ = true;
         lock.unlock();
         SaveResult result;

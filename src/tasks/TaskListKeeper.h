@@ -62,7 +62,7 @@ private:
     void noteDoneTasks();
     void saveLater();
     void waitForWriter();
-    void write();
+    void writeSaves();
     Q_INVOKABLE void deliverResults();
     void reportResult(bool ok, const QString& message);
 
@@ -82,10 +82,10 @@ private:
     // The writer's mailbox: only the newest save waits, as it holds every older change too.
     std::mutex saveMutex_;
     std::condition_variable saveChanged_;
-    std::shared_ptr<const TaskListSnapshot> waiting_;  // under saveMutex_
+    std::unique_ptr<const TaskListSnapshot> waiting_;  // under saveMutex_
     bool writing_ = false;                             // under saveMutex_
     bool closing_ = false;                             // under saveMutex_
     TEventQueue<SaveResult> results_;
-    std::thread writer_;  // last: started once the rest is in place
+    std::thread writer_;  // started at the end of the constructor, joined by the destructor
     std::unordered_set<int32_t> doneIDs_;  // tasks known to be "Done" (task numbers are never reused)
 };
