@@ -5,6 +5,7 @@
 #include "tasks/TaskRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -165,10 +166,11 @@ private:
 
 const std::vector<std::pair<QString, int>>& TTaskTree::WidestTexts()
 {
-    // The widest texts each fixed-width column shows, with the column's width.
+    // The widest texts each fixed-width column shows, with the column.
     static const std::vector<std::pair<QString, int>> texts = {
-        {"Duration", 60},       {"00:00:00", 60},   {"Size", 60},
-        {"1023.99 MB", 60},     {"Estimated Size", 86}, {"9999.99 MB", 86},
+        {"00:00:00", TaskModel::ColDuration},
+        {"1023.99 MB", TaskModel::ColSize},
+        {"9999.99 MB", TaskModel::ColEstimatedSize},
     };
     return texts;
 }
@@ -181,11 +183,8 @@ int TTaskTree::FittingWidth(int column, int width, const QFont& font)
     int need = column >= 0 && column < TaskModel::ColumnCount
                    ? m.horizontalAdvance(headers[column]) + kTextMargin
                    : 0;
-    const int defaultWidth = column == TaskModel::ColDuration || column == TaskModel::ColSize ? 60
-                             : column == TaskModel::ColEstimatedSize                         ? 86
-                                                                                             : -1;
-    for (const auto& [text, w] : WidestTexts())
-        if (w == defaultWidth)
+    for (const auto& [text, c] : WidestTexts())
+        if (c == column)
             need = std::max(need, m.horizontalAdvance(text) + kTextMargin);
     return std::max(width, need);
 }
@@ -313,13 +312,21 @@ void TTaskTree::fitColumns(int pinned)
     std::vector<bool> flex;
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
         flex.push_back(flexible(c));
-    // The profiles in the list show whole while the other columns keep their least.
+    // The profiles in the list show whole where the name still gets half as much again as its
+    // least; where the list is narrower, enough of them to be told apart, as far as the other
+    // columns' least leaves room.
     std::vector<int> least = least_;
-    int others = 0;
-    for (int c = 0; c < TaskModel::ColumnCount; ++c)
-        others += c == TaskModel::ColProfile ? 0 : least_[static_cast<size_t>(c)];
+    int othersLeast = 0, othersWanted = 0;
+    for (int c = 0; c < TaskModel::ColumnCount; ++c) {
+        if (c == TaskModel::ColProfile)
+            continue;
+        const size_t i = static_cast<size_t>(c);
+        othersLeast += least_[i];
+        othersWanted += c == TaskModel::ColFileName ? least_[i] * 3 / 2 : least_[i];
+    }
     const int available = viewport()->width();
-    least[TaskModel::ColProfile] = std::max(least_[TaskModel::ColProfile], std::min(profilesNeed_, available - others));
+    const int aim = available - othersWanted >= profilesNeed_ ? profilesNeed_ : std::min(profilesNeed_, profilesGlimpse_);
+    least[TaskModel::ColProfile] = std::max(least_[TaskModel::ColProfile], std::min(aim, available - othersLeast));
     const std::vector<int> widths = TaskColumns::Share(available, wanted_, least, flex, pinned);
     fittingColumns_ = true;
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
@@ -330,13 +337,22 @@ void TTaskTree::fitColumns(int pinned)
 
 void TTaskTree::measureProfiles()
 {
-    const QFontMetrics m(font());
-    int need = 0;
-    for (int i = 0; i < model_->TopLevelCount(); ++i)
-        need = std::max(need, m.horizontalAdvance(QString::fromStdString(model_->TopLevel(i)->data.ProfileName)) +
-                                  kTextMargin);
-    if (need != profilesNeed_) {
+    // Whole pixels, rounded up: a name a fraction wider than its column would be shortened.
+    const QFontMetricsF f(font());
+    const auto width = [&f](const QString& text) { return static_cast<int>(std::ceil(f.horizontalAdvance(text))); };
+    int need = 0, glimpse = 0;
+    for (int i = 0; i < model_->TopLevelCount(); ++i) {
+        const QString name = QString::fromStdString(model_->TopLevel(i)->data.ProfileName);
+        need = std::max(need, width(name) + kTextMargin);
+        // Shortened in the middle, a profile is still told apart by a few letters at each end.
+        constexpr int kFront = 5, kBack = 4;
+        glimpse = std::max(glimpse, name.size() <= kFront + kBack + 1
+                                        ? width(name) + kTextMargin
+                                        : width(name.left(kFront) + QChar(0x2026) + name.right(kBack)) + kTextMargin);
+    }
+    if (need != profilesNeed_ || glimpse != profilesGlimpse_) {
         profilesNeed_ = need;
+        profilesGlimpse_ = glimpse;
         fitColumns();
     }
 }
