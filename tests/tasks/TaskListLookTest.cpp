@@ -102,7 +102,7 @@ TEST(TaskListLook, LongNamesAreShortenedInTheMiddleAndWholeInTheirTooltips)
 
 // The list's columns at the default size, larger, as large as the screen and back: name,
 // profile and state always in sight, no horizontal scroll bar, the room shared out anew at
-// each size. A picture of each is kept to be looked at (under Xvfb below, as a user sees it).
+// each size, a caption wrapped only where the list is narrow. A picture of each is kept to be looked at (under Xvfb below, as a user sees it).
 TEST(TaskListLook, ColumnsShareTheListsWidthAtEverySize)
 {
     ztest::WindowProgram p;
@@ -138,11 +138,12 @@ TEST(TaskListLook, ColumnsShareTheListsWidthAtEverySize)
         QSize window;
         int nameLetters;  // at least this many letters of the name in sight
         bool profileWhole;
+        bool captionsOnOneLine;  // else "Estimated Size" wraps, the header two lines high
     } sizes[] = {
-        {"default", TWindowLayout::kDefaultSize, 4, false},
-        {"larger", {1000, 640}, 16, true},
-        {"as large as the screen", {1280, 900}, 40, true},
-        {"default again", TWindowLayout::kDefaultSize, 4, false},
+        {"default", TWindowLayout::kDefaultSize, 6, false, false},
+        {"larger", {1000, 640}, 16, true, true},
+        {"as large as the screen", {1280, 900}, 40, true, true},
+        {"default again", TWindowLayout::kDefaultSize, 6, false, false},
     };
     std::vector<int> atDefault;
     for (const auto& s : sizes) {
@@ -165,6 +166,9 @@ TEST(TaskListLook, ColumnsShareTheListsWidthAtEverySize)
             // Enough of it to be told from the other profiles.
             EXPECT_TRUE(profileShown.startsWith("MP4") && profileShown.endsWith("264)")) << profileShown.toStdString();
         }
+        const QString caption = s.captionsOnOneLine ? "Estimated Size" : "Estimated";
+        EXPECT_EQ(showing(TaskModel::ColEstimatedSize, caption), caption);
+        EXPECT_EQ(tree->header()->height() >= 2 * m.lineSpacing(), !s.captionsOnOneLine) << tree->header()->height();
         for (const char* state : {"Converting", "Ready", "Done"})
             EXPECT_EQ(showing(TaskModel::ColStates, state), state);
         for (const auto& [text, column] : TTaskTree::WidestTexts())

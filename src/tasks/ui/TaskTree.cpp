@@ -141,6 +141,31 @@ private:
     const TTaskTree* tree_;
 };
 
+// The list's header, two lines high while a caption is wider than its column (it wraps then).
+class WrappingHeader : public QHeaderView {
+public:
+    explicit WrappingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    bool Wraps() const
+    {
+        const QFontMetrics m(font());
+        for (int c = 0; model() && c < count(); ++c) {
+            const QString caption = model()->headerData(c, orientation()).toString();
+            if (!isSectionHidden(c) && sectionSize(c) < m.horizontalAdvance(caption) + TTaskTree::kTextMargin)
+                return true;
+        }
+        return false;
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QHeaderView::sizeHint();
+        if (Wraps())
+            hint.rheight() += QFontMetrics(font()).lineSpacing();
+        return hint;
+    }
+};
+
 }  // namespace
 
 // Keyboard moves of the focus pass through here; a refused row keeps the focus where it was.
@@ -175,14 +200,15 @@ const std::vector<std::pair<QString, int>>& TTaskTree::WidestTexts()
     return texts;
 }
 
-int TTaskTree::FittingWidth(int column, int width, const QFont& font)
+int TTaskTree::FittingWidth(int column, int width, const QFont& font, bool wrapped)
 {
     static const QString headers[TaskModel::ColumnCount] = {"File Name", "Duration", "Size",
                                                             "Profile", "Estimated Size", "States"};
     const QFontMetrics m(font);
-    int need = column >= 0 && column < TaskModel::ColumnCount
-                   ? m.horizontalAdvance(headers[column]) + kTextMargin
-                   : 0;
+    int need = 0;
+    if (column >= 0 && column < TaskModel::ColumnCount)
+        for (const QString& part : wrapped ? headers[column].split(' ') : QStringList{headers[column]})
+            need = std::max(need, m.horizontalAdvance(part) + kTextMargin);
     for (const auto& [text, c] : WidestTexts())
         if (c == column)
             need = std::max(need, m.horizontalAdvance(text) + kTextMargin);
@@ -210,6 +236,7 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     setIndentation(18);
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
+    setHeader(new WrappingHeader(this));
     QHeaderView* h = header();
     h->setSectionsMovable(true);
     h->setSectionResizeMode(QHeaderView::Interactive);
@@ -224,8 +251,12 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     // name, profile and state share the rest (in these proportions until the user drags one).
     wanted_ = {240, 60, 60, 120, 86, 60};
     least_.clear();
-    for (int c = 0; c < TaskModel::ColumnCount; ++c)
-        least_.push_back(FittingWidth(c, flexible(c) ? 0 : wanted_[static_cast<size_t>(c)], desktop));
+    captionsWhole_.clear();
+    for (int c = 0; c < TaskModel::ColumnCount; ++c) {
+        const int width = flexible(c) ? 0 : wanted_[static_cast<size_t>(c)];
+        least_.push_back(FittingWidth(c, width, desktop, true));
+        captionsWhole_.push_back(FittingWidth(c, width, desktop));
+    }
     const QFontMetrics m(desktop);
     for (const char* state : {"Converting", "Ready", "Done"})
         least_[TaskModel::ColStates] = std::max(least_[TaskModel::ColStates], m.horizontalAdvance(state) + kTextMargin);
@@ -327,12 +358,25 @@ void TTaskTree::fitColumns(int pinned)
     const int available = viewport()->width();
     const int aim = available - othersWanted >= profilesNeed_ ? profilesNeed_ : std::min(profilesNeed_, profilesGlimpse_);
     least[TaskModel::ColProfile] = std::max(least_[TaskModel::ColProfile], std::min(aim, available - othersLeast));
+    // The captions show on one line where the room beyond that is enough for them; else the
+    // wider ones wrap onto a second line.
+    int captionsExtra = 0;
+    for (size_t c = 0; c < least.size(); ++c)
+        captionsExtra += captionsWhole_[c] - least_[c];
+    if (available - othersWanted - std::max(profilesNeed_, least_[TaskModel::ColProfile]) >= captionsExtra)
+        for (size_t c = 0; c < least.size(); ++c)
+            least[c] = std::max(least[c], captionsWhole_[c]);
     const std::vector<int> widths = TaskColumns::Share(available, wanted_, least, flex, pinned);
     fittingColumns_ = true;
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
         if (columnWidth(c) != widths[static_cast<size_t>(c)])
             setColumnWidth(c, widths[static_cast<size_t>(c)]);
     fittingColumns_ = false;
+    // A caption that came to wrap, or no longer does, changes the header's height.
+    if (const bool wraps = static_cast<const WrappingHeader*>(header())->Wraps(); wraps != headerWraps_) {
+        headerWraps_ = wraps;
+        updateGeometries();
+    }
 }
 
 void TTaskTree::measureProfiles()

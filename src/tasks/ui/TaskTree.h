@@ -28,8 +28,9 @@ public:
     // The widest texts of the fixed-width columns, each with its column.
     static const std::vector<std::pair<QString, int>>& WidestTexts();
     // The width of `column` at which its widest texts show whole in `font`: its own width, or
-    // more when the desktop's font is wider than the list was laid out for.
-    static int FittingWidth(int column, int width, const QFont& font);
+    // more when the desktop's font is wider than the list was laid out for. `wrapped`: with its
+    // caption wrapped between words.
+    static int FittingWidth(int column, int width, const QFont& font, bool wrapped = false);
 
     // The widths of the six columns, by column number.
     std::vector<int> ColumnWidths() const;
@@ -102,6 +103,8 @@ private:
     bool fittingColumns_ = false;
     std::vector<int> wanted_;  // the columns' shares of the width, by column
     std::vector<int> least_;   // what each column needs at least in the list's font
+    std::vector<int> captionsWhole_;  // what each column needs for its caption on one line
+    bool headerWraps_ = false;
     int profilesNeed_ = 0;
     int profilesGlimpse_ = 0;  // what the widest profile needs to show a few letters at each end
 
