@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 

@@ -362,7 +362,7 @@ void TTaskTree::fitColumns(int pinned)
     // wider ones wrap onto a second line.
     int captionsExtra = 0;
     for (size_t c = 0; c < least.size(); ++c)
-        captionsExtra += captionsWhole_[c] - least_[c];
+        captionsExtra += std::max(0, captionsWhole_[c] - least_[c]);
     if (available - othersWanted - std::max(profilesNeed_, least_[TaskModel::ColProfile]) >= captionsExtra)
         for (size_t c = 0; c < least.size(); ++c)
             least[c] = std::max(least[c], captionsWhole_[c]);
