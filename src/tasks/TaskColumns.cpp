@@ -63,7 +63,9 @@ std::vector<int> Share(int available, const std::vector<int>& wanted, const std:
         widths[c] = static_cast<int>(room * static_cast<long long>(std::max(1, wanted[c])) / weights);
         given += widths[c];
     }
-    widths[sharing.front()] += room - given;  // what rounding left over
+    // What rounding left over, a pixel each, so the shares keep their proportions.
+    for (size_t k = 0; given < room; ++k, ++given)
+        ++widths[sharing[k % sharing.size()]];
     return widths;
 }
 

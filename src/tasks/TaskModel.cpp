@@ -260,9 +260,9 @@ QVariant TaskModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromLatin1(captions[section]);
-    if (role == Qt::TextAlignmentRole)
+    if (role == Qt::TextAlignmentRole)  // a caption wider than its column wraps between words
         return section == ColFileName ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                      : QVariant(Qt::AlignCenter);
+                                      : QVariant(int(Qt::AlignCenter) | int(Qt::TextWordWrap));
     return {};
 }
 

@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -156,20 +155,9 @@ TEST(DialogLayout, EveryWindowFitsItsControlsOnAnXServer)
     ASSERT_FALSE(x.Name().isEmpty()) << "Xvfb did not start";
     const QString shots = QString::fromStdString(ztest::artifactsDir() + "/layout-x11");
     QDir(shots).removeRecursively();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.Name());
-    env.insert("ZANDOVAL_LAYOUT_SHOTS", shots);
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DialogLayout.EveryWindowFitsItsControls"});
-    // A guard against a hang only; the walk takes seconds.
-    ASSERT_TRUE(run.waitForFinished(300000)) << run.readAll().toStdString();
-    const QString out = QString::fromLocal8Bit(run.readAll());
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << out.toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    QString out;
+    EXPECT_TRUE(ztest::RunOnDisplay(x, "DialogLayout.EveryWindowFitsItsControls", {"ZANDOVAL_LAYOUT_SHOTS=" + shots}, out))
+        << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
     for (const char* name : {"main-window", "main-window-enlarged", "clip", "crop", "merge", "progress"}) {
         const QImage shot(shots + "/" + name + ".png");

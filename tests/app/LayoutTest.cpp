@@ -67,8 +67,7 @@ TEST(Layout, ColumnTextsShowWholeInTheDesktopsFont)
     EXPECT_EQ(tree->model()->headerData(TaskModel::ColEstimatedSize, Qt::Horizontal).toString(),
               "Estimated Size");
     const QFontMetrics m(tree->font());
-    for (const auto& [text, width] : TTaskTree::WidestTexts()) {
-        const int column = width == 86 ? TaskModel::ColEstimatedSize : TaskModel::ColDuration;
+    for (const auto& [text, column] : TTaskTree::WidestTexts()) {
         EXPECT_LE(m.horizontalAdvance(text) + TTaskTree::kTextMargin, tree->columnWidth(column))
             << text.toStdString();
     }

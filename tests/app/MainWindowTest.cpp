@@ -364,7 +364,9 @@ TEST(MainWindow, ControlsMenusAndStartStates)
         // At least its width; wider where the desktop's font needs it.
         if (columns[c].second > 0) {
             EXPECT_GE(h->sectionSize(c), columns[c].second) << c;
-            EXPECT_EQ(h->sectionSize(c), TTaskTree::FittingWidth(c, columns[c].second, f->Tree1->font())) << c;
+            // Its texts whole; its caption whole, or wrapped between words where the list is narrow.
+            EXPECT_GE(h->sectionSize(c), TTaskTree::FittingWidth(c, columns[c].second, f->Tree1->font(), true)) << c;
+            EXPECT_LE(h->sectionSize(c), TTaskTree::FittingWidth(c, columns[c].second, f->Tree1->font())) << c;
         }
     }
     EXPECT_TRUE(h->sectionsMovable());

@@ -1,5 +1,6 @@
 #include "support/VirtualDisplay.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace ztest {
@@ -29,6 +30,26 @@ VirtualDisplay::~VirtualDisplay()
     if (!server_.waitForFinished(5000))
         server_.kill();
     server_.waitForFinished(5000);
+}
+
+bool RunOnDisplay(const VirtualDisplay& display, const QString& filter,
+                  const QStringList& extra, QString& output)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display.Name());
+    for (const QString& pair : extra)
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    // A guard against a hang only; the tests take seconds.
+    const bool ended = run.waitForFinished(300000);
+    output = QString::fromLocal8Bit(run.readAll());
+    return ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+           output.contains("[  PASSED  ]") && !output.contains("[  FAILED  ]");
 }
 
 }  // namespace ztest

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace ztest {
 
@@ -19,5 +20,11 @@ private:
     QProcess server_;
     QString name_;
 };
+
+// Runs the tests `filter` of this test program once more in a process of its own, with the xcb
+// platform on `display` and the variables `extra`. True when it ran them and they passed; its
+// output is in `output`.
+bool RunOnDisplay(const VirtualDisplay& display, const QString& filter,
+                  const QStringList& extra, QString& output);
 
 }  // namespace ztest

@@ -10,8 +10,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -420,6 +424,73 @@ TEST(AddFiles, TheOpenDialogAddsTheChosenFiles)
     f->N34531Click();
     EXPECT_EQ(f->Tasks()->TopLevelCount(), 2);
     EXPECT_EQ(f->Tasks()->TopLevel(1)->data.FileName, "song.mp3");
+}
+
+// A path typed into the open dialog faster than its folder is read, then Enter: the dialog's
+// file-name suggestions, which come once the folder has been read, must not open over the main
+// window and take its keys.
+TEST(AddFiles, TypedPathAndEnterLeaveNoSuggestionsBehind)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    TForm1* f = Form1;
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    // A folder the dialog has never read.
+    QTemporaryDir fresh;
+    const QString path = fresh.path() + "/holiday.avi";
+    fs::copy_file(videoClip(), path.toStdString());
+    auto* folders = f->OpenDialog1->findChild<QFileSystemModel*>();
+    ASSERT_NE(folders, nullptr);
+    QSignalSpy read(folders, &QFileSystemModel::directoryLoaded);
+
+    // Typed, key by key, as soon as the dialog is up with the focus in its file name box.
+    QTimer typist;
+    typist.setInterval(0);
+    QObject::connect(&typist, &QTimer::timeout, f, [&] {
+        auto* name = f->OpenDialog1->findChild<QLineEdit*>("fileNameEdit");
+        if (QApplication::activeModalWidget() != f->OpenDialog1 || !name || !name->hasFocus())
+            return;
+        typist.stop();
+        QTest::keyClicks(name, path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    typist.start();
+    QTest::keyClick(f->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(column(f, &TTree::FilePath), std::vector<std::string>{path.toStdString()});
+
+    // Once the folder has been read, nothing pops up and keys reach the focused control.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.contains(QVariantList{fresh.path()}); }, 30000));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    for (QCompleter* c : f->OpenDialog1->findChildren<QCompleter*>())
+        EXPECT_FALSE(c->popup()->isVisible());
+    f->video_quality->setFocus();
+    const int before = f->video_quality->currentIndex();
+    ASSERT_GE(before, 0);
+    ASSERT_LT(before + 1, f->video_quality->count());
+    QTest::keyClick(f->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(f->video_quality->currentIndex(), before + 1) << "the key went elsewhere";
+
+    // Opened again: the suggestions work while the dialog is up and go with it.
+    bool suggested = false;
+    typist.disconnect(f);
+    QObject::connect(&typist, &QTimer::timeout, f, [&] {
+        auto* name = f->OpenDialog1->findChild<QLineEdit*>("fileNameEdit");
+        if (QApplication::activeModalWidget() != f->OpenDialog1 || !name || !name->hasFocus())
+            return;
+        typist.stop();
+        QTest::keyClicks(name, fresh.path() + "/hol");
+        suggested = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000);
+        f->OpenDialog1->reject();
+    });
+    typist.start();
+    QTest::keyClick(f->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(suggested);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(f->Tasks()->TopLevelCount(), 1);
 }
 
 }  // namespace

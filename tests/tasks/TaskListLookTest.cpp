@@ -3,9 +3,11 @@
 // kept from one start to the next.
 #include "app/ui/Forms.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/WindowLayout.h"
 #include "profiles/ProfileStore.h"
 #include "settings/SetupIni.h"
 #include "support/Fixtures.h"
+#include "support/VirtualDisplay.h"
 #include "support/WindowProgram.h"
 #include "tasks/TaskModel.h"
 #include "tasks/TaskRules.h"
@@ -14,12 +16,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <filesystem>
+#include <numeric>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -95,55 +100,99 @@ TEST(TaskListLook, LongNamesAreShortenedInTheMiddleAndWholeInTheirTooltips)
     EXPECT_EQ(tip(tree, audio, TaskModel::ColStates), "");
 }
 
+// The list's columns at the default size, larger, as large as the screen and back: name,
+// profile and state always in sight, no horizontal scroll bar, the room shared out anew at
+// each size, a caption wrapped only where the list is narrow. A picture of each is kept to be looked at (under Xvfb below, as a user sees it).
 TEST(TaskListLook, ColumnsShareTheListsWidthAtEverySize)
 {
     ztest::WindowProgram p;
     ASSERT_TRUE(p.created);
     TForm1* f = Form1;
     f->show();
-    const std::string longName = p.Dir() + "name with a long tail of words, 1080p, stereo, x264-rf.mp4";
-    fs::copy_file(ztest::sharedClip("video.avi"), longName);
-    f->AddFiles({longName});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const QString name = "name with a long tail of words, 1080p, stereo, x264-rf.mp4";
+    fs::copy_file(ztest::sharedClip("video.avi"), p.Dir() + name.toStdString());
+    f->AddFiles({p.Dir() + name.toStdString()});
     ASSERT_EQ(f->Tasks()->TopLevelCount(), 1);
     TaskRow* row = f->Tasks()->TopLevel(0);
     TTaskTree* tree = f->Tree1;
-    const QFontMetrics m(tree->font());
+    const QFontMetricsF m(tree->font());
     const QString profile = shown(tree, row, TaskModel::ColProfile);
-    ASSERT_NE(profile, "---");
+    ASSERT_EQ(profile, "MP4 Video (H.264)") << "the test needs the usual first profile";
+    const QByteArray chosen = qgetenv("ZANDOVAL_LAYOUT_SHOTS");
+    const QString shots = chosen.isEmpty() ? QString::fromStdString(ztest::artifactsDir() + "/layout")
+                                           : QString::fromLocal8Bit(chosen);
+    QDir().mkpath(shots);
+    // What a column shows of `text`: shortened in the middle to the room beside its margins
+    // (and, for the name, beside the tree line, the check box and the picture).
+    const auto showing = [&](int column, const QString& text) {
+        int room = tree->columnWidth(column) - TTaskTree::kTextMargin;
+        if (column == TaskModel::ColFileName)
+            room -= tree->indentation() + tree->iconSize().width() +
+                    tree->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
+        return m.elidedText(text, Qt::ElideMiddle, room);
+    };
 
-    int nameAtFirst = 0, listAtFirst = 0;
-    for (const QSize size : {f->size(), QSize(1240, 900), QSize(700, 500)}) {
-        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        f->resize(size);
+    const struct {
+        const char* what;
+        QSize window;
+        int nameLetters;  // at least this many letters of the name in sight
+        bool profileWhole;
+        bool captionsOnOneLine;  // else "Estimated Size" wraps, the header two lines high
+    } sizes[] = {
+        {"default", TWindowLayout::kDefaultSize, 6, false, false},
+        {"larger", {1000, 640}, 16, true, true},
+        {"as large as the screen", {1280, 900}, 40, true, true},
+        {"default again", TWindowLayout::kDefaultSize, 6, false, false},
+    };
+    std::vector<int> atDefault;
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.what);
+        f->resize(s.window);
         QApplication::processEvents();
-        int total = 0;
-        for (int c = 0; c < TaskModel::ColumnCount; ++c)
-            total += tree->columnWidth(c);
-        EXPECT_EQ(total, tree->viewport()->width()) << "the columns fill the list, no more";
+        ASSERT_EQ(f->size(), s.window);
+        f->grab().save(QString("%1/task-list-%2x%3.png").arg(shots).arg(s.window.width()).arg(s.window.height()));
+        const std::vector<int> widths = tree->ColumnWidths();
+        EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), tree->viewport()->width())
+            << "the columns fill the list, no more";
         EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
-        // Name and profile keep a few letters at each end where the list is narrow; the profile
-        // shows whole where the list has the room.
-        EXPECT_GE(tree->columnWidth(TaskModel::ColProfile), m.horizontalAdvance("MP4 Vi") + TTaskTree::kTextMargin);
-        EXPECT_GE(tree->columnWidth(TaskModel::ColFileName),
-                  tree->indentation() + tree->iconSize().width() + 20 + m.horizontalAdvance("name wi"));
-        if (tree->viewport()->width() >= 700) {
-            EXPECT_LE(m.horizontalAdvance(profile) + TTaskTree::kTextMargin, tree->columnWidth(TaskModel::ColProfile));
+
+        const QString nameShown = showing(TaskModel::ColFileName, name);
+        EXPECT_GE(nameShown.size() - 1, s.nameLetters) << nameShown.toStdString() << ::testing::PrintToString(widths);
+        const QString profileShown = showing(TaskModel::ColProfile, profile);
+        if (s.profileWhole) {
+            EXPECT_EQ(profileShown.toStdString(), profile.toStdString()) << ::testing::PrintToString(widths);
+        } else {
+            // Enough of it to be told from the other profiles.
+            EXPECT_TRUE(profileShown.startsWith("MP4") && profileShown.endsWith("264)")) << profileShown.toStdString();
         }
-        EXPECT_LE(m.horizontalAdvance(shown(tree, row, TaskModel::ColStates)) + TTaskTree::kTextMargin,
-                  tree->columnWidth(TaskModel::ColStates));
-        // Kept to be looked at (under Xvfb with the xcb platform, as a user sees it).
-        const QString shots = QString::fromStdString(ztest::artifactsDir() + "/layout");
-        QDir().mkpath(shots);
-        f->grab().save(QString("%1/task-list-%2.png").arg(shots).arg(size.width()));
-        if (nameAtFirst == 0) {
-            nameAtFirst = tree->columnWidth(TaskModel::ColFileName);
-            listAtFirst = tree->viewport()->width();
-        } else if (size.width() > 1000) {
-            EXPECT_GT(tree->columnWidth(TaskModel::ColFileName),
-                      nameAtFirst + (tree->viewport()->width() - listAtFirst) / 3)
-                << "the name takes its share of the room won";
+        const QString caption = s.captionsOnOneLine ? "Estimated Size" : "Estimated";
+        EXPECT_EQ(showing(TaskModel::ColEstimatedSize, caption), caption);
+        EXPECT_EQ(tree->header()->height() >= 2 * m.lineSpacing(), !s.captionsOnOneLine) << tree->header()->height();
+        for (const char* state : {"Converting", "Ready", "Done"})
+            EXPECT_EQ(showing(TaskModel::ColStates, state), state);
+        for (const auto& [text, column] : TTaskTree::WidestTexts())
+            EXPECT_EQ(showing(column, text), text);
+        if (s.window == TWindowLayout::kDefaultSize && atDefault.empty()) {
+            atDefault = widths;
+        } else if (s.window == TWindowLayout::kDefaultSize) {
+            EXPECT_EQ(widths, atDefault) << "back at the default size, the columns are as they were";
         }
     }
+}
+
+// The same on a real X server (Xvfb), with the fonts and window system of a desktop; the
+// pictures are kept under "layout-x11".
+TEST(TaskListLook, ColumnsShareTheListsWidthOnAnXServer)
+{
+    ztest::VirtualDisplay x;
+    ASSERT_FALSE(x.Name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QString::fromStdString(ztest::artifactsDir() + "/layout-x11");
+    QString out;
+    EXPECT_TRUE(ztest::RunOnDisplay(x, "TaskListLook.ColumnsShareTheListsWidthAtEverySize",
+                                    {"ZANDOVAL_LAYOUT_SHOTS=" + shots}, out))
+        << out.toStdString();
+    EXPECT_FALSE(QImage(shots + "/task-list-824x528.png").isNull());
 }
 
 TEST(TaskListLook, DetailLinesSpanTheRowAndShowWhole)

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -509,6 +510,13 @@ void TForm1::FormCreate()
         filters << QString::fromStdString(f);
     OpenDialog1->setNameFilters(filters);
     OpenDialog1->selectNameFilter(filters.at(FileAdding::kInitialFilter));
+    // The file-name suggestions come once a typed folder has been read, which can be after the
+    // dialog has closed: detached, they cannot open over this window and take its keys. The
+    // name box attaches them again when it next has the focus.
+    connect(OpenDialog1, &QDialog::finished, OpenDialog1, [dialog = OpenDialog1] {
+        for (QCompleter* suggestions : dialog->findChildren<QCompleter*>())
+            suggestions->setWidget(nullptr);
+    });
 
     MAIN_LOGO->move(299, 23);
     MAIN_LOGO->raise();

@@ -5,6 +5,7 @@
 #include "tasks/TaskRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -140,6 +141,31 @@ private:
     const TTaskTree* tree_;
 };
 
+// The list's header, two lines high while a caption is wider than its column (it wraps then).
+class WrappingHeader : public QHeaderView {
+public:
+    explicit WrappingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    bool Wraps() const
+    {
+        const QFontMetrics m(font());
+        for (int c = 0; model() && c < count(); ++c) {
+            const QString caption = model()->headerData(c, orientation()).toString();
+            if (!isSectionHidden(c) && sectionSize(c) < m.horizontalAdvance(caption) + TTaskTree::kTextMargin)
+                return true;
+        }
+        return false;
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QHeaderView::sizeHint();
+        if (Wraps())
+            hint.rheight() += QFontMetrics(font()).lineSpacing();
+        return hint;
+    }
+};
+
 }  // namespace
 
 // Keyboard moves of the focus pass through here; a refused row keeps the focus where it was.
@@ -165,27 +191,26 @@ private:
 
 const std::vector<std::pair<QString, int>>& TTaskTree::WidestTexts()
 {
-    // The widest texts each fixed-width column shows, with the column's width.
+    // The widest texts each fixed-width column shows, with the column.
     static const std::vector<std::pair<QString, int>> texts = {
-        {"Duration", 60},       {"00:00:00", 60},   {"Size", 60},
-        {"1023.99 MB", 60},     {"Estimated Size", 86}, {"9999.99 MB", 86},
+        {"00:00:00", TaskModel::ColDuration},
+        {"1023.99 MB", TaskModel::ColSize},
+        {"9999.99 MB", TaskModel::ColEstimatedSize},
     };
     return texts;
 }
 
-int TTaskTree::FittingWidth(int column, int width, const QFont& font)
+int TTaskTree::FittingWidth(int column, int width, const QFont& font, bool wrapped)
 {
     static const QString headers[TaskModel::ColumnCount] = {"File Name", "Duration", "Size",
                                                             "Profile", "Estimated Size", "States"};
     const QFontMetrics m(font);
-    int need = column >= 0 && column < TaskModel::ColumnCount
-                   ? m.horizontalAdvance(headers[column]) + kTextMargin
-                   : 0;
-    const int defaultWidth = column == TaskModel::ColDuration || column == TaskModel::ColSize ? 60
-                             : column == TaskModel::ColEstimatedSize                         ? 86
-                                                                                             : -1;
-    for (const auto& [text, w] : WidestTexts())
-        if (w == defaultWidth)
+    int need = 0;
+    if (column >= 0 && column < TaskModel::ColumnCount)
+        for (const QString& part : wrapped ? headers[column].split(' ') : QStringList{headers[column]})
+            need = std::max(need, m.horizontalAdvance(part) + kTextMargin);
+    for (const auto& [text, c] : WidestTexts())
+        if (c == column)
             need = std::max(need, m.horizontalAdvance(text) + kTextMargin);
     return std::max(width, need);
 }
@@ -211,6 +236,7 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     setIndentation(18);
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
+    setHeader(new WrappingHeader(this));
     QHeaderView* h = header();
     h->setSectionsMovable(true);
     h->setSectionResizeMode(QHeaderView::Interactive);
@@ -225,8 +251,12 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
     // name, profile and state share the rest (in these proportions until the user drags one).
     wanted_ = {240, 60, 60, 120, 86, 60};
     least_.clear();
-    for (int c = 0; c < TaskModel::ColumnCount; ++c)
-        least_.push_back(FittingWidth(c, flexible(c) ? 0 : wanted_[static_cast<size_t>(c)], desktop));
+    captionsWhole_.clear();
+    for (int c = 0; c < TaskModel::ColumnCount; ++c) {
+        const int width = flexible(c) ? 0 : wanted_[static_cast<size_t>(c)];
+        least_.push_back(FittingWidth(c, width, desktop, true));
+        captionsWhole_.push_back(FittingWidth(c, width, desktop));
+    }
     const QFontMetrics m(desktop);
     for (const char* state : {"Converting", "Ready", "Done"})
         least_[TaskModel::ColStates] = std::max(least_[TaskModel::ColStates], m.horizontalAdvance(state) + kTextMargin);
@@ -313,30 +343,60 @@ void TTaskTree::fitColumns(int pinned)
     std::vector<bool> flex;
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
         flex.push_back(flexible(c));
-    // The profiles in the list show whole while the other columns keep their least.
+    // The profiles in the list show whole where the name still gets half as much again as its
+    // least; where the list is narrower, enough of them to be told apart, as far as the other
+    // columns' least leaves room.
     std::vector<int> least = least_;
-    int others = 0;
-    for (int c = 0; c < TaskModel::ColumnCount; ++c)
-        others += c == TaskModel::ColProfile ? 0 : least_[static_cast<size_t>(c)];
+    int othersLeast = 0, othersWanted = 0;
+    for (int c = 0; c < TaskModel::ColumnCount; ++c) {
+        if (c == TaskModel::ColProfile)
+            continue;
+        const size_t i = static_cast<size_t>(c);
+        othersLeast += least_[i];
+        othersWanted += c == TaskModel::ColFileName ? least_[i] * 3 / 2 : least_[i];
+    }
     const int available = viewport()->width();
-    least[TaskModel::ColProfile] = std::max(least_[TaskModel::ColProfile], std::min(profilesNeed_, available - others));
+    const int aim = available - othersWanted >= profilesNeed_ ? profilesNeed_ : std::min(profilesNeed_, profilesGlimpse_);
+    least[TaskModel::ColProfile] = std::max(least_[TaskModel::ColProfile], std::min(aim, available - othersLeast));
+    // The captions show on one line where the room beyond that is enough for them; else the
+    // wider ones wrap onto a second line.
+    int captionsExtra = 0;
+    for (size_t c = 0; c < least.size(); ++c)
+        captionsExtra += std::max(0, captionsWhole_[c] - least_[c]);
+    if (available - othersWanted - std::max(profilesNeed_, least_[TaskModel::ColProfile]) >= captionsExtra)
+        for (size_t c = 0; c < least.size(); ++c)
+            least[c] = std::max(least[c], captionsWhole_[c]);
     const std::vector<int> widths = TaskColumns::Share(available, wanted_, least, flex, pinned);
     fittingColumns_ = true;
     for (int c = 0; c < TaskModel::ColumnCount; ++c)
         if (columnWidth(c) != widths[static_cast<size_t>(c)])
             setColumnWidth(c, widths[static_cast<size_t>(c)]);
     fittingColumns_ = false;
+    // A caption that came to wrap, or no longer does, changes the header's height.
+    if (const bool wraps = static_cast<const WrappingHeader*>(header())->Wraps(); wraps != headerWraps_) {
+        headerWraps_ = wraps;
+        updateGeometries();
+    }
 }
 
 void TTaskTree::measureProfiles()
 {
-    const QFontMetrics m(font());
-    int need = 0;
-    for (int i = 0; i < model_->TopLevelCount(); ++i)
-        need = std::max(need, m.horizontalAdvance(QString::fromStdString(model_->TopLevel(i)->data.ProfileName)) +
-                                  kTextMargin);
-    if (need != profilesNeed_) {
+    // Whole pixels, rounded up: a name a fraction wider than its column would be shortened.
+    const QFontMetricsF f(font());
+    const auto width = [&f](const QString& text) { return static_cast<int>(std::ceil(f.horizontalAdvance(text))); };
+    int need = 0, glimpse = 0;
+    for (int i = 0; i < model_->TopLevelCount(); ++i) {
+        const QString name = QString::fromStdString(model_->TopLevel(i)->data.ProfileName);
+        need = std::max(need, width(name) + kTextMargin);
+        // Shortened in the middle, a profile is still told apart by a few letters at each end.
+        constexpr int kFront = 5, kBack = 4;
+        glimpse = std::max(glimpse, name.size() <= kFront + kBack + 1
+                                        ? width(name) + kTextMargin
+                                        : width(name.left(kFront) + QChar(0x2026) + name.right(kBack)) + kTextMargin);
+    }
+    if (need != profilesNeed_ || glimpse != profilesGlimpse_) {
         profilesNeed_ = need;
+        profilesGlimpse_ = glimpse;
         fitColumns();
     }
 }

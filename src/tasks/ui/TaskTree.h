@@ -25,11 +25,12 @@ public:
 
     // Room a column needs beside its text (the cell's and the header's margins and border).
     static constexpr int kTextMargin = 7;
-    // The widest texts of the fixed-width columns, each with its column's width.
+    // The widest texts of the fixed-width columns, each with its column.
     static const std::vector<std::pair<QString, int>>& WidestTexts();
     // The width of `column` at which its widest texts show whole in `font`: its own width, or
-    // more when the desktop's font is wider than the list was laid out for.
-    static int FittingWidth(int column, int width, const QFont& font);
+    // more when the desktop's font is wider than the list was laid out for. `wrapped`: with its
+    // caption wrapped between words.
+    static int FittingWidth(int column, int width, const QFont& font, bool wrapped = false);
 
     // The widths of the six columns, by column number.
     std::vector<int> ColumnWidths() const;
@@ -94,15 +95,18 @@ private:
     static bool flexible(int column);
     // Lays the columns out over the list's width; `pinned` (being dragged) keeps its width.
     void fitColumns(int pinned = -1);
-    // The width the widest profile name of the list needs; the columns are laid out anew when
-    // it changes.
+    // The width the widest profile name of the list needs, whole and shortened; the columns are
+    // laid out anew when they change.
     void measureProfiles();
 
     QTimer* columnsSettled_ = nullptr;
     bool fittingColumns_ = false;
     std::vector<int> wanted_;  // the columns' shares of the width, by column
     std::vector<int> least_;   // what each column needs at least in the list's font
+    std::vector<int> captionsWhole_;  // what each column needs for its caption on one line
+    bool headerWraps_ = false;
     int profilesNeed_ = 0;
+    int profilesGlimpse_ = 0;  // what the widest profile needs to show a few letters at each end
 
     TaskModel* model_;
     std::vector<QIcon> imageList1_;
