@@ -57,22 +57,6 @@ void SetLevelAt(TEffectLevels& levels, int slider, int32_t value)
     levels.*kFields[std::clamp(slider, 0, EffectLevelCount - 1)] = value;
 }
 
-void SetEffectLevels(TTree& t, const TEffectLevels& l)
-{
-    t.Brightness = l.Brightness;
-    t.Mosaic = l.Mosaic;
-    t.Contrast = l.Contrast;
-    t.Saturation = l.Saturation;
-    t.Blur = l.Blur;
-    t.Sharpen = l.Sharpen;
-    t.Emboss = l.Emboss;
-    t.Noise = l.Noise;
-    t.OldFilm = l.OldFilm;
-    t.Red = l.Red;
-    t.Green = l.Green;
-    t.Blue = l.Blue;
-}
-
 std::optional<int32_t> LevelFromEditText(const std::string& text)
 {
     bool ok = false;
@@ -125,7 +109,7 @@ TFastDIB PreviewPicture(const TFastDIB& frame, const TIntRect& region, const TEf
     work.EffectTop = region.Top;
     work.EffectRight = std::max(region.Right, region.Left + 1);
     work.EffectBottom = std::max(region.Bottom, region.Top + 1);
-    SetEffectLevels(work, levels);
+    work.Levels() = levels;
     ApplyEffects(out, work, state);
     return out;
 }
@@ -144,7 +128,7 @@ std::string EffectSourceFile(const TaskRow* task)
 
 void WriteEffectSettings(TTree& t, const TEffectSettings& s)
 {
-    SetEffectLevels(t, s.Levels);
+    t.Levels() = s.Levels;
     t.EffectScaleX = s.Scale.X;
     t.EffectScaleY = s.Scale.Y;
     t.EffectLeft = s.Region.Left;

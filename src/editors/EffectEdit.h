@@ -31,8 +31,6 @@ const std::array<int, EffectLevelCount>& TabOrder();
 
 int32_t LevelAt(const TEffectLevels& levels, int slider);
 void SetLevelAt(TEffectLevels& levels, int slider, int32_t value);
-// Writes the twelve levels into a task record.
-void SetEffectLevels(TTree& task, const TEffectLevels& levels);
 
 // Every level edit accepts -255 .. 255.
 inline constexpr int32_t EditMin = -255, EditMax = 255;

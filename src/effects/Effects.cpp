@@ -550,12 +550,6 @@ void MultiplyPictures(TFastDIB& destination, const TFastDIB& a, const TFastDIB& 
 
 // ---- the chain ----
 
-TEffectLevels EffectLevelsOf(const TTree& t)
-{
-    return {t.Brightness, t.Mosaic, t.Contrast, t.Saturation, t.Blur, t.Sharpen,
-            t.Emboss,     t.Noise,  t.OldFilm,  t.Red,        t.Green, t.Blue};
-}
-
 void RunEffectChain(TFastDIB& picture, const TEffectLevels& in, TEffectState& state)
 {
     if (Empty(picture))
@@ -653,7 +647,7 @@ void ApplyEffects(const TFrameView& frame, TTree& task, TEffectState& state)
                 std::memcpy(dst, src, 3);
         }
     }
-    RunEffectChain(work, EffectLevelsOf(task), state);
+    RunEffectChain(work, task.Levels(), state);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* src = work.Row(h - 1 - y);
         uint8_t* dst = frameRow(y);
@@ -680,7 +674,7 @@ void ApplyEffects(TFastDIB& frame, TTree& task, TEffectState& state)
                        task.EffectBottom >= frame.Height;
     if (whole && frame.BytesPerPixel == 3 && frame.Width > 0 && frame.Height > 0 &&
         frame.Bits.size() >= static_cast<size_t>(frame.RowBytes()) * static_cast<size_t>(frame.Height)) {
-        RunEffectChain(frame, EffectLevelsOf(task), state);
+        RunEffectChain(frame, task.Levels(), state);
         return;
     }
     ApplyEffects(FrameViewOf(frame), task, state);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/FastDIB.h"
+#include "tasks/TaskParts.h"
 
 struct TEffectState;
 class TRandom;
@@ -63,13 +64,6 @@ void ScaleBilinear(const TFastDIB& source, TFastDIB& destination);
 
 // destination = a * b / 256 per colour byte; all three of the same size (destination may be a or b).
 void MultiplyPictures(TFastDIB& destination, const TFastDIB& a, const TFastDIB& b);
-
-// The twelve levels in the order the effect dialog and the task record list them.
-struct TEffectLevels {
-    int32_t Brightness = 0, Mosaic = 0, Contrast = 0, Saturation = 0, Blur = 0, Sharpen = 0,
-            Emboss = 0, Noise = 0, OldFilm = 0, Red = 0, Green = 0, Blue = 0;
-};
-TEffectLevels EffectLevelsOf(const TTree& task);
 
 // The whole chain in its fixed order, with the state of the stream the picture belongs to.
 // Levels outside the dialog's ranges are clamped into them.

@@ -124,22 +124,8 @@ bool ApplyProfileToTask(TTree& task, int32_t p, const TFormat& f)
     task.ProfileIndex = p;
     task.ProfileName = f.Name;
     task.BuiltInProfileName = f.BuiltInName;
-    task.FormatCode = f.FormatCode;
-    task.Extension = f.Extension;
-    task.Width = f.Width;
-    task.Height = f.Height;
-    task.Video_Bitrate = f.Video_Bitrate;
-    task.Frame_Rate = f.Frame_Rate;
-    task.Sample_Rate = f.Sample_Rate;
-    task.Audio_Bitrate = f.Audio_Bitrate;
-    task.Channels = f.Channels;
-    task.Interpolation = f.Interpolation;
-    task.ResizeStyle = f.ResizeStyle;
-    task.Zoom = f.Zoom;
-    task.AudioEncoder = f.AudioEncoder;
-    task.VideoEncoder = f.VideoEncoder;
-    task.Norm = f.Norm;
-    task.Formate = f.Formate;
+    task.Container() = f.Container();
+    task.Output() = f.Output();
     task.EstimatedSize = EstimateSize(task.Duration, task);
     task.State = "Ready";
     task.OutputFile.clear();  // an earlier output no longer stands for the row

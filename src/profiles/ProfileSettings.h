@@ -11,30 +11,9 @@ struct TTree;
 // opens, and putting a task back to them ("Cancel") or to its profile ("Default").
 namespace ProfileSettings {
 
-// The fourteen output values a profile gives a task (aspect ratio and volume are the task's own).
-struct Values {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int64_t Video_Bitrate = 0;
-    double Frame_Rate = 0.0;
-    int64_t Sample_Rate = 0;
-    int64_t Audio_Bitrate = 0;
-    int32_t Channels = 0;
-    int32_t Interpolation = 0;
-    int32_t ResizeStyle = 0;
-    int32_t Zoom = 0;
-    std::string AudioEncoder;
-    std::string VideoEncoder;
-    int32_t Norm = 0;
-    int32_t Formate = 0;
-};
-
-Values FromTask(const TTree& task);
-Values FromProfile(const TFormat& profile);
-
 // Puts `values` into the task, with aspect ratio "Auto" and the original volume (-1); the task
 // becomes "Ready" and its estimate is recomputed from its full duration.
-void Restore(TTree& task, const Values& values);
+void Restore(TTree& task, const TOutputValues& values);
 
 // Any task with a profile (built-in or the user's own) can be saved as a user profile.
 bool CanSaveAs(const TTree& task);

@@ -6,6 +6,9 @@
 #include "profiles/ProfileText.h"
 #include "settings/IniFile.h"
 #include "tasks/TaskRecord.h"
+#include "tasks/TaskRecordFields.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -28,6 +31,23 @@ int32_t low32(int64_t v)
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
+// User.ini's text of one output value.
+std::string iniText(int32_t v) { return std::to_string(v); }
+std::string iniText(int64_t v) { return std::to_string(low32(v)); }
+std::string iniText(double v) { return ProfileText::RealToText(v); }
+std::string iniText(const std::string& v) { return v; }
+
+// The output values assumed for keys a section lacks: -1, and empty texts.
+TOutputValues missingValues()
+{
+    TOutputValues v;
+    ForEachOutputValue([](const char*, auto& field) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+            field = -1;
+    }, v);
+    return v;
+}
+
 }  // namespace
 
 // One "Save_n" section of User.ini, with the values assumed for missing keys.
@@ -35,63 +55,23 @@ struct ProfileStore::UserValues {
     int32_t Index = -1;
     std::string Name;
     int32_t categoryid = -1;
-    int32_t Width = -1;
-    int32_t Height = -1;
-    int32_t Video_Bitrate = -1;
-    double Frame_Rate = -1.0;
-    int32_t Sample_Rate = -1;
-    int32_t Audio_Bitrate = -1;
-    int32_t Channels = -1;
-    int32_t Interpolation = -1;
-    int32_t ResizeStyle = -1;
-    int32_t Zoom = -1;
-    std::string AudioEncoder;
-    std::string VideoEncoder;
-    int32_t Norm = -1;
-    int32_t Formate = -1;
+    TOutputValues Output = missingValues();
 
     void applyTo(TFormat& f) const
     {
         f.Name = Name;
         f.categoryid = categoryid;
-        f.Width = Width;
-        f.Height = Height;
-        f.Video_Bitrate = Video_Bitrate;
-        f.Frame_Rate = Frame_Rate;
-        f.Sample_Rate = Sample_Rate;
-        f.Audio_Bitrate = Audio_Bitrate;
-        f.Channels = Channels;
-        f.Interpolation = Interpolation;
-        f.ResizeStyle = ResizeStyle;
-        f.Zoom = Zoom;
-        f.AudioEncoder = AudioEncoder;
-        f.VideoEncoder = VideoEncoder;
-        f.Norm = Norm;
-        f.Formate = Formate;
+        f.Output() = Output;
     }
 
     void appendTo(std::vector<IniFile::Entry>& out, int n) const
     {
         const std::string s = sectionName(n);
-        auto i = [&](const char* key, int32_t v) { out.push_back({s, key, std::to_string(v)}); };
-        auto t = [&](const char* key, const std::string& v) { out.push_back({s, key, v}); };
-        i("Index", Index);
-        t("Name", Name);
-        i("categoryid", categoryid);
-        i("Width", Width);
-        i("Height", Height);
-        i("Video_Bitrate", Video_Bitrate);
-        t("Frame_Rate", ProfileText::RealToText(Frame_Rate));
-        i("Sample_Rate", Sample_Rate);
-        i("Audio_Bitrate", Audio_Bitrate);
-        i("Channels", Channels);
-        i("Interpolation", Interpolation);
-        i("ResizeStyle", ResizeStyle);
-        i("Zoom", Zoom);
-        t("AudioEncoder", AudioEncoder);
-        t("VideoEncoder", VideoEncoder);
-        i("Norm", Norm);
-        i("Formate", Formate);
+        out.push_back({s, "Index", std::to_string(Index)});
+        out.push_back({s, "Name", Name});
+        out.push_back({s, "categoryid", std::to_string(categoryid)});
+        ForEachOutputValue([&](const char* key, const auto& v) { out.push_back({s, key, iniText(v)}); },
+                           Output);
     }
 };
 
@@ -113,20 +93,15 @@ ProfileStore::UserValues ProfileStore::readSection(const IniFile& ini, int n)
     v.Index = s.ReadInteger("Index", -1);
     v.Name = s.ReadString("Name", "");
     v.categoryid = s.ReadInteger("categoryid", -1);
-    v.Width = s.ReadInteger("Width", -1);
-    v.Height = s.ReadInteger("Height", -1);
-    v.Video_Bitrate = s.ReadInteger("Video_Bitrate", -1);
-    v.Frame_Rate = s.ReadFloat("Frame_Rate", -1.0);
-    v.Sample_Rate = s.ReadInteger("Sample_Rate", -1);
-    v.Audio_Bitrate = s.ReadInteger("Audio_Bitrate", -1);
-    v.Channels = s.ReadInteger("Channels", -1);
-    v.Interpolation = s.ReadInteger("Interpolation", -1);
-    v.ResizeStyle = s.ReadInteger("ResizeStyle", -1);
-    v.Zoom = s.ReadInteger("Zoom", -1);
-    v.AudioEncoder = s.ReadString("AudioEncoder", "");
-    v.VideoEncoder = s.ReadString("VideoEncoder", "");
-    v.Norm = s.ReadInteger("Norm", -1);
-    v.Formate = s.ReadInteger("Formate", -1);
+    ForEachOutputValue([&](const char* key, auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, std::string>)
+            field = s.ReadString(key, "");
+        else if constexpr (std::is_same_v<T, double>)
+            field = s.ReadFloat(key, -1.0);
+        else
+            field = s.ReadInteger(key, -1);
+    }, v.Output);
     return v;
 }
 
@@ -268,20 +243,7 @@ int32_t ProfileStore::AppendUserProfile(int32_t base, const TTree& values, const
     TFormat f = (base >= 0 && base <= BuiltInHigh) ? Formats[base] : TFormat{};
     f.Name = name;
     f.categoryid = 4;
-    f.Width = values.Width;
-    f.Height = values.Height;
-    f.Video_Bitrate = values.Video_Bitrate;
-    f.Frame_Rate = values.Frame_Rate;
-    f.Sample_Rate = values.Sample_Rate;
-    f.Audio_Bitrate = values.Audio_Bitrate;
-    f.Channels = values.Channels;
-    f.Interpolation = values.Interpolation;
-    f.ResizeStyle = values.ResizeStyle;
-    f.Zoom = values.Zoom;
-    f.AudioEncoder = values.AudioEncoder;
-    f.VideoEncoder = values.VideoEncoder;
-    f.Norm = values.Norm;
-    f.Formate = values.Formate;
+    f.Output() = values.Output();
     f.Description = ProfileSettings::Describe(f);
     Formats.push_back(std::move(f));
     // Keep userBase_ aligned with the user part of the table.
@@ -305,20 +267,7 @@ ProfileStore::Saved ProfileStore::SaveUserProfile(const TTree& task, const std::
     v.Index = base;
     v.Name = name;
     v.categoryid = 4;
-    v.Width = task.Width;
-    v.Height = task.Height;
-    v.Video_Bitrate = low32(task.Video_Bitrate);
-    v.Frame_Rate = task.Frame_Rate;
-    v.Sample_Rate = low32(task.Sample_Rate);
-    v.Audio_Bitrate = low32(task.Audio_Bitrate);
-    v.Channels = task.Channels;
-    v.Interpolation = task.Interpolation;
-    v.ResizeStyle = task.ResizeStyle;
-    v.Zoom = task.Zoom;
-    v.AudioEncoder = task.AudioEncoder;
-    v.VideoEncoder = task.VideoEncoder;
-    v.Norm = task.Norm;
-    v.Formate = task.Formate;
+    v.Output = task.Output();  // the 64-bit values are written as their low 32 bits
     v.appendTo(entries, 1);
     if (!user.WriteEntries(entries))
         return {SaveResult::NotWritten};

@@ -1,76 +1,48 @@
 #pragma once
 
+#include "tasks/TaskParts.h"
+
 #include <cstdint>
 #include <string>
 
 // One row of the task list: a file row, merge row, member row, edit row or parameter row.
 // A new record is value-initialised (empty texts, zeros, false); its creator fills the rest.
 // Texts are UTF-8. The record is copied whole where a copy of a row is kept.
-struct TTree {
-    std::string FilePath;
-    std::string FileName;
+// Its parts (see TaskParts.h) are its bases, so a field is named alike in the record and in its
+// part (`task.CropLeft`), and a part is taken or set whole through its accessor (`task.Crop()`).
+struct TTree : TSourcePart, TContainerPart, TOutputValues, TEffectAreaPart, TEffectLevels,
+               TClipPart, TCropPart {
     int32_t ID = 0;
-    std::string DurationText;
-    std::string SizeText;
     std::string ProfileName;
     std::string BuiltInProfileName;  // BuiltInName of the profile applied (see TFormat)
     std::string EstimatedSize;
     std::string State;
     std::string OutputName;
-    int64_t Duration = 0;        // microseconds
     int32_t ProfileIndex = 0;    // -1 = no profile applied yet
-    bool HasAudio = false;
-    bool HasVideo = false;
-    int32_t SourceWidth = 0;
-    int32_t SourceHeight = 0;
-    int32_t SourceSarNum = 0;    // shape of the source's pixels; 0 (or 0/0) square
-    int32_t SourceSarDen = 0;
 
-    // Output settings, copied from the profile (except AspectRatio and Volume).
-    std::string FormatCode;
-    std::string Extension;
-    int32_t Width = 0;
-    int32_t Height = 0;
+    // The task's own output choices, kept when another profile is applied.
     std::string AspectRatio;     // "", "Auto", "4:3", "16:9", "37:20", "47:20"
-    int64_t Video_Bitrate = 0;   // bits per second
-    double Frame_Rate = 0.0;
-    int64_t Sample_Rate = 0;     // Hz
-    int64_t Audio_Bitrate = 0;   // bits per second
-    int32_t Channels = 0;
-    int32_t Interpolation = 0;
-    int32_t ResizeStyle = 0;
-    int32_t Zoom = 0;
-    std::string AudioEncoder;    // "" or "Default" = the container's default
-    std::string VideoEncoder;
-    int32_t Norm = 0;
     int32_t Volume = 0;          // -1 = keep the original volume
-    int32_t Formate = 0;
-
-    // Effects.
-    bool EffectOn = false;
-    bool EffectWholeFrame = false;
-    double EffectScaleX = 0.0;
-    double EffectScaleY = 0.0;
-    int32_t EffectLeft = 0, EffectTop = 0, EffectRight = 0, EffectBottom = 0;
-    int32_t EffectBandLeft = 0, EffectBandTop = 0, EffectBandRight = 0, EffectBandBottom = 0;
-    int32_t Brightness = 0, Mosaic = 0, Contrast = 0, Saturation = 0, Blur = 0, Sharpen = 0,
-            Emboss = 0, Noise = 0, OldFilm = 0, Red = 0, Green = 0, Blue = 0;
 
     bool IsMerge = false;
 
-    // Clip.
-    bool ClipOn = false;
-    int64_t ClipStart = 0;       // microseconds
-    int64_t ClipEnd = 0;
-
-    // Crop.
-    bool CropOn = false;
-    int32_t CropPrevLeft = 0, CropPrevRight = 0, CropPrevTop = 0, CropPrevBottom = 0;
-    int32_t CropBandLeft = 0, CropBandRight = 0, CropBandTop = 0, CropBandBottom = 0;
-    double CropScaleX = 0.0;
-    double CropScaleY = 0.0;
-    int32_t CropLeft = 0, CropRight = 0, CropTop = 0, CropBottom = 0;
-
     // The file the conversion of this task wrote, once it is "Done" (empty before).
     std::string OutputFile;
+
+    TSourcePart& Source() { return *this; }
+    const TSourcePart& Source() const { return *this; }
+    TContainerPart& Container() { return *this; }
+    const TContainerPart& Container() const { return *this; }
+    TOutputValues& Output() { return *this; }
+    const TOutputValues& Output() const { return *this; }
+    TEffectAreaPart& EffectArea() { return *this; }
+    const TEffectAreaPart& EffectArea() const { return *this; }
+    TEffectLevels& Levels() { return *this; }
+    const TEffectLevels& Levels() const { return *this; }
+    TClipPart& Clip() { return *this; }
+    const TClipPart& Clip() const { return *this; }
+    TCropPart& Crop() { return *this; }
+    const TCropPart& Crop() const { return *this; }
+
+    bool operator==(const TTree&) const = default;
 };

@@ -172,7 +172,7 @@ TEST_P(EffectJobsSimultaneousWindow, EveryOutputIsWhole)
         for (TaskRow* row : rows) {
             row->data.EffectOn = true;
             row->data.EffectWholeFrame = true;
-            SetEffectLevels(row->data, GetParam().levels);
+            row->data.Levels() = GetParam().levels;
         }
         Form1->Prefs().SetSimultaneous(shape.jobs);
         ASSERT_TRUE(p.run());

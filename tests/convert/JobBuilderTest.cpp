@@ -4,6 +4,7 @@
 #include "profiles/ProfileStore.h"
 #include "settings/IniFile.h"
 #include "support/Fixtures.h"
+#include "support/TaskPartPrint.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -654,8 +655,7 @@ TEST_P(OutputCases, BuildsExactlyTheseFields)
     expectSameOutput(got, want);
 
     // Only the encoder names change in the task, and only to their normal form.
-    EXPECT_EQ(task.SourceWidth, before.SourceWidth);
-    EXPECT_EQ(task.SourceHeight, before.SourceHeight);
+    EXPECT_EQ(task.Source(), before.Source());
     EXPECT_NE(task.VideoEncoder, "Default");
     EXPECT_NE(task.AudioEncoder, "Default");
     for (const std::string* enc : {&task.VideoEncoder, &task.AudioEncoder})

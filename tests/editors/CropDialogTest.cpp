@@ -127,8 +127,7 @@ TEST_F(CropDialog, TypedEdgesOkAndReopening)
     });
     Form1->Button_CropClick();
     ASSERT_EQ(again.shown, 1);
-    EXPECT_EQ(task->data.CropLeft, before.CropLeft);
-    EXPECT_EQ(task->data.CropBandRight, before.CropBandRight);
+    EXPECT_EQ(task->data.Crop(), before.Crop());
 }
 
 // Edges typed digit by digit are judged whole once the edit is finished (Tab to the next edit,

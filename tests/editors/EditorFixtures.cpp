@@ -6,7 +6,6 @@
 #include "tasks/TaskRecord.h"
 
 #include <filesystem>
-#include <sstream>
 
 namespace edtest {
 
@@ -36,17 +35,9 @@ TTree FileTask(const std::string& path)
     return t;
 }
 
-std::string EffectFields(const TTree& t)
+std::pair<TEffectAreaPart, TEffectLevels> EffectParts(const TTree& t)
 {
-    std::ostringstream s;
-    s << "on " << t.EffectOn << " whole " << t.EffectWholeFrame << " scale " << t.EffectScaleX << ","
-      << t.EffectScaleY << " region " << t.EffectLeft << "," << t.EffectTop << "," << t.EffectRight
-      << "," << t.EffectBottom << " band " << t.EffectBandLeft << "," << t.EffectBandTop << ","
-      << t.EffectBandRight << "," << t.EffectBandBottom << " levels " << t.Brightness << ","
-      << t.Mosaic << "," << t.Contrast << "," << t.Saturation << "," << t.Blur << "," << t.Sharpen
-      << "," << t.Emboss << "," << t.Noise << "," << t.OldFilm << "," << t.Red << "," << t.Green
-      << "," << t.Blue;
-    return s.str();
+    return {t.EffectArea(), t.Levels()};
 }
 
 std::vector<std::string> ChildTexts(const TaskRow* row)

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "support/TaskPartPrint.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-struct TTree;
 class TaskRow;
 
 namespace edtest {
@@ -22,8 +24,8 @@ void LayTexture(const std::string& programDir);
 // A file row's record for a media file (as adding files makes it).
 TTree FileTask(const std::string& path);
 
-// The effect fields of a task record, for comparing two records.
-std::string EffectFields(const TTree& t);
+// The effect parts of a task record, for comparing two records.
+std::pair<TEffectAreaPart, TEffectLevels> EffectParts(const TTree& t);
 
 // The texts of a row's children, in order.
 std::vector<std::string> ChildTexts(const TaskRow* row);

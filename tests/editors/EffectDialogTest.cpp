@@ -321,7 +321,7 @@ TEST_F(EffectDialog, CancelLeavesTheTaskAsItWas)
     row->data.EffectBandBottom = 70;
     row->data.EffectWholeFrame = false;
     row->data.EffectOn = true;
-    const std::string before = edtest::EffectFields(row->data);
+    const auto before = edtest::EffectParts(row->data);
 
     ASSERT_TRUE(Activate());
     dialog->bsSkinButton6->click();  // a whole-frame preview
@@ -329,7 +329,7 @@ TEST_F(EffectDialog, CancelLeavesTheTaskAsItWas)
     EXPECT_TRUE(dialog->EditedTask().EffectWholeFrame);
     dialog->button_cancel->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(edtest::EffectFields(row->data), before);
+    EXPECT_EQ(edtest::EffectParts(row->data), before);
 }
 
 TEST_F(EffectDialog, SourceWithoutVideoClosesWithCancel)
@@ -339,11 +339,11 @@ TEST_F(EffectDialog, SourceWithoutVideoClosesWithCancel)
     const std::string wav = ztest::sharedClip("sound.wav", sound);
     ASSERT_FALSE(wav.empty());
     TaskRow* audio = model.AddChild(nullptr, edtest::FileTask(wav), true);
-    const std::string before = edtest::EffectFields(audio->data);
+    const auto before = edtest::EffectParts(audio->data);
     CurrentTask = audio;
     EXPECT_FALSE(Activate());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(edtest::EffectFields(audio->data), before);
+    EXPECT_EQ(edtest::EffectParts(audio->data), before);
 
     // A file that is no media at all.
     const std::string junk = ztest::sharedClip("landscape.mp4") + ".junk";

@@ -7,6 +7,7 @@
 #include "profiles/ui/Form_SavePro.h"
 #include "profiles/ui/Form_seting.h"
 #include "settings/IniFile.h"
+#include "support/TaskPartPrint.h"
 #include "support/WindowProgram.h"
 #include "tasks/TaskModel.h"
 #include "tasks/ui/TaskTree.h"
@@ -127,9 +128,7 @@ TEST(ProfileSettings, ChangesTakeEffectAtOnceAndCancelPutsTheTaskBack)
     ASSERT_TRUE(ran);
     EXPECT_FALSE(Form_seting->isVisible());
 
-    EXPECT_DOUBLE_EQ(row->data.Frame_Rate, before.Frame_Rate);
-    EXPECT_EQ(row->data.Video_Bitrate, before.Video_Bitrate);
-    EXPECT_EQ(row->data.Channels, before.Channels);
+    EXPECT_EQ(row->data.Output(), before.Output());
     EXPECT_EQ(row->data.EstimatedSize, before.EstimatedSize);
     EXPECT_EQ(row->data.AspectRatio, "Auto");
     EXPECT_EQ(row->data.Volume, -1);
@@ -184,7 +183,7 @@ TEST(ProfileSettings, DefaultPutsBackTheProfileWithSixChannelsShown)
     const TFormat& profile = f->Profiles->Formats[static_cast<size_t>(six)];
     EXPECT_EQ(row->data.Channels, 6);
     EXPECT_EQ(Form_seting->Channels->currentText(), "6 Channels");
-    EXPECT_EQ(row->data.Video_Bitrate, profile.Video_Bitrate);
+    EXPECT_EQ(row->data.Output(), profile.Output());
     EXPECT_EQ(row->data.AspectRatio, "Auto");
     EXPECT_EQ(Form_seting->AspectRatio->currentText(), "Auto");
     EXPECT_EQ(row->data.Volume, -1);

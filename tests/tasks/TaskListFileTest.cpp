@@ -3,8 +3,11 @@
 #include "tasks/TaskRules.h"
 
 #include "support/Fixtures.h"
+#include "support/TaskPartPrint.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -140,6 +143,38 @@ TEST(TaskListFile, EveryRowAndFieldRoundTripsThroughTheFile)
     // The save leaves nothing but the list in the folder (no temporary files).
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Tasks.json"});
+}
+
+// A list saved by an earlier version of the program (every field of its task, merge and member
+// rows holding a value of its own) reads back whole: no field is left at its default, and saving
+// the list again writes the same records under the same names.
+TEST(TaskListFile, AListSavedByAnEarlierVersionReadsBackWhole)
+{
+    QFile file(ZANDOVAL_SOURCE_DIR "/tests/tasks/data/TaskListVersion1.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray saved = file.readAll();
+    TaskModel m;
+    int32_t next = 0;
+    std::string error;
+    ASSERT_TRUE(TaskListFromJson(saved, m, next, error)) << error;
+
+    ASSERT_EQ(m.TopLevelCount(), 2);
+    const TaskRow* task = m.TopLevel(0);
+    const TaskRow* merge = m.TopLevel(1);
+    ASSERT_EQ(merge->ChildCount(), 1);
+    const TaskRow* member = merge->Child(0);
+    const TaskRow* clip = task->Child(0);
+    ASSERT_EQ(clip->ChildCount(), 3);
+    EXPECT_EQ(clip->Child(2)->data.FileName, "TotalTime = 00:00:04.500");
+    const TTree blank;
+    for (const TaskRow* row : {task, merge, member})
+        ForEachField([&](const char* name, const auto& field, const auto& initial) {
+            EXPECT_NE(field, initial) << row->data.FileName << ": " << name << " was not read";
+        }, row->data, blank);
+    EXPECT_EQ(task->data.Clip(), (TClipPart{true, 2'000'000, 6'500'000}));
+    EXPECT_EQ(next, 12);
+
+    EXPECT_EQ(QJsonDocument::fromJson(TaskListToJson(m, next)), QJsonDocument::fromJson(saved));
 }
 
 // Hand-made or damaged lists with hostile task numbers: a run finds a task's row by its number,

@@ -183,7 +183,7 @@ bool prepareTask(TTree& task, int32_t p, const TFormat& f, const CliOptions& o, 
         // As the effect dialog leaves a task whose band covers the whole picture.
         task.EffectOn = true;
         task.EffectWholeFrame = true;
-        SetEffectLevels(task, *o.effects);
+        task.Levels() = *o.effects;
     }
     return true;
 }
@@ -193,7 +193,7 @@ void printEffects(const TTree& task)
     if (!task.EffectOn)
         return;
     std::printf("task.EffectOn=true\ntask.EffectWholeFrame=%s\n", task.EffectWholeFrame ? "true" : "false");
-    const TEffectLevels levels = EffectLevelsOf(task);
+    const TEffectLevels& levels = task.Levels();
     for (int slider = 0; slider < EffectLevelCount; ++slider)
         if (const int32_t level = LevelAt(levels, slider); level != 0)
             std::printf("task.%s=%d\n", CliEffectName(slider).c_str(), level);

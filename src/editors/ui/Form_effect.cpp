@@ -211,7 +211,7 @@ void TForm_effect::FormActivate()
     Image32->SetBand(InitialBand(edited_, Image32->width(), Image32->height()));
     region_ = EffectRegion(RoundRect(Image32->Band()), picture_, scale_);
 
-    const TEffectLevels levels = EffectLevelsOf(edited_);
+    const TEffectLevels levels = edited_.Levels();
     for (int i = 0; i < EffectLevelCount; ++i)
         setLevelSlider(i, LevelAt(levels, i));
 

@@ -126,7 +126,7 @@ void TForm_seting::FormActivate()
     ProfileStore* profiles = host_.profiles();
     if (!t || !profiles)
         return;
-    Remembered = ProfileSettings::FromTask(t->data);
+    Remembered = t->data.Output();
     RememberedTaskID = t->data.ID;
     bsSkinButton3->setEnabled(ProfileSettings::CanSaveAs(t->data));
     const bool own = profiles->IsSavedUserProfile(t->data.ProfileIndex);
@@ -194,7 +194,7 @@ void TForm_seting::listChanged(QComboBox* list)
     host_.listsChosen();
 }
 
-void TForm_seting::restore(const ProfileSettings::Values& values)
+void TForm_seting::restore(const TOutputValues& values)
 {
     TaskRow* t = task();
     if (!t)
@@ -211,7 +211,7 @@ void TForm_seting::bsSkinButton1Click()
     ProfileStore* profiles = host_.profiles();
     if (!t || !profiles || !profiles->IsProfile(t->data.ProfileIndex))
         return;
-    restore(ProfileSettings::FromProfile(profiles->Formats[static_cast<size_t>(t->data.ProfileIndex)]));
+    restore(profiles->Formats[static_cast<size_t>(t->data.ProfileIndex)].Output());
 }
 
 void TForm_seting::bsSkinButton2Click()

@@ -65,7 +65,7 @@ public:
     QPushButton* bsSkinButton2;   // "Cancel"
 
     // What the task held when the dialog was last opened, and that task's ID.
-    ProfileSettings::Values Remembered;
+    TOutputValues Remembered;
     int32_t RememberedTaskID = -1;
 
     // Handlers, callable as if the control had been used.
@@ -88,5 +88,5 @@ private:
 
     TaskRow* task() const;
     void listChanged(QComboBox* list);
-    void restore(const ProfileSettings::Values& values);
+    void restore(const TOutputValues& values);
 };
