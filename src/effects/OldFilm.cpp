@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "effects/EffectState.h"
-#include "effects/Effects.h"
+#include "effects/PictureOps.h"
 #include "effects/Random.h"
 
 TOLDLine::TOLDLine(int32_t x, int32_t life, double speed, uint32_t color)
