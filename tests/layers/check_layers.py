@@ -13,7 +13,7 @@ import re
 import sys
 import tempfile
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 LAYERS = re.compile(r'^\s*foreach\s*\(\s*dir\s+([^)]*)\)', re.MULTILINE)
 SOURCES = ('.h', '.hpp', '.cpp', '.c')
 
@@ -26,10 +26,11 @@ def layer_order(src):
     return found.group(1).split()
 
 
-def included_folder(src, including, name):
+def included_folder(src, including, name, quoted):
     """The top folder of src/ that `name` (as written in `including`) resolves to, as the
-    compiler finds it: beside the including file first, then from src/. None when neither."""
-    for base in (os.path.dirname(including), src):
+    compiler finds it: in quotes beside the including file first, then from src/. None when
+    neither (a system header)."""
+    for base in ((os.path.dirname(including), src) if quoted else (src,)):
         path = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(path):
             rel = os.path.relpath(path, src)
@@ -40,7 +41,9 @@ def included_folder(src, including, name):
 def wrong_arrows(src):
     order = layer_order(src)
     rank = {d: i for i, d in enumerate(order)}
-    wrong = []
+    # A folder outside the order would escape the check, and so would the arrows into it.
+    wrong = [f'{d}/: not in the layer order of CMakeLists.txt ({" ".join(order)})'
+             for d in sorted(os.listdir(src)) if os.path.isdir(os.path.join(src, d)) and d not in rank]
     for folder in order:
         for root, _, files in os.walk(os.path.join(src, folder)):
             for file in sorted(files):
@@ -49,8 +52,9 @@ def wrong_arrows(src):
                 path = os.path.join(root, file)
                 with open(path, encoding='utf-8', errors='replace') as f:
                     text = f.read()
-                for name in INCLUDE.findall(text):
-                    target = included_folder(src, path, name)
+                for quoted, angled in INCLUDE.findall(text):
+                    name = quoted or angled
+                    target = included_folder(src, path, name, bool(quoted))
                     if target in rank and rank[target] > rank[folder]:
                         wrong.append(f'{os.path.relpath(path, src)}: includes "{name}", but {target}/ '
                                      f'lies above {folder}/ in the layer order ({" ".join(order)})')
@@ -60,21 +64,24 @@ def wrong_arrows(src):
 def self_test():
     # (including file, included text, file it resolves to, wrong?)
     cases = [
-        ('convert/a.cpp', 'tasks/b.h', 'tasks/b.h', False),     # down
-        ('tasks/a.cpp', 'convert/b.h', 'convert/b.h', True),    # up
-        ('media/a.cpp', 'app/b.h', 'app/b.h', True),            # up to the top
-        ('app/ui/a.cpp', 'app/b.h', 'app/b.h', False),          # within the folder
-        ('tasks/ui/a.cpp', '../../convert/b.h', 'convert/b.h', True),  # up, written relative
-        ('tasks/ui/a.cpp', '../b.h', 'tasks/b.h', False),       # relative, within the folder
-        ('tasks/a.cpp', 'ui/b.h', 'tasks/ui/b.h', False),       # beside the file
-        ('tasks/a.cpp', 'app/missing.h', None, False),          # resolves to nothing of src/
+        ('convert/a.cpp', '"tasks/b.h"', 'tasks/b.h', False),     # down
+        ('tasks/a.cpp', '"convert/b.h"', 'convert/b.h', True),    # up
+        ('tasks/a.cpp', '<convert/b.h>', 'convert/b.h', True),    # up, in angle brackets
+        ('tasks/a.cpp', '<vector>', None, False),                 # a system header
+        ('media/a.cpp', '"app/b.h"', 'app/b.h', True),            # up to the top
+        ('app/ui/a.cpp', '"app/b.h"', 'app/b.h', False),          # within the folder
+        ('tasks/ui/a.cpp', '"../../convert/b.h"', 'convert/b.h', True),  # up, written relative
+        ('tasks/ui/a.cpp', '"../b.h"', 'tasks/b.h', False),       # relative, within the folder
+        ('tasks/a.cpp', '"ui/b.h"', 'tasks/ui/b.h', False),       # beside the file
+        ('tasks/a.cpp', '"app/missing.h"', None, False),          # resolves to nothing of src/
+        ('extra/a.cpp', '"media/b.h"', 'media/b.h', True),        # a folder the order leaves out
     ]
     failures = 0
     for including, name, target, expect_wrong in cases:
         with tempfile.TemporaryDirectory() as src:
             with open(os.path.join(src, 'CMakeLists.txt'), 'w') as f:
                 f.write('foreach(dir media tasks convert app)\n  add_subdirectory(${dir})\nendforeach()\n')
-            for rel, text in ((including, f'#include "{name}"\n'), (target, '')):
+            for rel, text in ((including, f'#include {name}\n'), (target, '')):
                 if rel:
                     os.makedirs(os.path.dirname(os.path.join(src, rel)), exist_ok=True)
                     with open(os.path.join(src, rel), 'w') as f:
@@ -82,7 +89,7 @@ def self_test():
             got = bool(wrong_arrows(src))
             if got != expect_wrong:
                 failures += 1
-                print(f'self-test: {including} including "{name}" was '
+                print(f'self-test: {including} including {name} was '
                       f'{"refused" if got else "let through"}', file=sys.stderr)
     return 1 if failures else 0
 
