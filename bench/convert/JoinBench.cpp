@@ -3,7 +3,7 @@
 // line's concat; not run by CTest).
 // Usage: zandoval_join_bench <output-folder> <extension> <piece>...
 // Prints the output's name; exit status 0 when the join finished.
-#include "app/MediaStartup.h"
+#include "media/MediaStartup.h"
 #include "convert/JobBook.h"
 #include "convert/MergeGroups.h"
 #include "media/FFmpegVCL.h"

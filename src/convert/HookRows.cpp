@@ -1,6 +1,7 @@
 #include "convert/HookRows.h"
 
 #include "effects/Effects.h"
+#include "effects/OldFilm.h"
 #include "tasks/TaskModel.h"
 
 #include <algorithm>

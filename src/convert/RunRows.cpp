@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <sys/stat.h>
 
 int32_t TaskIdOf(const std::string& text)
 {
@@ -33,31 +32,6 @@ TaskRow* RowOfTask(const TaskModel& model, const std::vector<std::string>& taskI
 const char* FinishedTaskState(bool isMergeRow, bool finalPass)
 {
     return isMergeRow && !finalPass ? "Waiting" : "Done";
-}
-
-bool OutputStands(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-int ResetUnfinishedRows(TaskModel& model)
-{
-    int changed = 0;
-    for (int i = 0; i < model.TopLevelCount(); ++i) {
-        TaskRow* row = model.TopLevel(i);
-        if (row->data.State != "Done" && row->data.ProfileName != "---" && OutputStands(row->data.OutputFile)) {
-            // Converted, though the process ended before "Done" was kept: never converted twice.
-            row->data.State = "Done";
-            model.RowChanged(row);
-            ++changed;
-        } else if (row->data.State == "Converting" || row->data.State == "Waiting") {
-            row->data.State = "Ready";
-            model.RowChanged(row);
-            ++changed;
-        }
-    }
-    return changed;
 }
 
 int ResetRowsAfterRun(TaskModel& model)

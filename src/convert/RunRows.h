@@ -25,16 +25,6 @@ TaskRow* RowOfTask(const TaskModel& model, const std::vector<std::string>& taskI
 // for a merge row whose pieces still wait for the join.
 const char* FinishedTaskState(bool isMergeRow, bool finalPass);
 
-// Whether `path` names a complete output: a regular file that is not empty. (Outputs take their
-// name only once complete.)
-bool OutputStands(const std::string& path);
-
-// When a kept list is restored: a top-level row whose output was chosen (OutputFile) and stands
-// complete is "Done", since its run converted it even if the process ended before that was
-// kept; every other row still "Converting" or "Waiting" is "Ready" again. Returns how many rows
-// changed.
-int ResetUnfinishedRows(TaskModel& model);
-
 // After the progress dialog closed: every top-level row that is not "Done" is "Ready" again (if
 // it was "Converting" or "Waiting") and names no output. Returns how many rows changed.
 int ResetRowsAfterRun(TaskModel& model);

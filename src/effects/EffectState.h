@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/OldFilm.h"
+#include "effects/OldFilmParts.h"
 #include "effects/Random.h"
 #include "media/FastDIB.h"
 

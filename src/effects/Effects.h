@@ -59,11 +59,6 @@ void Convolve5(TFastDIB& picture, int32_t r, const TConvolveWeights& weights);
 // n >= 1: n x n blocks from the bottom-left, each filled with one sample pixel.
 void Mosaic(TFastDIB& picture, int32_t n);
 
-// Scales the colour channels of source into destination at destination's own size.
-void ScaleBilinear(const TFastDIB& source, TFastDIB& destination);
-
-// destination = a * b / 256 per colour byte; all three of the same size (destination may be a or b).
-void MultiplyPictures(TFastDIB& destination, const TFastDIB& a, const TFastDIB& b);
 
 // The whole chain in its fixed order, with the state of the stream the picture belongs to.
 // Levels outside the dialog's ranges are clamped into them.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effects/OldFilm.h"
+#include "effects/OldFilmParts.h"
 #include "media/AVProbe.h"
 
 // The Old Film texture file, data/oldfilm.dat in the program folder, read through a media probe.

@@ -1,8 +1,8 @@
 #include "tasks/TaskListKeeper.h"
 
-#include "convert/RunRows.h"
 #include "tasks/TaskListFile.h"
 #include "tasks/TaskModel.h"
+#include "tasks/UnfinishedRows.h"
 
 #include <algorithm>
 

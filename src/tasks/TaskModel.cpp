@@ -1,7 +1,5 @@
 #include "tasks/TaskModel.h"
 
-#include "tasks/TaskRules.h"
-
 #include <algorithm>
 
 int TaskRow::Level() const
@@ -39,6 +37,65 @@ const TaskRow* TopRow(const TaskRow* row)
 bool IsEditKindName(const std::string& fileName)
 {
     return fileName == "Effect" || fileName == "Clip" || fileName == "Crop";
+}
+
+std::string Tree1GetText(const TaskRow& row, int column)
+{
+    const TTree& d = row.data;
+    switch (column) {
+    case 0: return d.FileName;
+    case 1: return d.DurationText;
+    case 2: return d.SizeText;
+    case 3: return d.ProfileName;
+    case 4: return d.EstimatedSize;
+    case 5: return d.State;
+    default: return {};
+    }
+}
+
+std::string Tree1GetHint(const TaskRow& row, int column)
+{
+    const TTree& d = row.data;
+    const bool task = row.Level() == 0;
+    const bool unprofiled = task && !d.HasVideo && !d.IsMerge && d.ProfileIndex < 0;
+    switch (column) {
+    case 0:
+        if (row.Level() == 2 || d.FileName.empty())
+            return d.FileName;
+        return d.FilePath.empty() ? d.FileName : d.FilePath;
+    case 3:
+    case 4:
+    case 5:
+        if (unprofiled && Tree1GetText(row, column) == "---")
+            return kNoVideoHint;
+        return column == 3 ? d.ProfileName : std::string();
+    default:
+        return {};
+    }
+}
+
+ImageRef Tree1GetImageIndex(const TaskRow& row, ImageKind kind, int column)
+{
+    if (column != 0)
+        return {};
+    if (row.Level() == 0) {
+        if (kind != ImageKind::Normal && kind != ImageKind::Selected)
+            return {};
+        return {ImageListId::ImageList1, row.data.IsMerge ? 1 : 0};
+    }
+    if (kind != ImageKind::State)
+        return {};
+    const std::string& name = row.data.FileName;
+    int index = 0;
+    if (name == "Effect")
+        index = 1;
+    else if (name == "Clip")
+        index = 3;
+    else if (name == "Crop")
+        index = 4;
+    else if (row.data.FilePath.find('/') == std::string::npos)
+        index = 5;
+    return {ImageListId::ImageList2, index};
 }
 
 TaskModel::TaskModel(QObject* parent) : QAbstractItemModel(parent), root_(new TaskRow) {}

@@ -59,6 +59,32 @@ const TaskRow* TopRow(const TaskRow* row);
 // "Effect", "Clip" and "Crop" rows mark an edit of their parent.
 bool IsEditKindName(const std::string& fileName);
 
+// --- What a row shows ---
+
+// The text of a column (0 "File Name" ... 5 "States"); other columns have none.
+std::string Tree1GetText(const TaskRow& row, int column);
+
+// The tooltip of a cell: the whole file path in "File Name" (the list elides long names), the
+// whole profile name in "Profile", and why an audio-only file shows "---" (a video profile does
+// not apply to it). Empty when the cell has nothing more to say.
+std::string Tree1GetHint(const TaskRow& row, int column);
+// The tooltip of a "---" cell of an audio-only file.
+inline constexpr const char* kNoVideoHint =
+    "This file has no video, so a video profile cannot be applied to it. Choose a profile from "
+    "\"Common Audio\" to convert it.";
+
+enum class ImageKind { Normal, Selected, State, Overlay };
+enum class ImageListId { None, ImageList1, ImageList2 };
+struct ImageRef {
+    ImageListId list = ImageListId::None;
+    int index = -1;
+    bool operator==(const ImageRef&) const = default;
+};
+// Column 0 only: a task shows picture 0 (file) or 1 (merge) of ImageList1 as its normal and
+// selected picture; a lower row shows a state picture of ImageList2: 1 "Effect", 3 "Clip",
+// 4 "Crop", 5 a row whose FilePath holds no folder separator (parameter rows), 0 otherwise.
+ImageRef Tree1GetImageIndex(const TaskRow& row, ImageKind kind, int column);
+
 // The task list's rows as a tree model of six columns. Rows are owned here; a TaskRow pointer
 // stays valid until its row is removed. All changes go through this class so that views follow.
 class TaskModel : public QAbstractItemModel {

@@ -8,38 +8,15 @@
 #include <string>
 #include <vector>
 
-// What the task list shows and which commands its rows enable, as plain functions that the
-// main window calls and a test reaches without a window.
+// What the task list's edit rows say and which commands its rows enable, as plain functions that
+// the main window calls and a test reaches without a window. (What each cell of a row shows is
+// the model's own: tasks/TaskModel.h.)
 
-// --- Texts and pictures ---
+// --- Times ---
 
 // Microseconds as "%.2d:%.2d:%.2d.%.3d" (hours, minutes, seconds, milliseconds), truncated;
 // the hours are not limited.
 std::string FormatTime(int64_t microseconds);
-
-// The text of a column (0 "File Name" ... 5 "States"); other columns have none.
-std::string Tree1GetText(const TaskRow& row, int column);
-
-// The tooltip of a cell: the whole file path in "File Name" (the list elides long names), the
-// whole profile name in "Profile", and why an audio-only file shows "---" (a video profile does
-// not apply to it). Empty when the cell has nothing more to say.
-std::string Tree1GetHint(const TaskRow& row, int column);
-// The tooltip of a "---" cell of an audio-only file.
-inline constexpr const char* kNoVideoHint =
-    "This file has no video, so a video profile cannot be applied to it. Choose a profile from "
-    "\"Common Audio\" to convert it.";
-
-enum class ImageKind { Normal, Selected, State, Overlay };
-enum class ImageListId { None, ImageList1, ImageList2 };
-struct ImageRef {
-    ImageListId list = ImageListId::None;
-    int index = -1;
-    bool operator==(const ImageRef&) const = default;
-};
-// Column 0 only: a task shows picture 0 (file) or 1 (merge) of ImageList1 as its normal and
-// selected picture; a lower row shows a state picture of ImageList2: 1 "Effect", 3 "Clip",
-// 4 "Crop", 5 a row whose FilePath holds no folder separator (parameter rows), 0 otherwise.
-ImageRef Tree1GetImageIndex(const TaskRow& row, ImageKind kind, int column);
 
 // --- Edit rows ---
 

@@ -177,7 +177,7 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndLeavesNoStoppedOutput)
     Form1->FFVCL->OnCustomHook = [&](TFFmpegVCL* sender, THookInfo& info) {
         if (info.TaskIndex == 1 && !held.exchange(true))
             sender->PauseTasks();
-        Form1->FFVCLCustomHook(sender, info);
+        Form1->Run->CustomHook(sender, info);
     };
     p.messages.answer = true;
     bool cancelled = false;
@@ -203,7 +203,7 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndLeavesNoStoppedOutput)
     EXPECT_FALSE(Form1->Run->Book().FinalPass);
 
     // A new start converts only the rest.
-    Form1->FFVCL->OnCustomHook = [](TFFmpegVCL* s, THookInfo& i) { Form1->FFVCLCustomHook(s, i); };
+    Form1->FFVCL->OnCustomHook = [](TFFmpegVCL* s, THookInfo& i) { Form1->Run->CustomHook(s, i); };
     ASSERT_TRUE(p.run());
     EXPECT_EQ(b->data.State, "Done");
     EXPECT_EQ(c->data.State, "Done");

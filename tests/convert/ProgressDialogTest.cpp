@@ -140,12 +140,12 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     progress.TaskIndex = 1;
     progress.CurrentDuration = 400000;
     progress.TotalDuration = 1000000;
-    Form1->FFVCLProgress(Form1->FFVCL.get(), progress);
+    Form1->FFVCL->OnProgress(Form1->FFVCL.get(), progress);
     EXPECT_EQ(b->data.State, "Ready");
     EXPECT_EQ(d->Gauge->value(), 0);
 
     Form1->FFVCL->Tag = 1;
-    Form1->FFVCLProgress(Form1->FFVCL.get(), progress);
+    Form1->FFVCL->OnProgress(Form1->FFVCL.get(), progress);
     EXPECT_EQ(b->data.State, "Converting");
     EXPECT_EQ(a->data.State, "Ready");
     EXPECT_EQ(d->Gauge->value(), 40);
@@ -166,7 +166,7 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     // Without a total duration there is no percentage: the gauges keep theirs.
     progress.TotalDuration = 0;
     progress.CurrentDuration = 900000;
-    Form1->FFVCLProgress(Form1->FFVCL.get(), progress);
+    Form1->FFVCL->OnProgress(Form1->FFVCL.get(), progress);
     EXPECT_EQ(d->Gauge->value(), 40);
 
     // A task that converted to its end is "Done"; one that failed tells the user once and
@@ -174,14 +174,14 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     TTerminateInfo end;
     end.TaskIndex = 1;
     end.Finished = true;
-    Form1->FFVCLTerminate(Form1->FFVCL.get(), end);
+    Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
     EXPECT_EQ(b->data.State, "Done");
     EXPECT_EQ(d->Gauge->value(), 100);
     EXPECT_EQ(gaugeText(d->Gauge), "100 %");
     end = {};
     end.TaskIndex = 0;
     end.Exception = true;
-    Form1->FFVCLTerminate(Form1->FFVCL.get(), end);
+    Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
     EXPECT_EQ(a->data.State, "Ready");
     EXPECT_EQ(p.messages.count(kTaskFailed), 1);
 
@@ -191,7 +191,7 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     d->Button2->setEnabled(true);
     end = {};
     end.TaskIndex = -1;
-    Form1->FFVCLTerminate(Form1->FFVCL.get(), end);
+    Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
     EXPECT_EQ(d->Button_SP->text(), "Finish");
     EXPECT_FALSE(d->Button_cancel->isEnabled());
     EXPECT_FALSE(d->Button2->isEnabled());
@@ -233,19 +233,19 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     TTerminateInfo end;
     end.TaskIndex = 0;
     end.Finished = true;
-    Form1->FFVCLTerminate(Form1->FFVCL.get(), end);
+    Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
     EXPECT_EQ(row->data.State, "Waiting");
     // The run's end hands over to the join step instead of finishing.
     end = {};
     end.TaskIndex = -1;
-    Form1->FFVCLTerminate(Form1->FFVCL.get(), end);
+    Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
     EXPECT_EQ(Form_Convert->Button_SP->text(), "Pause");
     EXPECT_EQ(Form1->FFVCL->Tag, 1);
     // In the join pass the row's task makes it "Done".
     book.FinalPass = true;
     end.TaskIndex = 0;
     end.Finished = true;
-    Form1->FFVCLTerminate(Form1->FFVCL.get(), end);
+    Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
     EXPECT_EQ(row->data.State, "Done");
 
     // Closing deletes the pieces and empties the lists.
@@ -267,11 +267,11 @@ TEST(ProgressDialog, PreviewPicturesAreFittedIntoTheArea)
     info.Bitmap = whitePicture(1280, 720);
 
     Form1->FFVCL->Tag = 0;  // no run: nothing is drawn
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     EXPECT_TRUE(isBlack(box->Picture(), 139, 100));
 
     Form1->FFVCL->Tag = 1;
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     const QImage& wide = box->Picture();
     EXPECT_TRUE(isBlack(wide, 139, 26));
     EXPECT_TRUE(isWhite(wide, 139, 27));
@@ -282,7 +282,7 @@ TEST(ProgressDialog, PreviewPicturesAreFittedIntoTheArea)
 
     box->PaintBlack();
     info.Bitmap = whitePicture(480, 640);
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     const QImage& tall = box->Picture();
     EXPECT_TRUE(isBlack(tall, 59, 105));
     EXPECT_TRUE(isWhite(tall, 60, 105));
@@ -294,7 +294,7 @@ TEST(ProgressDialog, PreviewPicturesAreFittedIntoTheArea)
     // An empty picture changes nothing.
     box->PaintBlack();
     info.Bitmap = TFastDIB();
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     EXPECT_TRUE(isBlack(box->Picture(), 139, 100));
 }
 

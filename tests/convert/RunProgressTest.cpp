@@ -234,16 +234,6 @@ TEST(RunRows, RowsOfTasksAndTheirStates)
     EXPECT_STREQ(FinishedTaskState(false, false), "Done");
     EXPECT_STREQ(FinishedTaskState(true, false), "Waiting");
     EXPECT_STREQ(FinishedTaskState(true, true), "Done");
-
-    a->data.State = "Converting";
-    merge->data.State = "Waiting";
-    unchecked->data.State = "Done";
-    merge->Child(0)->data.State = "Converting";  // below the top level: left alone
-    EXPECT_EQ(ResetUnfinishedRows(model), 2);
-    EXPECT_EQ(a->data.State, "Ready");
-    EXPECT_EQ(merge->data.State, "Ready");
-    EXPECT_EQ(unchecked->data.State, "Done");
-    EXPECT_EQ(merge->Child(0)->data.State, "Converting");
 }
 
 TEST(HookRows, FindsTheRowByTagOnlyWhileActive)

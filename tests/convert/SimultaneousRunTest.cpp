@@ -100,17 +100,17 @@ TEST(SimultaneousRun, ThePreviewNeverMixesPicturesOfTwoJobs)
     TPreviewInfo info;
     info.TaskIndex = 0;
     info.Bitmap = whitePicture(1280, 720);  // fills the width: rows 27 to 182
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     EXPECT_EQ(shown.pixel(10, 100), qRgb(255, 255, 255));
     // Another job's picture, fitted to the height (columns 60 to 217): the band beside it is
     // black, not the earlier job's picture.
     info.TaskIndex = 1;
     info.Bitmap = whitePicture(480, 640);
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     EXPECT_EQ(shown.pixel(10, 100), qRgb(0, 0, 0));
     EXPECT_EQ(shown.pixel(139, 100), qRgb(255, 255, 255));
     // The same job's next picture keeps the area as it is.
-    Form1->FFVCLPreviewBitmap(Form1->FFVCL.get(), info);
+    Form1->FFVCL->OnPreviewBitmap(Form1->FFVCL.get(), info);
     EXPECT_EQ(shown.pixel(10, 100), qRgb(0, 0, 0));
     EXPECT_EQ(shown.pixel(139, 100), qRgb(255, 255, 255));
     Form1->FFVCL->Tag = 0;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "effects/Effects.h"
+#include "effects/PictureOps.h"
 #include "effects/Random.h"
 #include "Pictures.h"
 

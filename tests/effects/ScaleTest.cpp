@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/Effects.h"
+#include "effects/PictureOps.h"
 #include "Pictures.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "effects/EffectState.h"
-#include "effects/Effects.h"
 #include "effects/OldFilm.h"
+#include "effects/PictureOps.h"
 #include "media/AVProbe.h"
 #include "support/Fixtures.h"
 #include "Pictures.h"

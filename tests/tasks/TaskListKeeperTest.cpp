@@ -1,5 +1,6 @@
 #include "tasks/TaskListFile.h"
 #include "tasks/TaskListKeeper.h"
+#include "tasks/UnfinishedRows.h"
 
 #include "support/Fixtures.h"
 
@@ -148,6 +149,24 @@ TEST(TaskListKeeper, RestoreMakesInterruptedTasksReadyAndKeepsDoneOnes)
                                                 "waiting.mp4:Ready", "ready.mp4:Ready"}));
     EXPECT_EQ(next, 4);
     EXPECT_FALSE(keeper.Pending()) << "restoring is no change to save";
+}
+
+// Only tasks change: a row below one (a merge member) keeps its state.
+TEST(TaskListKeeper, ResettingUnfinishedRowsCountsTheTasksItMadeReady)
+{
+    TaskModel m;
+    int next = 0;
+    TaskRow* converting = addTask(m, next, "a.mp4", "Converting");
+    TaskRow* merge = addTask(m, next, "Merged Item 1", "Waiting");
+    TTree member = converting->data;
+    m.AddChild(merge, member, false);
+    TaskRow* done = addTask(m, next, "done.mp4", "Done");
+
+    EXPECT_EQ(ResetUnfinishedRows(m), 2);
+    EXPECT_EQ(converting->data.State, "Ready");
+    EXPECT_EQ(merge->data.State, "Ready");
+    EXPECT_EQ(done->data.State, "Done");
+    EXPECT_EQ(merge->Child(0)->data.State, "Converting");
 }
 
 // A damaged list gives one warning naming the file, is kept aside, and the empty list that

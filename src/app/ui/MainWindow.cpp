@@ -1,7 +1,7 @@
 // The main window: its controls and layout, creation, showing, closing and destruction.
 #include "app/ui/MainWindow.h"
 
-#include "app/MediaStartup.h"
+#include "media/MediaStartup.h"
 #include "app/ProcessAge.h"
 #include "app/ui/RunFeedback.h"
 #include "app/ui/StartupLog.h"

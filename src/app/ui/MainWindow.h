@@ -33,10 +33,6 @@ class TaskModel;
 class TCompletionSound;
 class TaskRow;
 class ConversionRun;
-struct THookInfo;
-struct TPreviewInfo;
-struct TProgressInfo;
-struct TTerminateInfo;
 class Preferences;
 class ProfileStore;
 class TAVProbe;
@@ -300,13 +296,6 @@ public:
     void SorbButton_playClick();
     void SorbButton_pauseClick();
     void SorbButton_stopClick();
-    void SorbButton_shotClick();
-    void SorbButton_openClick();
-    void bsSkinSlider2Change();
-    void bsSkinSlider2MouseUp();
-    void SOUND_VOLChange();
-    void SOUND_ONClick();
-    void SOUND_OFFClick();
     // Stops the preview player, waiting for it or not.
     void StopPreview(bool wait);
     // Mutes the player (closing the main window).
@@ -373,11 +362,6 @@ public:
     void StopConversionForClose();
     // Whether the progress dialog is showing (also while hidden in the tray with the program).
     bool ConvertShowing() const;
-    // The conversion component's events, as the run receives them.
-    void FFVCLProgress(TFFmpegVCL* sender, const TProgressInfo& info);
-    void FFVCLTerminate(TFFmpegVCL* sender, const TTerminateInfo& info);
-    void FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info);  // conversion thread
-    void FFVCLPreviewBitmap(TFFmpegVCL* sender, const TPreviewInfo& info);
     // The end of a run in the progress dialog: gauges full, "Finish", tray at 100 %.
     void ShowRunFinished();
     // The tray icon's progress picture (0..10) and hint.

@@ -256,17 +256,7 @@ void TForm1::SorbButton_RUNClick()
     Tree1->viewport()->update();
 }
 
-// ---- Events of the conversion component ----
-
-void TForm1::FFVCLProgress(TFFmpegVCL* /*sender*/, const TProgressInfo& info)
-{
-    Run->Progress(info);
-}
-
-void TForm1::FFVCLTerminate(TFFmpegVCL* /*sender*/, const TTerminateInfo& info)
-{
-    Run->Terminate(info);
-}
+// ---- The end of a run ----
 
 void TForm1::ShowRunFinished()
 {
@@ -284,17 +274,6 @@ void TForm1::ShowRunFinished()
     Pause1->setEnabled(false);
     dialog->Button2->setEnabled(false);
     Tree1->viewport()->update();
-}
-
-void TForm1::FFVCLCustomHook(TFFmpegVCL* sender, THookInfo& info)
-{
-    if (Run)
-        Run->CustomHook(sender, info);
-}
-
-void TForm1::FFVCLPreviewBitmap(TFFmpegVCL* /*sender*/, const TPreviewInfo& info)
-{
-    Run->PreviewBitmap(info);
 }
 
 // ---- Tray during a run ----

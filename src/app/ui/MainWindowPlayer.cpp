@@ -9,13 +9,6 @@
 void TForm1::SorbButton_playClick() { PlayerPanel->PlayClick(); }
 void TForm1::SorbButton_pauseClick() { PlayerPanel->PauseClick(); }
 void TForm1::SorbButton_stopClick() { PlayerPanel->StopClick(); }
-void TForm1::SorbButton_shotClick() { PlayerPanel->ShotClick(); }
-void TForm1::SorbButton_openClick() { PlayerPanel->OpenClick(); }
-void TForm1::bsSkinSlider2Change() { PlayerPanel->SliderChange(); }
-void TForm1::bsSkinSlider2MouseUp() { PlayerPanel->SliderReleased(); }
-void TForm1::SOUND_VOLChange() { PlayerPanel->VolumeChange(); }
-void TForm1::SOUND_ONClick() { PlayerPanel->SoundOnClick(); }
-void TForm1::SOUND_OFFClick() { PlayerPanel->SoundOffClick(); }
 void TForm1::StopPreview(bool wait) { PlayerPanel->StopPreview(wait); }
 void TForm1::MutePreview() { PlayerPanel->Mute(); }
 

@@ -1,6 +1,6 @@
 #include "convert/cli/CliRun.h"
 
-#include "app/MediaStartup.h"
+#include "media/MediaStartup.h"
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
 #include "convert/MergeGroups.h"

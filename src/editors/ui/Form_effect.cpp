@@ -3,6 +3,7 @@
 #include "controls/ui/DialogButton.h"
 #include "editors/EditorState.h"
 #include "editors/ui/ImageView.h"
+#include "effects/OldFilm.h"
 #include "media/AVProbe.h"
 #include "tasks/TaskModel.h"
 

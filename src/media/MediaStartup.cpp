@@ -1,4 +1,4 @@
-#include "app/MediaStartup.h"
+#include "media/MediaStartup.h"
 
 #include "media/AVProbe.h"
 #include "media/FFPlayer.h"
