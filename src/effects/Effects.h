@@ -59,7 +59,6 @@ void Convolve5(TFastDIB& picture, int32_t r, const TConvolveWeights& weights);
 // n >= 1: n x n blocks from the bottom-left, each filled with one sample pixel.
 void Mosaic(TFastDIB& picture, int32_t n);
 
-
 // The whole chain in its fixed order, with the state of the stream the picture belongs to.
 // Levels outside the dialog's ranges are clamped into them.
 void RunEffectChain(TFastDIB& picture, const TEffectLevels& levels, TEffectState& state);
