@@ -57,7 +57,7 @@ void Restore(TTree& task, const Values& v)
     task.Formate = v.Formate;
     task.AspectRatio = "Auto";
     task.Volume = -1;
-    task.State = "Ready";
+    task.State = TRowState::Ready;
     task.OutputFile.clear();  // an earlier output no longer stands for the row
     task.EstimatedSize = OutputSettings::EstimateSize(task.Duration, task);
 }

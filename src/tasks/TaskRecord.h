@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/RowState.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,7 +17,7 @@ struct TTree {
     std::string ProfileName;
     std::string BuiltInProfileName;  // BuiltInName of the profile applied (see TFormat)
     std::string EstimatedSize;
-    std::string State;
+    TRowState State = TRowState::None;
     std::string OutputName;
     int64_t Duration = 0;        // microseconds
     int32_t ProfileIndex = 0;    // -1 = no profile applied yet

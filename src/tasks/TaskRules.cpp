@@ -25,7 +25,7 @@ std::string Tree1GetText(const TaskRow& row, int column)
     case 2: return d.SizeText;
     case 3: return d.ProfileName;
     case 4: return d.EstimatedSize;
-    case 5: return d.State;
+    case 5: return RowStateText(d.State);
     default: return {};
     }
 }
@@ -296,7 +296,7 @@ AfterPaintResult Tree1AfterPaintStates(const TaskModel& model,
     bool ready = false;
     for (int i = 0; i < model.TopLevelCount() && !ready; ++i) {
         const TaskRow* row = model.TopLevel(i);
-        ready = row->IsChecked() && row->data.State == "Ready";
+        ready = row->IsChecked() && row->data.State == TRowState::Ready;
     }
     s.SetAll({Cmd::SorbButton_RUN, Cmd::StartConversion1}, ready);
     return r;
