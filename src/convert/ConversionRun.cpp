@@ -119,7 +119,7 @@ ConversionRun::JobsAdded ConversionRun::joinRunning()
         return added;
     hook_.Append(hookRows, count - first);
     for (int i = first; i < count; ++i)
-        slots_.push_back({converter_.TaskLength(i)});
+        queue_.Jobs.push_back({converter_.TaskLength(i)});
     emit outputsChosen();
     emit queueChanged();
     return added;
@@ -133,11 +133,12 @@ void ConversionRun::dropWaitingJob(int32_t rowId)
         if (book_.TaskIDList[i] != rowId)
             continue;
         // A job a worker took converts on: the row's removal does not stop it.
-        if ((i < slots_.size() && slots_[i].Started) || !converter_.RemoveTask(static_cast<int>(i)))
+        if ((i < queue_.Jobs.size() && queue_.Jobs[i].Status != TJobStatus::Waiting) ||
+            !converter_.RemoveTask(static_cast<int>(i)))
             return;
         book_.TaskIDList.erase(book_.TaskIDList.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i < slots_.size())
-            slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < queue_.Jobs.size())
+            queue_.Jobs.erase(queue_.Jobs.begin() + static_cast<std::ptrdiff_t>(i));
         hook_.RemoveTask(static_cast<int>(i));
         std::erase_if(state_.rows, [rowId](const RowOutcome& r) { return r.RowID == rowId; });
         emit queueChanged();
@@ -226,46 +227,17 @@ int ConversionRun::SimultaneousFor(int requested)
     return requested > 0 ? requested : std::max(QThread::idealThreadCount(), 1);
 }
 
-void ConversionRun::takeSlots()
+void ConversionRun::takeQueue()
 {
-    slots_.assign(static_cast<size_t>(std::max(converter_.TaskCount(), 0)), JobSlot{});
-    for (size_t i = 0; i < slots_.size(); ++i)
-        slots_[i].Length = converter_.TaskLength(static_cast<int>(i));
+    queue_.Jobs.assign(static_cast<size_t>(std::max(converter_.TaskCount(), 0)), TQueuedJob{});
+    for (size_t i = 0; i < queue_.Jobs.size(); ++i)
+        queue_.Jobs[i].Length = converter_.TaskLength(static_cast<int>(i));
     latest_ = -1;
 }
 
 double ConversionRun::WorkDone() const
 {
-    if (slots_.empty())
-        return 0;
-    int64_t length = 0, done = 0;
-    double shares = 0;  // jobs of unknown length count by their percentage
-    int unknown = 0;
-    for (const JobSlot& j : slots_) {
-        if (j.Length > 0) {
-            length += j.Length;
-            done += j.Ended ? j.Length : std::min(j.Done, j.Length);
-        } else {
-            ++unknown;
-            shares += j.Ended ? 1.0 : j.Percent / 100.0;
-        }
-    }
-    const double known = length > 0 ? static_cast<double>(done) / static_cast<double>(length) : 0;
-    if (unknown == 0)
-        return known;
-    const double knownJobs = static_cast<double>(slots_.size() - static_cast<size_t>(unknown));
-    return (known * knownJobs + shares) / static_cast<double>(slots_.size());
-}
-
-int ConversionRun::totalPercentNow() const
-{
-    // Each job weighs the same: jobs over count whole, jobs converting by their percentage.
-    if (slots_.empty())
-        return 0;
-    double sum = 0;
-    for (const JobSlot& j : slots_)
-        sum += j.Ended ? 100 : j.Percent;
-    return std::clamp(static_cast<int>(std::lround(sum / static_cast<double>(slots_.size()))), 0, 100);
+    return queue_.WorkDone();
 }
 
 bool ConversionRun::Begin()
@@ -280,7 +252,7 @@ bool ConversionRun::Begin()
     state_.joinFailed = false;
     converter_.Tag = 1;
     hook_.SetActive(true);
-    takeSlots();
+    takeQueue();
     if (!converter_.StartTask(simultaneous_))
         return false;
     emit started();
@@ -391,10 +363,10 @@ void ConversionRun::Progress(const TProgressInfo& info)
     }
     const QString line = QString::fromStdString(JobLine(i, n, converter_.GetOutputOptions(i).FileName));
     const int p = TaskPercent(info.CurrentDuration, info.TotalDuration);
-    if (i >= 0 && static_cast<size_t>(i) < slots_.size()) {
-        JobSlot& job = slots_[static_cast<size_t>(i)];
-        if (!job.Started) {
-            job.Started = true;
+    if (i >= 0 && static_cast<size_t>(i) < queue_.Jobs.size()) {
+        TQueuedJob& job = queue_.Jobs[static_cast<size_t>(i)];
+        if (job.Status == TJobStatus::Waiting) {
+            job.Status = JobStatusAfter(job.Status, TJobEvent::Progress);
             latest_ = i;
             emit taskStarted(i, line);
         }
@@ -412,7 +384,7 @@ void ConversionRun::Progress(const TProgressInfo& info)
     if (p < 0)
         return;  // no total duration: nothing to measure against
     emit taskPercent(p);
-    emit totalPercent(slots_.empty() ? TotalPercent(p, i, n) : totalPercentNow());
+    emit totalPercent(queue_.Jobs.empty() ? TotalPercent(p, i, n) : queue_.TotalPercent());
 }
 
 void ConversionRun::Terminate(const TTerminateInfo& info)
@@ -420,8 +392,12 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
     if (converter_.Tag == 0)
         return;
     if (info.TaskIndex >= 0) {
-        if (static_cast<size_t>(info.TaskIndex) < slots_.size())
-            slots_[static_cast<size_t>(info.TaskIndex)].Ended = true;
+        if (static_cast<size_t>(info.TaskIndex) < queue_.Jobs.size()) {
+            TQueuedJob& job = queue_.Jobs[static_cast<size_t>(info.TaskIndex)];
+            job.Status = JobStatusAfter(job.Status, info.Finished    ? TJobEvent::Finished
+                                                    : info.Exception ? TJobEvent::Failed
+                                                                     : TJobEvent::Stopped);
+        }
         const QString output = QString::fromStdString(converter_.GetOutputOptions(info.TaskIndex).FileName);
         if (info.Finished) {
             if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
@@ -456,8 +432,7 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
     }
     // Jobs that joined while the last workers were ending were never taken: the run goes on
     // with them.
-    const bool untaken = std::any_of(slots_.begin(), slots_.end(), [](const JobSlot& j) { return !j.Ended; });
-    if (untaken && !state_.stopped && !book_.FinalPass && converter_.StartTask(simultaneous_))
+    if (queue_.AnyUnended() && !state_.stopped && !book_.FinalPass && converter_.StartTask(simultaneous_))
         return;
     if (!book_.MergeGroups.empty() && !book_.FinalPass) {
         emit joinPending();
@@ -543,7 +518,7 @@ void ConversionRun::JoinStep()
         emit outputsChosen();
     converter_.SetPreviewBitmap(false);
     emit joinStarted();
-    takeSlots();
+    takeQueue();
     hook_.PrepareTasks(converter_.TaskCount());
     // Nothing to join, or a join that cannot start, is no finished batch.
     if (converter_.TaskCount() == 0 || !converter_.StartTask(simultaneous_))

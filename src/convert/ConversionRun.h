@@ -2,6 +2,7 @@
 
 #include "convert/HookRows.h"
 #include "convert/JobBook.h"
+#include "convert/JobQueue.h"
 #include "media/ConvertInfo.h"
 
 #include <QObject>
@@ -96,6 +97,8 @@ public:
     // The share of the pass's work done, 0..1: each job weighs what it converts (its length of
     // media); finished jobs count whole.
     double WorkDone() const;
+    // The jobs of the pass and where each stands (task order).
+    const TJobQueue& Queue() const { return queue_; }
     // The job that started last (the one the job line, the task gauge and the preview follow);
     // -1 before the first.
     int LatestTask() const { return latest_; }
@@ -179,15 +182,6 @@ private:
         std::vector<RowOutcome> rows;
     };
 
-    // What the run knows of one component job of the pass.
-    struct JobSlot {
-        int64_t Length = 0;  // microseconds of media it converts; 0 unknown
-        int64_t Done = 0;
-        int Percent = 0;
-        bool Started = false;
-        bool Ended = false;
-    };
-
     RowOutcome* outcomeOf(int32_t rowId);
     // Jobs of rows added while the run converts (see AddJobs).
     JobsAdded joinRunning();
@@ -195,9 +189,8 @@ private:
     TJobResult addRowJob(TaskRow& row);
     // A top-level row is about to leave the list: a job of it that no worker took goes too.
     void dropWaitingJob(int32_t rowId);
-    // A new pass: a slot per component job.
-    void takeSlots();
-    int totalPercentNow() const;
+    // A new pass: a queued job per component task.
+    void takeQueue();
     void markRow(int taskIndex, RowOutcome::Result result);
     // The run is over: run flag 0, counts reported. `complete`: it went to its planned end.
     void finish(bool complete);
@@ -208,7 +201,7 @@ private:
     TJobBook book_;
     THookRows hook_;
     RunState state_;
-    std::vector<JobSlot> slots_;
+    TJobQueue queue_;
     int latest_ = -1;
     int simultaneous_ = 1;
     QTimer* joinTimer_ = nullptr;

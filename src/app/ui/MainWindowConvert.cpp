@@ -12,7 +12,6 @@
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
-#include "platform/DesktopNotify.h"
 #include "settings/Preferences.h"
 #include "tasks/TaskListKeeper.h"
 #include "tasks/TaskModel.h"
@@ -20,12 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSystemTrayIcon>
