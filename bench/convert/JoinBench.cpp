@@ -29,16 +29,15 @@ int main(int argc, char** argv)
     settings.OutputFolder = argv[1];
     TTree row = NewMergeRecord("joined", 1);
     row.ProfileName = "bench";
-    row.State = "Ready";
+    row.State = TRowState::Ready;
     row.Extension = argv[2];
     // A frame size, as every merge row with pictures has: without one the join drops the video.
     row.Width = 1280;
     row.Height = 720;
     TJobBook book;
+    book.MergeGroups.push_back({1, {}});
     for (int i = 3; i < argc; ++i)
-        book.MergeTemp.push_back(argv[i]);
-    book.MergeTemp.push_back(kMergeGroupEnd);
-    book.Merge_ID_LIST.push_back("1");
+        book.MergeGroups.back().Pieces.push_back(argv[i]);
     int nextId = 2;
     TFFmpegVCL ffvcl;
     if (!AddJoinJobs(ffvcl, book, settings, [&row](int) { return &row; }, nextId) || ffvcl.TaskCount() != 1) {

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         t.OutputName = t.FilePath;
         t.ID = i;
         t.ProfileName = "MP4 Video (H.264) 640x480";
-        t.State = "Ready";
+        t.State = TRowState::Ready;
         t.Duration = 123'456'789;
         t.ClipStart = 1'000'000;
         t.ClipEnd = 9'000'000;
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         merge.FileName = "Merged Item 1";
         merge.IsMerge = true;
         merge.ID = next++;
-        merge.State = "Ready";
+        merge.State = TRowState::Ready;
         TaskRow* group = model.AddChild(nullptr, merge, true);
         for (int i = 0; i < members; ++i) {
             TTree m;

@@ -17,14 +17,22 @@
 
 namespace {
 
-// The pieces' files among the items of MergeTemp.
-std::vector<std::string> piecesOf(const std::vector<std::string>& mergeTemp)
+// A row's job that could not be set up (a merge row's members that cannot be opened are passed
+// over instead).
+bool RefusedJob(TJobResult result, bool mergeRow)
 {
-    std::vector<std::string> pieces;
-    for (const std::string& item : mergeTemp)
-        if (item != kMergeGroupEnd)
-            pieces.push_back(item);
-    return pieces;
+    return result == TJobResult::OutputFailed || (!mergeRow && result == TJobResult::InputFailed);
+}
+
+// Notes in `added` which row's job was refused and why.
+void NoteRefusal(ConversionRun::JobsAdded& added, const std::string& file, const std::string& reason)
+{
+    added.Refused = true;
+    added.File = file;
+    added.Reason = reason.empty() ? "the job could not be set up" : reason;
+    // The component's reasons usually start with the file they concern.
+    if (added.Reason.front() != '/')
+        added.Reason = file + ": " + added.Reason;
 }
 
 }  // namespace
@@ -40,6 +48,14 @@ ConversionRun::ConversionRun(TaskModel& tasks, TFFmpegVCL& converter, int& nextT
     converter_.OnTerminate = [this](TFFmpegVCL*, const TTerminateInfo& i) { Terminate(i); };
     converter_.OnPreviewBitmap = [this](TFFmpegVCL*, const TPreviewInfo& i) { PreviewBitmap(i); };
     converter_.OnCustomHook = [this](TFFmpegVCL* s, THookInfo& i) { CustomHook(s, i); };
+    connect(&tasks_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (parent.isValid() || !Active())
+                    return;
+                for (int i = first; i <= last && i < tasks_.TopLevelCount(); ++i)
+                    if (const TaskRow* row = tasks_.TopLevel(i); !row->data.IsMerge)
+                        dropWaitingJob(row->data.ID);
+            });
 }
 
 ConversionRun::~ConversionRun()
@@ -54,16 +70,93 @@ void ConversionRun::SetJoinRetry(int milliseconds)
 
 // ---- Starting ----
 
+TJobResult ConversionRun::addRowJob(TaskRow& row)
+{
+    TJobResult result;
+    if (row.data.IsMerge) {
+        std::vector<const TTree*> children;
+        for (int c = 0; c < row.ChildCount(); ++c)
+            children.push_back(&row.Child(c)->data);
+        result = AddMergeJobs(converter_, book_, state_.settings, row.data, children);
+    } else {
+        result = AddTaskJob(converter_, book_, state_.settings, row.data);
+    }
+    if (RefusedJob(result, row.data.IsMerge))
+        emit jobRefused(QString::fromStdString(row.data.FilePath), static_cast<int>(result),
+                        QString::fromStdString(book_.LastError));
+    return result;
+}
+
+ConversionRun::JobsAdded ConversionRun::joinRunning()
+{
+    JobsAdded added;
+    if (book_.FinalPass || state_.stopped) {
+        added.Busy = true;
+        return added;
+    }
+    const int first = converter_.TaskCount();
+    std::vector<TTree> hookRows;
+    for (int i = 0; i < tasks_.TopLevelCount(); ++i) {
+        TaskRow* row = tasks_.TopLevel(i);
+        // A merge row converts in two passes: the pieces of a late one would miss the join.
+        if (!RowToConvert(*row) || row->data.IsMerge || outcomeOf(row->data.ID))
+            continue;
+        const TJobResult result = addRowJob(*row);
+        // The first refusal is told; the other rows still join.
+        if (RefusedJob(result, false) && !added.Refused)
+            NoteRefusal(added, row->data.FilePath, book_.LastError);
+        if (result != TJobResult::Added)
+            continue;
+        state_.rows.push_back({row->data.ID});
+        row->data.OutputFile = OutputOf(converter_.TaskCount() - 1);
+        for (const TaskRow* r : tasks_.AllRows())
+            if (r == row || r->Parent() == row || (r->Parent() && r->Parent()->Parent() == row))
+                hookRows.push_back(r->data);
+        tasks_.RowChanged(row);
+    }
+    const int count = converter_.TaskCount();
+    if (count == first)
+        return added;
+    hook_.Append(hookRows, count - first);
+    for (int i = first; i < count; ++i)
+        queue_.Jobs.push_back({converter_.TaskLength(i)});
+    emit outputsChosen();
+    emit queueChanged();
+    return added;
+}
+
+void ConversionRun::dropWaitingJob(int32_t rowId)
+{
+    if (book_.FinalPass)
+        return;
+    for (size_t i = 0; i < book_.TaskIDList.size(); ++i) {
+        if (book_.TaskIDList[i] != rowId)
+            continue;
+        // A job a worker took converts on: the row's removal does not stop it.
+        if ((i < queue_.Jobs.size() && queue_.Jobs[i].Status != TJobStatus::Waiting) ||
+            !converter_.RemoveTask(static_cast<int>(i)))
+            return;
+        book_.TaskIDList.erase(book_.TaskIDList.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < queue_.Jobs.size())
+            queue_.Jobs.erase(queue_.Jobs.begin() + static_cast<std::ptrdiff_t>(i));
+        hook_.RemoveTask(static_cast<int>(i));
+        std::erase_if(state_.rows, [rowId](const RowOutcome& r) { return r.RowID == rowId; });
+        emit queueChanged();
+        return;
+    }
+}
+
 ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bool keepGoing)
 {
+    if (Active())
+        return joinRunning();
     JobsAdded added;
     if (!converter_.ClearTasks() || converter_.TaskCount() > 0) {
         added.Busy = true;
         return added;
     }
     book_.TaskIDList.clear();
-    book_.MergeTemp.clear();
-    book_.Merge_ID_LIST.clear();
+    book_.MergeGroups.clear();
     state_ = RunState{};
     state_.settings = settings;
 
@@ -71,33 +164,15 @@ ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bo
         TaskRow* row = tasks_.TopLevel(i);
         if (!RowToConvert(*row))
             continue;
-        TJobResult result;
-        if (row->data.IsMerge) {
-            std::vector<const TTree*> children;
-            for (int c = 0; c < row->ChildCount(); ++c)
-                children.push_back(&row->Child(c)->data);
-            result = AddMergeJobs(converter_, book_, settings, row->data, children);
-        } else {
-            result = AddTaskJob(converter_, book_, settings, row->data);
-        }
-        const bool refused = result == TJobResult::OutputFailed ||
-                             (!row->data.IsMerge && result == TJobResult::InputFailed);
-        if (refused) {
+        const TJobResult result = addRowJob(*row);
+        if (RefusedJob(result, row->data.IsMerge)) {
             const std::string& file = row->data.FilePath;
-            emit jobRefused(QString::fromStdString(file), static_cast<int>(result),
-                            QString::fromStdString(book_.LastError));
             if (!keepGoing) {
-                added.Refused = true;
-                added.File = file;
-                added.Reason = book_.LastError.empty() ? "the job could not be set up" : book_.LastError;
-                // The component's reasons usually start with the file they concern.
-                if (added.Reason.front() != '/')
-                    added.Reason = file + ": " + added.Reason;
+                NoteRefusal(added, file, book_.LastError);
                 // The (still empty) outputs created so far go with their jobs.
                 converter_.ClearTasks();
                 book_.TaskIDList.clear();
-                book_.MergeTemp.clear();
-                book_.Merge_ID_LIST.clear();
+                book_.MergeGroups.clear();
                 state_.rows.clear();
                 return added;
             }
@@ -114,7 +189,7 @@ ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bo
         tasks_.RowChanged(row);
     }
     // Listed before they are written: a kill leaves pieces the next start knows as its own.
-    PieceFolders::NotePieces(settings.MergeFolder, piecesOf(book_.MergeTemp));
+    PieceFolders::NotePieces(settings.MergeFolder, book_.Pieces());
     if (!state_.rows.empty())
         emit outputsChosen();
     return added;
@@ -152,46 +227,17 @@ int ConversionRun::SimultaneousFor(int requested)
     return requested > 0 ? requested : std::max(QThread::idealThreadCount(), 1);
 }
 
-void ConversionRun::takeSlots()
+void ConversionRun::takeQueue()
 {
-    slots_.assign(static_cast<size_t>(std::max(converter_.TaskCount(), 0)), JobSlot{});
-    for (size_t i = 0; i < slots_.size(); ++i)
-        slots_[i].Length = converter_.TaskLength(static_cast<int>(i));
+    queue_.Jobs.assign(static_cast<size_t>(std::max(converter_.TaskCount(), 0)), TQueuedJob{});
+    for (size_t i = 0; i < queue_.Jobs.size(); ++i)
+        queue_.Jobs[i].Length = converter_.TaskLength(static_cast<int>(i));
     latest_ = -1;
 }
 
 double ConversionRun::WorkDone() const
 {
-    if (slots_.empty())
-        return 0;
-    int64_t length = 0, done = 0;
-    double shares = 0;  // jobs of unknown length count by their percentage
-    int unknown = 0;
-    for (const JobSlot& j : slots_) {
-        if (j.Length > 0) {
-            length += j.Length;
-            done += j.Ended ? j.Length : std::min(j.Done, j.Length);
-        } else {
-            ++unknown;
-            shares += j.Ended ? 1.0 : j.Percent / 100.0;
-        }
-    }
-    const double known = length > 0 ? static_cast<double>(done) / static_cast<double>(length) : 0;
-    if (unknown == 0)
-        return known;
-    const double knownJobs = static_cast<double>(slots_.size() - static_cast<size_t>(unknown));
-    return (known * knownJobs + shares) / static_cast<double>(slots_.size());
-}
-
-int ConversionRun::totalPercentNow() const
-{
-    // Each job weighs the same: jobs over count whole, jobs converting by their percentage.
-    if (slots_.empty())
-        return 0;
-    double sum = 0;
-    for (const JobSlot& j : slots_)
-        sum += j.Ended ? 100 : j.Percent;
-    return std::clamp(static_cast<int>(std::lround(sum / static_cast<double>(slots_.size()))), 0, 100);
+    return queue_.WorkDone();
 }
 
 bool ConversionRun::Begin()
@@ -206,7 +252,7 @@ bool ConversionRun::Begin()
     state_.joinFailed = false;
     converter_.Tag = 1;
     hook_.SetActive(true);
-    takeSlots();
+    takeQueue();
     if (!converter_.StartTask(simultaneous_))
         return false;
     emit started();
@@ -260,14 +306,13 @@ void ConversionRun::Close()
     hook_.SetActive(false);
     // A run stopped early leaves the outputs of the jobs it never reached empty.
     converter_.ClearTasks();
-    for (const std::string& piece : piecesOf(book_.MergeTemp)) {
+    for (const std::string& piece : book_.Pieces()) {
         std::error_code ec;
         std::filesystem::remove(piece, ec);
     }
-    if (!book_.MergeTemp.empty())
+    if (!book_.MergeGroups.empty())
         PieceFolders::NotePieces(state_.settings.MergeFolder, {});
-    book_.MergeTemp.clear();
-    book_.Merge_ID_LIST.clear();
+    book_.MergeGroups.clear();
     book_.FinalPass = false;
 }
 
@@ -311,17 +356,17 @@ void ConversionRun::Progress(const TProgressInfo& info)
     const int i = info.TaskIndex;
     const int n = converter_.TaskCount();
     if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, i)) {
-        if (row->data.State != "Converting") {
-            row->data.State = "Converting";
+        if (row->data.State != TRowState::Converting) {
+            row->data.State = TRowState::Converting;
             tasks_.RowChanged(row);
         }
     }
     const QString line = QString::fromStdString(JobLine(i, n, converter_.GetOutputOptions(i).FileName));
     const int p = TaskPercent(info.CurrentDuration, info.TotalDuration);
-    if (i >= 0 && static_cast<size_t>(i) < slots_.size()) {
-        JobSlot& job = slots_[static_cast<size_t>(i)];
-        if (!job.Started) {
-            job.Started = true;
+    if (i >= 0 && static_cast<size_t>(i) < queue_.Jobs.size()) {
+        TQueuedJob& job = queue_.Jobs[static_cast<size_t>(i)];
+        if (job.Status == TJobStatus::Waiting) {
+            job.Status = JobStatusAfter(job.Status, TJobEvent::Progress);
             latest_ = i;
             emit taskStarted(i, line);
         }
@@ -339,7 +384,7 @@ void ConversionRun::Progress(const TProgressInfo& info)
     if (p < 0)
         return;  // no total duration: nothing to measure against
     emit taskPercent(p);
-    emit totalPercent(slots_.empty() ? TotalPercent(p, i, n) : totalPercentNow());
+    emit totalPercent(queue_.Jobs.empty() ? TotalPercent(p, i, n) : queue_.TotalPercent());
 }
 
 void ConversionRun::Terminate(const TTerminateInfo& info)
@@ -347,18 +392,22 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
     if (converter_.Tag == 0)
         return;
     if (info.TaskIndex >= 0) {
-        if (static_cast<size_t>(info.TaskIndex) < slots_.size())
-            slots_[static_cast<size_t>(info.TaskIndex)].Ended = true;
+        if (static_cast<size_t>(info.TaskIndex) < queue_.Jobs.size()) {
+            TQueuedJob& job = queue_.Jobs[static_cast<size_t>(info.TaskIndex)];
+            job.Status = JobStatusAfter(job.Status, info.Finished    ? TJobEvent::Finished
+                                                    : info.Exception ? TJobEvent::Failed
+                                                                     : TJobEvent::Stopped);
+        }
         const QString output = QString::fromStdString(converter_.GetOutputOptions(info.TaskIndex).FileName);
         if (info.Finished) {
             if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
                 row->data.State = FinishedTaskState(row->data.IsMerge, book_.FinalPass);
                 // What "Open" and "Show in folder" of a finished row point at (a piece of a
                 // merge row is no output of the row).
-                if (row->data.State == "Done")
+                if (row->data.State == TRowState::Done)
                     row->data.OutputFile = output.toStdString();
                 tasks_.RowChanged(row);
-                if (row->data.State == "Done")
+                if (row->data.State == TRowState::Done)
                     markRow(info.TaskIndex, RowOutcome::Result::Converted);
             }
             emit taskFinished(info.TaskIndex, output);
@@ -366,7 +415,7 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
         if (info.Exception) {
             // A file standing under the failed job's name now (one that took it meanwhile) is
             // none of the row's.
-            if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex); row && row->data.State != "Done")
+            if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex); row && row->data.State != TRowState::Done)
                 row->data.OutputFile.clear();
             // A member that failed leaves its group to be joined from the other pieces.
             if (book_.FinalPass)
@@ -381,7 +430,11 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
         emit taskEnded(info.TaskIndex);
         return;
     }
-    if (!book_.MergeTemp.empty() && !book_.FinalPass) {
+    // Jobs that joined while the last workers were ending were never taken: the run goes on
+    // with them.
+    if (queue_.AnyUnended() && !state_.stopped && !book_.FinalPass && converter_.StartTask(simultaneous_))
+        return;
+    if (!book_.MergeGroups.empty() && !book_.FinalPass) {
         emit joinPending();
         joinTimer_->start();
         return;
@@ -438,12 +491,12 @@ void ConversionRun::JoinStep()
         const TaskRow* row = tasks_.FindByID(id);
         return row ? &row->data : nullptr;
     };
-    std::vector<std::string> unjoined;
+    std::vector<int32_t> unjoined;
     const bool ok = AddJoinJobs(converter_, book_, state_.settings, findRow, nextTaskId_, &unjoined);
 
     // A group none of whose files converted has nothing to join; the other groups go on.
-    for (const std::string& id : unjoined) {
-        const TaskRow* row = tasks_.FindByID(TaskIdOf(id));
+    for (const int32_t id : unjoined) {
+        const TaskRow* row = tasks_.FindByID(id);
         if (!row)
             continue;
         if (RowOutcome* r = outcomeOf(row->data.ID))
@@ -453,7 +506,6 @@ void ConversionRun::JoinStep()
     if (!ok) {
         state_.joinFailed = true;
         emit joinFailed(QString::fromStdString(book_.LastError));
-        book_.Merge_ID_LIST.clear();
         finish(false);
         return;
     }
@@ -466,7 +518,7 @@ void ConversionRun::JoinStep()
         emit outputsChosen();
     converter_.SetPreviewBitmap(false);
     emit joinStarted();
-    takeSlots();
+    takeQueue();
     hook_.PrepareTasks(converter_.TaskCount());
     // Nothing to join, or a join that cannot start, is no finished batch.
     if (converter_.TaskCount() == 0 || !converter_.StartTask(simultaneous_))

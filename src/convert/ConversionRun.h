@@ -2,6 +2,7 @@
 
 #include "convert/HookRows.h"
 #include "convert/JobBook.h"
+#include "convert/JobQueue.h"
 #include "media/ConvertInfo.h"
 
 #include <QObject>
@@ -47,14 +48,20 @@ public:
     // ---- Starting ----
     struct JobsAdded {
         bool Busy = false;     // the component still holds a run's jobs: nothing was added
-        bool Refused = false;  // a row's job could not be set up and the start was taken back
+        // A row's job could not be set up: the start was taken back (while a run converts,
+        // the first such row is told and the others joined).
+        bool Refused = false;
         std::string File;      // that row's file
         std::string Reason;    // why, starting with the file it concerns
     };
     // Adds the jobs of every top-level row to convert, in list order. A row whose job cannot be
     // set up is reported (jobRefused); with `keepGoing` the other rows still get theirs,
     // otherwise every job added so far is taken back and the result says which row and why.
-    // Nothing is added while the component still holds tasks.
+    // While a run converts its first pass, the rows to convert that are not in it yet (files
+    // added or checked meanwhile) join it at the end of its queue instead, with the run's
+    // settings; a refused row takes no other back, and merge rows wait for the next start.
+    // Nothing is added while the component still holds the tasks of a run that is over, or
+    // during the join pass or after a stop (Busy).
     JobsAdded AddJobs(const TJobSettings& settings, bool keepGoing = false);
     // Jobs in the component.
     int JobCount() const;
@@ -90,6 +97,8 @@ public:
     // The share of the pass's work done, 0..1: each job weighs what it converts (its length of
     // media); finished jobs count whole.
     double WorkDone() const;
+    // The jobs of the pass and where each stands (task order).
+    const TJobQueue& Queue() const { return queue_; }
     // The job that started last (the one the job line, the task gauge and the preview follow);
     // -1 before the first.
     int LatestTask() const { return latest_; }
@@ -145,6 +154,8 @@ signals:
     void taskFinished(int taskIndex, const QString& output);
     // A job failed; its partial output is gone.
     void taskFailed(int taskIndex, const QString& output, const QString& reason);
+    // Jobs joined the running run or left it before converting: counts and time left change.
+    void queueChanged();
     // A picture of the job that started last, for a preview.
     void previewPicture(const TPreviewInfo& info);
     // The first pass of the merge rows is over; the join follows.
@@ -171,19 +182,15 @@ private:
         std::vector<RowOutcome> rows;
     };
 
-    // What the run knows of one component job of the pass.
-    struct JobSlot {
-        int64_t Length = 0;  // microseconds of media it converts; 0 unknown
-        int64_t Done = 0;
-        int Percent = 0;
-        bool Started = false;
-        bool Ended = false;
-    };
-
     RowOutcome* outcomeOf(int32_t rowId);
-    // A new pass: a slot per component job.
-    void takeSlots();
-    int totalPercentNow() const;
+    // Jobs of rows added while the run converts (see AddJobs).
+    JobsAdded joinRunning();
+    // Adds the job of one file or merge row; reports a refusal.
+    TJobResult addRowJob(TaskRow& row);
+    // A top-level row is about to leave the list: a job of it that no worker took goes too.
+    void dropWaitingJob(int32_t rowId);
+    // A new pass: a queued job per component task.
+    void takeQueue();
     void markRow(int taskIndex, RowOutcome::Result result);
     // The run is over: run flag 0, counts reported. `complete`: it went to its planned end.
     void finish(bool complete);
@@ -194,7 +201,7 @@ private:
     TJobBook book_;
     THookRows hook_;
     RunState state_;
-    std::vector<JobSlot> slots_;
+    TJobQueue queue_;
     int latest_ = -1;
     int simultaneous_ = 1;
     QTimer* joinTimer_ = nullptr;

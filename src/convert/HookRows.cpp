@@ -5,6 +5,7 @@
 #include "tasks/TaskModel.h"
 
 #include <algorithm>
+#include <mutex>
 
 void THookRows::Take(const TaskModel& model)
 {
@@ -16,16 +17,40 @@ void THookRows::Take(const TaskModel& model)
 
 void THookRows::Take(std::vector<TTree> rows)
 {
-    rows_ = std::move(rows);
+    std::unique_lock lock(mutex_);
+    rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 void THookRows::Clear()
 {
+    std::unique_lock lock(mutex_);
     rows_.clear();
+}
+
+void THookRows::Append(const std::vector<TTree>& rows, int tasks)
+{
+    std::unique_lock lock(mutex_);
+    rows_.insert(rows_.end(), rows.begin(), rows.end());
+    for (int i = 0; i < tasks; ++i)
+        effects_.push_back(std::make_unique<TTaskEffects>());
+}
+
+void THookRows::RemoveTask(int taskIndex)
+{
+    std::unique_lock lock(mutex_);
+    if (taskIndex >= 0 && static_cast<size_t>(taskIndex) < effects_.size())
+        effects_.erase(effects_.begin() + taskIndex);
+}
+
+size_t THookRows::Size() const
+{
+    std::shared_lock lock(mutex_);
+    return rows_.size();
 }
 
 TTree* THookRows::FindByTag(int32_t tag)
 {
+    std::shared_lock lock(mutex_);
     for (TTree& row : rows_)
         if (row.ID == tag)
             return &row;
@@ -42,6 +67,7 @@ TTree* THookRows::EffectRowFor(int32_t tag)
 
 void THookRows::PrepareTasks(int count)
 {
+    std::unique_lock lock(mutex_);
     effects_.clear();
     effects_.resize(static_cast<size_t>(std::max(count, 0)));
     for (auto& e : effects_)
@@ -50,10 +76,15 @@ void THookRows::PrepareTasks(int count)
 
 void THookRows::ApplyTaskEffects(int taskIndex, const TTree& row, TFastDIB& frame)
 {
-    if (taskIndex < 0 || static_cast<size_t>(taskIndex) >= effects_.size() ||
-        !effects_[static_cast<size_t>(taskIndex)])
+    TTaskEffects* state = nullptr;
+    {
+        std::shared_lock lock(mutex_);
+        if (taskIndex >= 0 && static_cast<size_t>(taskIndex) < effects_.size())
+            state = effects_[static_cast<size_t>(taskIndex)].get();
+    }
+    if (!state)
         return;
-    TTaskEffects& fx = *effects_[static_cast<size_t>(taskIndex)];
+    TTaskEffects& fx = *state;
     // The effects may write their region into the record they get: each frame works on its own
     // copy.
     TTree own = row;
@@ -73,6 +104,7 @@ void THookRows::ApplyTaskEffects(int taskIndex, const TTree& row, TFastDIB& fram
 
 void THookRows::ReleaseTask(int taskIndex)
 {
+    std::unique_lock lock(mutex_);
     if (taskIndex >= 0 && static_cast<size_t>(taskIndex) < effects_.size())
         effects_[static_cast<size_t>(taskIndex)].reset();
 }

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <shared_mutex>
 #include <vector>
 
 class TaskModel;
@@ -23,15 +25,21 @@ struct TTaskEffects {
 
 // What the frame hook reads on the conversion workers: a copy of the task list's records taken
 // on the user-interface thread just before a run starts. The hook then never touches the live
-// list, whatever the main window does meanwhile. Several workers may read it at once; nothing
-// writes the rows during a run, and each task's effect state is used only by the thread
-// converting that task.
+// list, whatever the main window does meanwhile. Several workers may read it at once; during a
+// run rows and tasks are only appended (jobs joining the run) or a task not yet converting
+// removed, under a lock, and a row or state once handed out stays where it is. Each task's
+// effect state is used only by the thread converting that task.
 class THookRows {
 public:
     // Copies every row's record, in list order (all levels). Only while no run is active.
     void Take(const TaskModel& model);
     void Take(std::vector<TTree> rows);
     void Clear();
+    // Rows of jobs that join a running run, and a fresh effect state for each of their
+    // `tasks` component tasks (appended after the others).
+    void Append(const std::vector<TTree>& rows, int tasks);
+    // The job of task `taskIndex` left the run before it converted: later tasks move up one.
+    void RemoveTask(int taskIndex);
 
     // The hook works only while the run flag is set (mirrors the component's Tag).
     void SetActive(bool on) { active_.store(on); }
@@ -43,7 +51,7 @@ public:
     // Null while not active.
     TTree* EffectRowFor(int32_t tag);
 
-    size_t Size() const { return rows_.size(); }
+    size_t Size() const;
 
     // A fresh effect state for each of `count` component tasks (only while no task converts).
     void PrepareTasks(int count);
@@ -55,8 +63,9 @@ public:
     void ReleaseTask(int taskIndex);
 
 private:
-    std::vector<TTree> rows_;
-    // By component task; the vector is sized only while no task converts.
-    std::vector<std::unique_ptr<TTaskEffects>> effects_;
+    // Deques: appending keeps every row and state already handed out in place.
+    mutable std::shared_mutex mutex_;
+    std::deque<TTree> rows_;
+    std::deque<std::unique_ptr<TTaskEffects>> effects_;  // by component task
     std::atomic<bool> active_{false};
 };

@@ -2,7 +2,13 @@
 
 #include "media/FFmpegVCL.h"
 
-#include <charconv>
+std::vector<std::string> TJobBook::Pieces() const
+{
+    std::vector<std::string> pieces;
+    for (const TMergeGroup& group : MergeGroups)
+        pieces.insert(pieces.end(), group.Pieces.begin(), group.Pieces.end());
+    return pieces;
+}
 
 int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool newTask)
 {
@@ -33,9 +39,9 @@ bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& setting
         return false;
     }
     if (!book.FinalPass)
-        book.TaskIDList.push_back(std::to_string(task.ID));
-    if (task.IsMerge)
-        book.MergeTemp.push_back(output.FileName);
+        book.TaskIDList.push_back(task.ID);
+    if (task.IsMerge && !book.MergeGroups.empty())
+        book.MergeGroups.back().Pieces.push_back(output.FileName);
     return true;
 }
 
@@ -60,9 +66,9 @@ TJobResult AddTaskJob(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& set
 TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
                         TTree& mergeRow, const std::vector<const TTree*>& children)
 {
-    if (mergeRow.ProfileName == "---" || mergeRow.State == "Done")
+    if (mergeRow.ProfileName == "---" || mergeRow.State == TRowState::Done)
         return TJobResult::NotConverted;
-    book.Merge_ID_LIST.push_back(std::to_string(mergeRow.ID));
+    book.MergeGroups.push_back({mergeRow.ID, {}});
     TJobResult result = TJobResult::Added;
     // When any member has sound, every piece has sound as long as its pictures (silence for
     // a member without any), so the joined sound never runs ahead of its pictures.
@@ -89,7 +95,6 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
             break;
         }
     }
-    book.MergeTemp.push_back(kMergeGroupEnd);
     return result;
 }
 
@@ -102,7 +107,7 @@ TTree JoinRecord(const TTree& row, int32_t id)
     join.Container() = row.Container();
     join.Output() = row.Output();
     join.Volume = row.Volume;
-    join.State = "Ready";
+    join.State = TRowState::Ready;
     join.AspectRatio = "1";
     join.VideoEncoder = "copy";
     join.AudioEncoder = "copy";
@@ -111,62 +116,45 @@ TTree JoinRecord(const TTree& row, int32_t id)
 
 bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings,
                  const std::function<const TTree*(int id)>& findRow, int& nextTaskId,
-                 std::vector<std::string>* unjoined)
+                 std::vector<int32_t>* unjoined)
 {
-    std::vector<std::string> joined;  // merge row IDs of the join tasks, in task order
-    size_t group = 0;
-    int index = -1;
-    bool firstPiece = true;
+    std::vector<int32_t> joined;  // merge row IDs of the join tasks, in task order
     bool ok = true;
-    for (const std::string& item : book.MergeTemp) {
-        if (item != kMergeGroupEnd) {
+    for (const TMergeGroup& group : book.MergeGroups) {
+        // The group's task is made by the first piece that opens; a piece that cannot be
+        // opened is left out of the join.
+        int index = -1;
+        for (const std::string& file : group.Pieces) {
             TTree piece;
             piece.ID = nextTaskId++;
-            piece.FilePath = item;
-            // The group's task is made by the first piece that opens; a piece that cannot be
-            // opened is left out of the join.
-            const int got = AddJobInput(ffvcl, index,
-                                        BuildInputOptions(piece, settings.ClipAccuracy), firstPiece);
-            if (firstPiece && got >= 0) {
+            piece.FilePath = file;
+            const int got = AddJobInput(ffvcl, index, BuildInputOptions(piece, settings.ClipAccuracy), index < 0);
+            if (index < 0 && got >= 0)
                 index = got;
-                firstPiece = false;
-            }
-            continue;
         }
         book.JoinInputs = true;
         book.FinalPass = true;
-        const std::string rowId = group < book.Merge_ID_LIST.size() ? book.Merge_ID_LIST[group]
-                                                                     : std::string();
-        ++group;
-        const bool hasTask = !firstPiece;
-        firstPiece = true;
-        const int taskIndex = index;
-        index = -1;
         // A group none of whose pieces exist has nothing to join; its row stays unfinished.
-        if (!hasTask) {
+        if (index < 0) {
             if (unjoined)
-                unjoined->push_back(rowId);
+                unjoined->push_back(group.RowID);
             continue;
         }
-        int id = 0;
-        const auto [end, ec] = std::from_chars(rowId.data(), rowId.data() + rowId.size(), id);
-        const bool idOk = !rowId.empty() && ec == std::errc() && end == rowId.data() + rowId.size();
-        const TTree* row = idOk ? findRow(id) : nullptr;
+        const TTree* row = findRow(group.RowID);
         TOutputOptions output;
         if (row) {
             TTree join = JoinRecord(*row, nextTaskId - 1);
             if (BuildOutputOptions(join, settings, book.Flags(), output) &&
-                AddJobOutput(ffvcl, book, settings, taskIndex, output, join)) {
-                joined.push_back(rowId);
+                AddJobOutput(ffvcl, book, settings, index, output, join)) {
+                joined.push_back(group.RowID);
                 continue;
             }
         } else {
-            ffvcl.RemoveTask(taskIndex);
+            ffvcl.RemoveTask(index);
         }
         ok = false;
         break;
     }
-    book.Merge_ID_LIST.clear();
     if (ok)
         book.TaskIDList = std::move(joined);
     return ok;

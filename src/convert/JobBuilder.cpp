@@ -241,7 +241,7 @@ TInputOptions BuildInputOptions(const TTree& task, bool clipAccuracy)
 bool BuildOutputOptions(TTree& task, const TJobSettings& settings, const TJobFlags& flags,
                         TOutputOptions& out)
 {
-    if (task.ProfileName == "---" || task.State == "Done")
+    if (task.ProfileName == "---" || task.State == TRowState::Done)
         return false;
 
     TOutputOptions o;

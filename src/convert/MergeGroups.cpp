@@ -258,7 +258,8 @@ TTree NewMergeRecord(const std::string& name, int32_t id)
     t.ID = id;
     t.FilePath = t.FileName = t.OutputName = name;
     t.IsMerge = true;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.ProfileName = t.EstimatedSize = "---";
+    t.State = TRowState::NoProfile;
     t.ProfileIndex = -1;
     t.Volume = -1;
     return t;

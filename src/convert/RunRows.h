@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/RowState.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +11,8 @@ class TaskRow;
 
 // How a conversion run reads and writes the rows of the task list.
 
-// A task ID as the job lists and the merge dialog keep it (decimal text); -1 when the text does
-// not start with a number.
+// A task ID as the merge dialog keeps it (decimal text); -1 when the text does not start with a
+// number.
 int32_t TaskIdOf(const std::string& text);
 
 // A top-level row the start command converts: checked, with a profile, not "Done".
@@ -18,12 +20,12 @@ bool RowToConvert(const TaskRow& row);
 
 // The row that component task `taskIndex` belongs to: entry `taskIndex` of TaskIDList names
 // its ID, the row is the first with that ID in list order. Null when the index is outside the
-// list, the entry is not a number or no row has it.
-TaskRow* RowOfTask(const TaskModel& model, const std::vector<std::string>& taskIDList, int taskIndex);
+// list or no row has it.
+TaskRow* RowOfTask(const TaskModel& model, const std::vector<int32_t>& taskIDList, int taskIndex);
 
 // The state a row takes when one of its tasks has converted to its end: "Done", or "Waiting"
 // for a merge row whose pieces still wait for the join.
-const char* FinishedTaskState(bool isMergeRow, bool finalPass);
+TRowState FinishedTaskState(bool isMergeRow, bool finalPass);
 
 // After the progress dialog closed: every top-level row that is not "Done" is "Ready" again (if
 // it was "Converting" or "Waiting") and names no output. Returns how many rows changed.

@@ -68,7 +68,10 @@ protected:
 
 // Conversion tasks (inputs, one output) and the worker threads that run them, started in
 // task order. Thread-safe; the events object must outlive the runs. The task list is changed
-// and runs are started from one thread (the owner's); a change while a run is active is refused.
+// and runs are started from one thread (the owner's). While a run is active, tasks may still be
+// added at the end and changed or removed until a worker takes them: a task added during a run
+// is held (no worker takes it) until its output is set, and a held task that is removed never
+// runs; ClearTasks is refused.
 class IConverter {
 public:
     virtual ~IConverter() = default;  // stops a run and waits for it

@@ -93,7 +93,8 @@ private:
 // video frame of an output whose CustomHook option is set.
 //
 // Task indexes count from 0 in the order AddTask returned them; RemoveTask shifts later ones.
-// Changing the task list is refused while a run is active (LastError says so).
+// While a run is active, tasks added at the end join it once their output is set; a task no
+// worker took yet may still be removed. Other changes are refused then (LastError says so).
 class TFFmpegVCL : public QObject {
     Q_OBJECT
 public:

@@ -127,7 +127,7 @@ bool ApplyProfileToTask(TTree& task, int32_t p, const TFormat& f)
     task.Container() = f.Container();
     task.Output() = f.Output();
     task.EstimatedSize = EstimateSize(task.Duration, task);
-    task.State = "Ready";
+    task.State = TRowState::Ready;
     task.OutputFile.clear();  // an earlier output no longer stands for the row
     return true;
 }
@@ -218,7 +218,7 @@ void ApplyOutputChange(TTree& task, Changed changed, const Texts& texts)
         task.Channels = ParseInt32(texts.Channels.substr(0, 1)).value_or(task.Channels);
     task.Volume = ParseInt32(texts.Audio_Volume).value_or(-1);
 
-    task.State = "Ready";
+    task.State = TRowState::Ready;
     task.OutputFile.clear();  // an earlier output no longer stands for the row
     task.EstimatedSize = EstimateSize(task.Duration, task);
 }

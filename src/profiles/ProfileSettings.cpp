@@ -11,7 +11,7 @@ void Restore(TTree& task, const TOutputValues& v)
     task.Output() = v;
     task.AspectRatio = "Auto";
     task.Volume = -1;
-    task.State = "Ready";
+    task.State = TRowState::Ready;
     task.OutputFile.clear();  // an earlier output no longer stands for the row
     task.EstimatedSize = OutputSettings::EstimateSize(task.Duration, task);
 }

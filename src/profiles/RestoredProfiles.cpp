@@ -34,15 +34,16 @@ int RestoreTaskProfiles(TaskModel& model, const ProfileStore& store)
             task.ProfileIndex = moved;
         } else {
             const std::string lost = task.ProfileName;
-            const std::string state = task.State;
+            const TRowState state = task.State;
             const int32_t p = store.CurrentProfile;
             std::string note = "The profile \"" + lost + "\" no longer exists; ";
             if (store.IsProfile(p) && OutputSettings::ApplyProfileToTask(task, p, store.Formats[static_cast<size_t>(p)])) {
                 note += "the current profile \"" + task.ProfileName + "\" was given instead.";
-                task.State = state == "Done" ? state : task.State;
+                task.State = state == TRowState::Done ? state : task.State;
             } else {
                 task.ProfileIndex = -1;
-                task.ProfileName = task.EstimatedSize = task.State = "---";
+                task.ProfileName = task.EstimatedSize = "---";
+                task.State = TRowState::NoProfile;
                 note += "choose a profile for this file.";
             }
             row->Note = row->Note.empty() ? note : row->Note + "\n" + note;

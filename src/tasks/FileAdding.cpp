@@ -202,7 +202,8 @@ TTree NewFileRecord(const std::string& path, int32_t id, const ProbeFacts& facts
     t.SourceHeight = facts.hasVideo ? facts.height : 0;
     t.SourceSarNum = facts.hasVideo ? facts.sarNum : 0;
     t.SourceSarDen = facts.hasVideo ? facts.sarDen : 0;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.ProfileName = t.EstimatedSize = "---";
+    t.State = TRowState::NoProfile;
     t.ProfileIndex = -1;
     t.Volume = -1;
     t.OutputName = path;

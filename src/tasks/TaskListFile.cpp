@@ -37,12 +37,22 @@ QJsonValue ToJson(int32_t v) { return v; }
 QJsonValue ToJson(int64_t v) { return QString::number(v); }
 QJsonValue ToJson(double v) { return v; }
 QJsonValue ToJson(bool v) { return v; }
+// A row's state is kept as the text the list shows.
+QJsonValue ToJson(TRowState v) { return QString::fromLatin1(RowStateText(v)); }
 
 bool FromJson(const QJsonValue& j, std::string& v)
 {
     if (!j.isString())
         return false;
     v = j.toString().toStdString();
+    return true;
+}
+
+bool FromJson(const QJsonValue& j, TRowState& v)
+{
+    if (!j.isString())
+        return false;
+    v = RowStateFromText(j.toString().toStdString());
     return true;
 }
 
@@ -396,7 +406,7 @@ int MarkChangedSources(TaskModel& model)
         const bool exists = StatSource(row->data.FilePath, size, modified);
         if (exists && size == row->SourceSize && modified == row->SourceModifiedMs)
             continue;
-        const char* state = exists ? "Changed" : "Missing";
+        const TRowState state = exists ? TRowState::Changed : TRowState::Missing;
         const std::string note = exists
             ? "The source file " + row->data.FilePath + " has changed since it was added."
             : "The source file " + row->data.FilePath + " is gone.";
@@ -410,7 +420,7 @@ int MarkChangedSources(TaskModel& model)
                 task->Note += '\n';
             task->Note += note;
         }
-        if (task->data.State != "Done" && task->data.State != "Missing")
+        if (task->data.State != TRowState::Done && task->data.State != TRowState::Missing)
             task->data.State = state;
         model.RowChanged(row);
         model.RowChanged(task);

@@ -46,7 +46,7 @@ void TaskListKeeper::rowsChanged(const QModelIndex& first, const QModelIndex& la
     if (!restoring_ && first.isValid() && first.parent() == last.parent() && !first.parent().isValid()) {
         for (int r = first.row(); r <= last.row() && r < model_.TopLevelCount(); ++r) {
             const TaskRow* row = model_.TopLevel(r);
-            if (row && row->data.State == "Done" && doneIDs_.insert(row->data.ID).second) {
+            if (row && row->data.State == TRowState::Done && doneIDs_.insert(row->data.ID).second) {
                 timer_.stop();
                 saveLater();
                 return;
@@ -60,7 +60,7 @@ void TaskListKeeper::noteDoneTasks()
 {
     doneIDs_.clear();
     for (int i = 0; i < model_.TopLevelCount(); ++i)
-        if (model_.TopLevel(i)->data.State == "Done")
+        if (model_.TopLevel(i)->data.State == TRowState::Done)
             doneIDs_.insert(model_.TopLevel(i)->data.ID);
 }
 

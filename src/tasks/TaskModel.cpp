@@ -48,7 +48,7 @@ std::string Tree1GetText(const TaskRow& row, int column)
     case 2: return d.SizeText;
     case 3: return d.ProfileName;
     case 4: return d.EstimatedSize;
-    case 5: return d.State;
+    case 5: return RowStateText(d.State);
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tasks/TaskParts.h"
+#include "tasks/RowState.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@ struct TTree : TSourcePart, TContainerPart, TOutputValues, TEffectAreaPart, TEff
     std::string ProfileName;
     std::string BuiltInProfileName;  // BuiltInName of the profile applied (see TFormat)
     std::string EstimatedSize;
-    std::string State;
+    TRowState State = TRowState::None;
     std::string OutputName;
     int32_t ProfileIndex = 0;    // -1 = no profile applied yet
 

@@ -237,7 +237,7 @@ AfterPaintResult Tree1AfterPaintStates(const TaskModel& model,
     bool ready = false;
     for (int i = 0; i < model.TopLevelCount() && !ready; ++i) {
         const TaskRow* row = model.TopLevel(i);
-        ready = row->IsChecked() && row->data.State == "Ready";
+        ready = row->IsChecked() && row->data.State == TRowState::Ready;
     }
     s.SetAll({Cmd::SorbButton_RUN, Cmd::StartConversion1}, ready);
     return r;

@@ -15,13 +15,13 @@ int ResetUnfinishedRows(TaskModel& model)
     int changed = 0;
     for (int i = 0; i < model.TopLevelCount(); ++i) {
         TaskRow* row = model.TopLevel(i);
-        if (row->data.State != "Done" && row->data.ProfileName != "---" && OutputStands(row->data.OutputFile)) {
+        if (row->data.State != TRowState::Done && row->data.ProfileName != "---" && OutputStands(row->data.OutputFile)) {
             // Converted, though the process ended before "Done" was kept: never converted twice.
-            row->data.State = "Done";
+            row->data.State = TRowState::Done;
             model.RowChanged(row);
             ++changed;
-        } else if (row->data.State == "Converting" || row->data.State == "Waiting") {
-            row->data.State = "Ready";
+        } else if (row->data.State == TRowState::Converting || row->data.State == TRowState::Waiting) {
+            row->data.State = TRowState::Ready;
             model.RowChanged(row);
             ++changed;
         }

@@ -94,7 +94,8 @@ TTree fileTask(const std::string& path, bool video = true)
     t.HasVideo = video;
     t.HasAudio = true;
     t.ProfileIndex = -1;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.ProfileName = t.EstimatedSize = "---";
+    t.State = TRowState::NoProfile;
     t.Volume = -1;
     return t;
 }
@@ -520,14 +521,14 @@ TEST(MainWindow, CheckBoxesAndCommandEnabling)
     EXPECT_FALSE(f->Crop1->isEnabled());
     EXPECT_FALSE(f->SorbButton_RUN->isEnabled());  // nothing is "Ready"
 
-    audio->data.State = "Ready";
+    audio->data.State = TRowState::Ready;
     f->Tree1AfterPaint();
     EXPECT_TRUE(f->SorbButton_RUN->isEnabled());
     EXPECT_TRUE(f->StartConversion1->isEnabled());
 
     // Nothing changes while the progress dialog shows.
     Form_Convert->show();
-    audio->data.State = "Done";
+    audio->data.State = TRowState::Done;
     f->Tree1AfterPaint();
     EXPECT_TRUE(f->SorbButton_RUN->isEnabled());
     Form_Convert->hide();

@@ -86,7 +86,7 @@ TEST(BatchJourney, SeveralKindsTwiceFromTheWindowAllWholeAndAsTheCommandLineMake
         Form1->AddFiles(sources);
         std::vector<TaskRow*> rows;
         for (TaskRow* row : Form1->Tasks()->AllRows())
-            if (row->Level() == 0 && row->data.State == "Ready")
+            if (row->Level() == 0 && row->data.State == TRowState::Ready)
                 rows.push_back(row);
         ASSERT_EQ(rows.size(), sources.size());
         for (TaskRow* row : rows)
@@ -95,7 +95,7 @@ TEST(BatchJourney, SeveralKindsTwiceFromTheWindowAllWholeAndAsTheCommandLineMake
         ASSERT_TRUE(p.run());
         EXPECT_TRUE(p.messages.boxes.empty()) << p.messages.boxes.front().text.toStdString();
         for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i]->data.State, "Done") << sources[i];
+            EXPECT_EQ(rows[i]->data.State, TRowState::Done) << sources[i];
             const std::string base = fs::path(sources[i]).stem().string();
             const std::string name = base + (round == 0 ? "_(new).mp4" : "_(new_1).mp4");
             const Whole out = Measure(p.outputDir + "/" + name);

@@ -117,8 +117,8 @@ TEST(ConversionRun, TwoTasksConvertAndTheirRowsBecomeDone)
                      [&](const QModelIndex& index) {
                          const TaskRow* row = Form1->Tasks()->RowOf(index);
                          auto& seen = states[row];
-                         if (seen.empty() || seen.back() != row->data.State)
-                             seen.push_back(row->data.State);
+                         if (seen.empty() || seen.back() != RowStateText(row->data.State))
+                             seen.push_back(RowStateText(row->data.State));
                      });
     ASSERT_TRUE(p.run([&] {
         // While the dialog is up the main window takes no input; the dialog does.
@@ -128,8 +128,8 @@ TEST(ConversionRun, TwoTasksConvertAndTheirRowsBecomeDone)
     }));
 
     EXPECT_TRUE(p.messages.boxes.empty());
-    EXPECT_EQ(a->data.State, "Done");
-    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Done);
+    EXPECT_EQ(b->data.State, TRowState::Done);
     for (const TaskRow* row : {a, b})
         EXPECT_EQ(states[row], (std::vector<std::string>{"Ready", "Converting", "Done"}))
             << row->data.FileName;
@@ -190,9 +190,9 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndLeavesNoStoppedOutput)
     }));
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(p.messages.count(kStopQuestion), 1);
-    EXPECT_EQ(a->data.State, "Done");
-    EXPECT_EQ(b->data.State, "Ready");
-    EXPECT_EQ(c->data.State, "Ready");
+    EXPECT_EQ(a->data.State, TRowState::Done);
+    EXPECT_EQ(b->data.State, TRowState::Ready);
+    EXPECT_EQ(c->data.State, TRowState::Ready);
     // The stopped task leaves no file that looks finished, as a failed one; the task never
     // reached leaves nothing either.
     EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4"}));
@@ -205,8 +205,8 @@ TEST(ConversionRun, StoppingMidRunKeepsDoneRowsAndLeavesNoStoppedOutput)
     // A new start converts only the rest.
     Form1->FFVCL->OnCustomHook = [](TFFmpegVCL* s, THookInfo& i) { Form1->Run->CustomHook(s, i); };
     ASSERT_TRUE(p.run());
-    EXPECT_EQ(b->data.State, "Done");
-    EXPECT_EQ(c->data.State, "Done");
+    EXPECT_EQ(b->data.State, TRowState::Done);
+    EXPECT_EQ(c->data.State, TRowState::Done);
     // Exactly one whole output per task, under its first name.
     EXPECT_EQ(p.outputs(), (std::vector<std::string>{"a_(new).mp4", "b_(new).mp4", "c_(new).mp4"}));
     for (const char* name : {"a_(new).mp4", "b_(new).mp4", "c_(new).mp4"}) {
@@ -257,7 +257,7 @@ TEST(ConversionRun, AnsweringCancelToTheStopQuestionLeavesThePausedRunPaused)
         return stage == 2;
     }));
     EXPECT_EQ(p.messages.count(kStopQuestion), 1);
-    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Done);
 }
 
 TEST(ConversionRun, AFailingTaskShowsTheMessageOnceAndTheNextConverts)
@@ -276,8 +276,8 @@ TEST(ConversionRun, AFailingTaskShowsTheMessageOnceAndTheNextConverts)
 
     EXPECT_EQ(p.messages.count(kTaskFailed), 1);
     EXPECT_EQ(p.messages.boxes.size(), 1u);
-    EXPECT_EQ(a->data.State, "Ready");
-    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Ready);
+    EXPECT_EQ(b->data.State, TRowState::Done);
     // The failed task leaves no file that looks finished.
     EXPECT_EQ(p.outputs(), (std::vector<std::string>{"fine_(new).mp4"}));
     EXPECT_TRUE(rtest::probe(p.outputDir + "/fine_(new).mp4").ok);
@@ -297,8 +297,8 @@ TEST(ConversionRun, AnAbortedStartLeavesNoEmptyOutputs)
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
     EXPECT_TRUE(Form1->Run->Book().TaskIDList.empty());
-    EXPECT_EQ(a->data.State, "Ready");
-    EXPECT_EQ(b->data.State, "Ready");
+    EXPECT_EQ(a->data.State, TRowState::Ready);
+    EXPECT_EQ(b->data.State, TRowState::Ready);
     EXPECT_TRUE(Form1->isEnabled());
 }
 
@@ -327,7 +327,7 @@ TEST(ConversionRun, AMissingTextureWarnsBeforeAnyOutputExists)
     EXPECT_EQ(p.messages.boxes[0].text, "Can not find required files, please reinstall!");
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
-    EXPECT_EQ(a->data.State, "Ready");
+    EXPECT_EQ(a->data.State, TRowState::Ready);
 
     // An unreadable texture is refused the same way.
     ztest::writeFile(p.dir + "data/oldfilm.dat", "junk");
@@ -345,11 +345,11 @@ TEST(ConversionRun, UncheckedAndProfileLessRowsAreLeftOut)
     Form1->Tasks()->SetCheckState(b, CheckState::Unchecked);
     TaskRow* c = p.addRow(copyClip(p, "noprofile.mp4"));
     c->data.ProfileName = "---";
-    c->data.State = "---";
+    c->data.State = TRowState::NoProfile;
     ASSERT_TRUE(p.run());
-    EXPECT_EQ(a->data.State, "Done");
-    EXPECT_EQ(b->data.State, "Ready");
-    EXPECT_EQ(c->data.State, "---");
+    EXPECT_EQ(a->data.State, TRowState::Done);
+    EXPECT_EQ(b->data.State, TRowState::Ready);
+    EXPECT_EQ(c->data.State, TRowState::NoProfile);
     EXPECT_EQ(p.outputs(), (std::vector<std::string>{"checked_(new).mp4"}));
 }
 
@@ -377,7 +377,7 @@ TEST(ConversionRun, EachTaskGetsTheEffectsOfItsOwnRow)
     ASSERT_TRUE(p.run());
 
     for (const TaskRow* row : {dark, plain, light, film})
-        EXPECT_EQ(row->data.State, "Done") << row->data.FileName;
+        EXPECT_EQ(row->data.State, TRowState::Done) << row->data.FileName;
     EXPECT_TRUE(p.messages.boxes.empty());
     const double source = rtest::firstPictureLevel(rtest::clip("source.mp4"));
     EXPECT_LT(rtest::firstPictureLevel(p.outputDir + "/dark_(new).mp4"), 20);
@@ -400,7 +400,7 @@ TEST(ConversionRun, PreferencesGiveThePriorityAndTheClipMode)
     Form_Preferences->Clip_2->setChecked(true);                       // "Speed"
     ASSERT_TRUE(p.run());
     EXPECT_EQ(Form1->FFVCL->ThreadPriority, TThreadPriority::Lowest);
-    EXPECT_EQ(a->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Done);
     const rtest::Probed out = rtest::probe(p.outputDir + "/clipped_(new).mp4");
     ASSERT_TRUE(out.ok);
     EXPECT_NEAR(static_cast<double>(out.duration), 400000, 80000);
@@ -429,12 +429,12 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
     p.messages.answer = true;
     ASSERT_TRUE(p.run([&] {
         // The first pass is over: both pieces are written and the row waits for its join.
-        if (Form1->FFVCL->IsRunning() || row->data.State != "Waiting")
+        if (Form1->FFVCL->IsRunning() || row->data.State != TRowState::Waiting)
             return false;
         piecesSeen = std::count_if(fs::directory_iterator(pieces), fs::directory_iterator(), [](const auto& e) {
                          return e.path().filename().string().front() != '.';  // the converter's own notes
                      }) == 2;
-        EXPECT_EQ(Form1->Run->Book().MergeTemp.size(), 3u);
+        EXPECT_EQ(Form1->Run->Book().Pieces().size(), 2u);
         Form_Convert->Button_cancel->click();
         return true;
     }));
@@ -442,8 +442,7 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
     EXPECT_EQ(p.messages.count(kStopQuestion), 1);
     EXPECT_EQ(fs::directory_iterator(pieces), fs::directory_iterator());
     EXPECT_TRUE(p.outputs().empty());
-    EXPECT_EQ(row->data.State, "Ready");
-    EXPECT_TRUE(Form1->Run->Book().MergeTemp.empty());
-    EXPECT_TRUE(Form1->Run->Book().Merge_ID_LIST.empty());
+    EXPECT_EQ(row->data.State, TRowState::Ready);
+    EXPECT_TRUE(Form1->Run->Book().MergeGroups.empty());
     EXPECT_FALSE(Form1->Run->Book().FinalPass);
 }

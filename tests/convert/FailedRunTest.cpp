@@ -119,7 +119,7 @@ TEST(FailedRun, AFullDiskIsToldOnceWithItsReasonAndTheEndCountsTheFailures)
     EXPECT_TRUE(p.messages.boxes.empty());
     EXPECT_EQ(namesIn(p.outputDir, true), (Names{"six_1_(new).mp4", "six_2_(new).mp4"}));
     for (TaskRow* row : rows)
-        EXPECT_EQ(row->data.State, "Done");
+        EXPECT_EQ(row->data.State, TRowState::Done);
 }
 
 // A saved clip that starts after the file ends: the job fails with its reason and leaves no file.
@@ -139,7 +139,7 @@ TEST(FailedRun, AClipPastTheEndLeavesNoFileAndSaysWhy)
     const std::string details = SkinMessage::LastDetails().toStdString();
     EXPECT_NE(details.find(source), std::string::npos) << details;
     EXPECT_EQ(namesIn(p.outputDir, true), Names{});
-    EXPECT_EQ(row->data.State, "Ready");
+    EXPECT_EQ(row->data.State, TRowState::Ready);
 }
 
 // An output folder no file can be made in: the real box keeps its first line and shows the
@@ -205,7 +205,7 @@ TEST(StopQuestion, TheJobsWaitForTheAnswer)
     EXPECT_EQ(p.messages.count(kStopQuestion), 1);
     EXPECT_TRUE(pausedWhileAsked);
     EXPECT_FALSE(pausedAfter);
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
     EXPECT_EQ(namesIn(p.outputDir, true), Names{"long_(new).mp4"});
 }
 
@@ -264,7 +264,7 @@ TEST(FailedRun, ARowConvertedJustBeforeAKillIsNotConvertedAgain)
     Form1->video_name1->setText(QString::fromStdString(out));
     ASSERT_EQ(Form1->Tasks()->TopLevelCount(), 1);
     const TaskRow* row = Form1->Tasks()->TopLevel(0);
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
     EXPECT_EQ(row->data.OutputFile, out + "/s06_(new).mp4");
     again.run();
     EXPECT_EQ(namesIn(out, true), Names{"s06_(new).mp4"});

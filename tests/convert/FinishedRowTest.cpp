@@ -63,7 +63,7 @@ TEST(FinishedRow, OpensItsConvertedFileAndShowsItInItsFolder)
     TaskRow* row = p.addRow(source);
     ASSERT_EQ(doneItems(row), "") << "a row that is not done offers no converted file";
     ASSERT_TRUE(p.run());
-    ASSERT_EQ(row->data.State, "Done");
+    ASSERT_EQ(row->data.State, TRowState::Done);
     ASSERT_EQ(p.outputs().size(), 1u);
     const QString written = QString::fromStdString(p.outputDir + "/" + p.outputs()[0]);
     EXPECT_EQ(QDir(QString::fromStdString(row->data.OutputFile)).absolutePath(),

@@ -66,7 +66,7 @@ protected:
         t.FileName = fs::path(path).filename().string();
         t.ID = id;
         t.ProfileName = "MP4 - MPEG-4 Video";
-        t.State = "Ready";
+        t.State = TRowState::Ready;
         t.HasAudio = t.HasVideo = true;
         t.SourceWidth = 160;
         t.SourceHeight = 120;
@@ -120,8 +120,8 @@ TEST_F(JobAssembly, PlainTaskAddsOneJobAndRecordsItsRow)
     TTree task = fileRow(g_sources->narrow, 7);
     ASSERT_EQ(AddTaskJob(ffvcl, book, settings, task), TJobResult::Added) << ffvcl.LastError();
     EXPECT_EQ(ffvcl.TaskCount(), 1);
-    EXPECT_EQ(book.TaskIDList, std::vector<std::string>{"7"});
-    EXPECT_TRUE(book.MergeTemp.empty());
+    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{7});
+    EXPECT_TRUE(book.MergeGroups.empty());
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(0).Tag, 7);
     // The name is taken, though nothing stands under it before the output is whole.
@@ -137,7 +137,7 @@ TEST_F(JobAssembly, TwoTasksWithOneBaseNameGetTwoFiles)
     ASSERT_EQ(AddTaskJob(ffvcl, book, settings, b), TJobResult::Added);
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(1).FileName, out("narrow_(new_1).mp4"));
-    EXPECT_EQ(book.TaskIDList, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(book.TaskIDList, (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(JobAssembly, FailuresLeaveNoTaskNoRowAndNoFile)
@@ -150,7 +150,7 @@ TEST_F(JobAssembly, FailuresLeaveNoTaskNoRowAndNoFile)
     EXPECT_EQ(AddTaskJob(ffvcl, book, settings, badEncoder), TJobResult::OutputFailed);
 
     TTree done = fileRow(g_sources->narrow, 3);
-    done.State = "Done";
+    done.State = TRowState::Done;
     EXPECT_EQ(AddTaskJob(ffvcl, book, settings, done), TJobResult::NotConverted);
 
     EXPECT_EQ(ffvcl.TaskCount(), 0);
@@ -219,7 +219,7 @@ TEST_F(JobAssembly, ANameTakenByAnotherWriterMovesToTheNextName)
     EXPECT_EQ(output.FileName, out("narrow_(new_1).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new_1).mp4"));
     EXPECT_EQ(ztest::readFile(out("narrow_(new).mp4")), "someone else's");
-    EXPECT_EQ(book.TaskIDList, std::vector<std::string>{"7"});
+    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{7});
 }
 
 TEST_F(JobAssembly, AddInputToAnExistingTaskKeepsTheIndex)
@@ -251,11 +251,10 @@ TEST_F(JobAssembly, MergeRowMakesOnePiecePerMemberThenTheJoinConcatenatesThem)
               TJobResult::Added)
         << ffvcl.LastError();
     ASSERT_EQ(ffvcl.TaskCount(), 3);
-    EXPECT_EQ(book.Merge_ID_LIST, std::vector<std::string>{"20"});
-    EXPECT_EQ(book.TaskIDList, (std::vector<std::string>{"20", "20", "20"}));
-    EXPECT_EQ(book.MergeTemp,
-              (std::vector<std::string>{piece("Merge_Temp_(new).mp4"), piece("Merge_Temp_(new_1).mp4"),
-                                        piece("Merge_Temp_(new_2).mp4"), " "}));
+    EXPECT_EQ(book.TaskIDList, (std::vector<int32_t>{20, 20, 20}));
+    EXPECT_EQ(book.MergeGroups,
+              (std::vector<TMergeGroup>{{20, {piece("Merge_Temp_(new).mp4"), piece("Merge_Temp_(new_1).mp4"),
+                                              piece("Merge_Temp_(new_2).mp4")}}}));
     const TOutputOptions wide = ffvcl.GetOutputOptions(0);
     EXPECT_EQ(wide.FrameSize, "160x92");
     EXPECT_EQ(wide.PadTop, 14);
@@ -273,8 +272,7 @@ TEST_F(JobAssembly, MergeRowMakesOnePiecePerMemberThenTheJoinConcatenatesThem)
     EXPECT_EQ(nextTaskId, 33);
     EXPECT_TRUE(book.JoinInputs);
     EXPECT_TRUE(book.FinalPass);
-    EXPECT_EQ(book.TaskIDList, std::vector<std::string>{"20"});
-    EXPECT_TRUE(book.Merge_ID_LIST.empty());
+    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{20});
     ASSERT_EQ(ffvcl.TaskCount(), 1);
     const TOutputOptions join = ffvcl.GetOutputOptions(0);
     EXPECT_EQ(join.FileName, out("Holiday_(new).mp4"));
@@ -335,23 +333,21 @@ TEST_F(JobAssembly, JoinSkipsAGroupWithoutPiecesAndStopsAtAnOutputThatFails)
     const auto findRow = [&](int id) -> const TTree* {
         return id == 1 ? &first : id == 2 ? &second : id == 3 ? &third : nullptr;
     };
-    book.MergeTemp = {piece("gone.mp4"), " ", g_sources->narrow, g_sources->shortNarrow, " ",
-                      g_sources->narrow, " "};
-    book.Merge_ID_LIST = {"1", "2", "3"};
+    book.MergeGroups = {{1, {piece("gone.mp4")}},
+                        {2, {g_sources->narrow, g_sources->shortNarrow}},
+                        {3, {g_sources->narrow}}};
     int nextTaskId = 0;
     EXPECT_FALSE(AddJoinJobs(ffvcl, book, settings, findRow, nextTaskId));
     // The second group's join task stays; the third's was removed with its output.
     ASSERT_EQ(ffvcl.TaskCount(), 1);
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("Second_(new).mp4"));
-    EXPECT_TRUE(book.Merge_ID_LIST.empty());
 
     // Clearing removes the join task that never ran together with its empty file.
     ASSERT_TRUE(ffvcl.ClearTasks());
     EXPECT_FALSE(fs::exists(out("Second_(new).mp4")));
-    book.MergeTemp.resize(5);
-    book.Merge_ID_LIST = {"1", "2"};
+    book.MergeGroups.resize(2);
     ASSERT_TRUE(AddJoinJobs(ffvcl, book, settings, findRow, nextTaskId));
-    EXPECT_EQ(book.TaskIDList, std::vector<std::string>{"2"});
+    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{2});
     ASSERT_EQ(ffvcl.TaskCount(), 1);
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("Second_(new).mp4"));
 }

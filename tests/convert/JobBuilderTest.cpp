@@ -26,7 +26,7 @@ TTree baseTask()
     t.OutputName = t.FilePath;
     t.ID = 7;
     t.ProfileName = "AVI - Audio-Video Interleaved";
-    t.State = "Ready";
+    t.State = TRowState::Ready;
     t.ProfileIndex = 3;
     t.HasAudio = t.HasVideo = true;
     t.SourceWidth = 320;
@@ -723,7 +723,7 @@ TEST(JobBuilder, NormalisesTheTaskEncodersInPlace)
 
 TEST(JobBuilder, TasksWithoutProfileOrAlreadyDoneBuildNothing)
 {
-    for (auto arrange : {+[](TTree& t) { t.ProfileName = "---"; }, +[](TTree& t) { t.State = "Done"; }}) {
+    for (auto arrange : {+[](TTree& t) { t.ProfileName = "---"; }, +[](TTree& t) { t.State = TRowState::Done; }}) {
         TTree task = baseTask();
         arrange(task);
         TOutputOptions out;

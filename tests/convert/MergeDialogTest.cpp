@@ -196,7 +196,7 @@ TEST_F(MergeDialog, NamesRenameAndSplitOfTheMiddleGroup)
     EXPECT_EQ(childNames(third), (std::vector<std::string>{"e.mp4", "f.mp4"}));
     EXPECT_TRUE(first->data.IsMerge);
     EXPECT_NE(third->data.ProfileName, "---");
-    EXPECT_EQ(third->data.State, "Ready");
+    EXPECT_EQ(third->data.State, TRowState::Ready);
 }
 
 // One user's sessions: group C, A, B in that order; Cancel; OK without changes; Split and OK.
@@ -218,7 +218,7 @@ TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
     EXPECT_EQ(merged->data.DurationText, "00:00:03");
     EXPECT_EQ(merged->data.SourceWidth, one.width);
     EXPECT_TRUE(merged->data.HasVideo);
-    EXPECT_EQ(merged->data.State, "Ready");
+    EXPECT_EQ(merged->data.State, TRowState::Ready);
     EXPECT_TRUE(merged->IsChecked());
     std::vector<int32_t> memberIds;
     for (int i = 0; i < merged->ChildCount(); ++i)
@@ -247,7 +247,7 @@ TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
     merged = Form1->Tasks()->TopLevel(3);
     EXPECT_EQ(merged->data.ID, mergeId);
     EXPECT_EQ(merged->data.Video_Bitrate, 123456);
-    EXPECT_EQ(merged->data.State, "Ready");
+    EXPECT_EQ(merged->data.State, TRowState::Ready);
     EXPECT_EQ(childNames(merged), (std::vector<std::string>{"c.mp4", "a.mp4", "b.mp4", "Effect"}));
     ASSERT_EQ(merged->Child(3)->ChildCount(), 1);
     EXPECT_EQ(merged->Child(3)->Child(0)->data.FileName, "Brightness = 5");
@@ -267,7 +267,7 @@ TEST_F(MergeDialog, GroupCancelKeepAndSplitAgain)
         const TaskRow* row = Form1->Tasks()->TopLevel(3 + i);
         EXPECT_EQ(row->data.ID, lastIds[static_cast<size_t>(i)]);
         EXPECT_NE(row->data.ProfileName, "---");
-        EXPECT_EQ(row->data.State, "Ready");
+        EXPECT_EQ(row->data.State, TRowState::Ready);
         EXPECT_TRUE(row->IsChecked());
     }
 }

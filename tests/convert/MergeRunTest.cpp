@@ -71,8 +71,8 @@ struct StateLog {
             if (!row)
                 return;
             auto& s = states[row];
-            if (s.empty() || s.back() != row->data.State)
-                s.push_back(row->data.State);
+            if (s.empty() || s.back() != RowStateText(row->data.State))
+                s.push_back(RowStateText(row->data.State));
         });
     }
     ~StateLog() { QObject::disconnect(c); }
@@ -100,7 +100,7 @@ TEST(MergeRun, ThreeShapesJoinInTheirOrder)
 
     StateLog log;
     ASSERT_TRUE(p.run());
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
     EXPECT_EQ(log.states[row], (std::vector<std::string>{"Ready", "Converting", "Waiting", "Converting", "Waiting",
                                                          "Converting", "Waiting", "Converting", "Done"}));
     EXPECT_EQ(ztest::readFile(taken), "someone else's");
@@ -135,8 +135,8 @@ TEST(MergeRun, FailingMembersAreLeftOutAndAGroupWithoutPiecesIsReported)
     ztest::writeFile(junk2, std::string(4096, 'x'));
 
     ASSERT_TRUE(p.run());
-    EXPECT_EQ(partly->data.State, "Done");
-    EXPECT_EQ(broken->data.State, "Ready");
+    EXPECT_EQ(partly->data.State, TRowState::Done);
+    EXPECT_EQ(broken->data.State, TRowState::Ready);
     EXPECT_EQ(p.messages.count("Broken: none of its files could be converted, so nothing was joined."), 1);
     EXPECT_EQ(p.outputs(), std::vector<std::string>{"Partly_(new).mp4"});
     const rtest::Probed out = rtest::probe(p.outputDir + "/Partly_(new).mp4");
@@ -157,7 +157,7 @@ TEST(MergeRun, StopDuringTheFirstPass)
     TaskRow* row = addMergeRow("Stopped", {clip, clip, clip});
     bool stoppedBetween = false;
     ASSERT_TRUE(p.run([&] {
-        if (row->data.State != "Waiting" || !Form1->FFVCL->IsRunning())
+        if (row->data.State != TRowState::Waiting || !Form1->FFVCL->IsRunning())
             return false;
         stoppedBetween = true;
         Form_Convert->Button_cancel->click();
@@ -167,8 +167,8 @@ TEST(MergeRun, StopDuringTheFirstPass)
     EXPECT_EQ(p.messages.count(kStopQuestion), 1);
     EXPECT_EQ(filesIn(p.dir + "Merge"), 0u);
     EXPECT_TRUE(p.outputs().empty());
-    EXPECT_EQ(row->data.State, "Ready");
-    EXPECT_TRUE(Form1->Run->Book().MergeTemp.empty());
+    EXPECT_EQ(row->data.State, TRowState::Ready);
+    EXPECT_TRUE(Form1->Run->Book().MergeGroups.empty());
     EXPECT_FALSE(Form1->Run->JoinTimer()->isActive());
 }
 
@@ -265,7 +265,7 @@ TEST(MergeRun, JoinedPiecesKeepTheirSoundWithTheirPictures)
         row->data.Sample_Rate = 44100;
         row->data.Channels = 1;
         ASSERT_TRUE(p.run());
-        ASSERT_EQ(row->data.State, "Done");
+        ASSERT_EQ(row->data.State, TRowState::Done);
         const std::string out = p.outputDir + "/" + name + "_(new)" + c.ext;
         const std::vector<double> flashes = flashTimes(out);
         const std::vector<double> beeps = beepTimes(out, 44100);

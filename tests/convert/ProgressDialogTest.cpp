@@ -141,13 +141,13 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     progress.CurrentDuration = 400000;
     progress.TotalDuration = 1000000;
     Form1->FFVCL->OnProgress(Form1->FFVCL.get(), progress);
-    EXPECT_EQ(b->data.State, "Ready");
+    EXPECT_EQ(b->data.State, TRowState::Ready);
     EXPECT_EQ(d->Gauge->value(), 0);
 
     Form1->FFVCL->Tag = 1;
     Form1->FFVCL->OnProgress(Form1->FFVCL.get(), progress);
-    EXPECT_EQ(b->data.State, "Converting");
-    EXPECT_EQ(a->data.State, "Ready");
+    EXPECT_EQ(b->data.State, TRowState::Converting);
+    EXPECT_EQ(a->data.State, TRowState::Ready);
     EXPECT_EQ(d->Gauge->value(), 40);
     EXPECT_EQ(gaugeText(d->Gauge), "40 %");
     EXPECT_EQ(d->Main_Gauge->value(), 70);
@@ -175,14 +175,14 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     end.TaskIndex = 1;
     end.Finished = true;
     Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
-    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(b->data.State, TRowState::Done);
     EXPECT_EQ(d->Gauge->value(), 100);
     EXPECT_EQ(gaugeText(d->Gauge), "100 %");
     end = {};
     end.TaskIndex = 0;
     end.Exception = true;
     Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
-    EXPECT_EQ(a->data.State, "Ready");
+    EXPECT_EQ(a->data.State, TRowState::Ready);
     EXPECT_EQ(p.messages.count(kTaskFailed), 1);
 
     // The end of the run.
@@ -218,15 +218,14 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     TTree merge;
     merge.ID = 40;
     merge.IsMerge = true;
-    merge.State = "Ready";
+    merge.State = TRowState::Ready;
     merge.FilePath = merge.FileName = "Merged Item 1";
     TaskRow* row = Form1->Tasks()->AddChild(nullptr, merge, true);
     TJobBook& book = Form1->Run->Book();
-    book.TaskIDList = {"40", "40"};
+    book.TaskIDList = {40, 40};
     const std::string piece = p.dir + "Merge/Merge_Temp_(new).mp4";
     ztest::writeFile(piece, "piece");
-    book.MergeTemp = {piece, kMergeGroupEnd};
-    book.Merge_ID_LIST = {"40"};
+    book.MergeGroups = {{40, {piece}}};
     Form1->FFVCL->Tag = 1;
     Form_Convert->Button_SP->setText("Pause");
 
@@ -234,7 +233,7 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     end.TaskIndex = 0;
     end.Finished = true;
     Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
-    EXPECT_EQ(row->data.State, "Waiting");
+    EXPECT_EQ(row->data.State, TRowState::Waiting);
     // The run's end hands over to the join step instead of finishing.
     end = {};
     end.TaskIndex = -1;
@@ -246,13 +245,12 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     end.TaskIndex = 0;
     end.Finished = true;
     Form1->FFVCL->OnTerminate(Form1->FFVCL.get(), end);
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
 
     // Closing deletes the pieces and empties the lists.
     Form_Convert->FormClose();
     EXPECT_FALSE(fs::exists(piece));
-    EXPECT_TRUE(book.MergeTemp.empty());
-    EXPECT_TRUE(book.Merge_ID_LIST.empty());
+    EXPECT_TRUE(book.MergeGroups.empty());
     EXPECT_FALSE(book.FinalPass);
     EXPECT_EQ(Form1->FFVCL->Tag, 0);
 }

@@ -164,7 +164,8 @@ TTree memberRecord(const std::string& path)
     t.FilePath = t.OutputName = path;
     t.FileName = fs::path(path).filename().string();
     t.ID = Form1->NextTaskID++;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.ProfileName = t.EstimatedSize = "---";
+    t.State = TRowState::NoProfile;
     t.ProfileIndex = t.Volume = -1;
     const rtest::Probed p = rtest::probe(path);
     t.Duration = p.duration;

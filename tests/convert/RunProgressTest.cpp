@@ -199,7 +199,7 @@ TTree record(int id, const std::string& state, bool merge = false)
     t.ID = id;
     t.FilePath = t.FileName = "f" + std::to_string(id);
     t.ProfileName = "MP4";
-    t.State = state;
+    t.State = RowStateFromText(state);
     t.IsMerge = merge;
     return t;
 }
@@ -217,13 +217,13 @@ TEST(RunRows, RowsOfTasksAndTheirStates)
 
     EXPECT_TRUE(RowToConvert(*a));
     EXPECT_FALSE(RowToConvert(*unchecked));
-    a->data.State = "Done";
+    a->data.State = TRowState::Done;
     EXPECT_FALSE(RowToConvert(*a));
-    a->data.State = "Ready";
+    a->data.State = TRowState::Ready;
     a->data.ProfileName = "---";
     EXPECT_FALSE(RowToConvert(*a));
 
-    const std::vector<std::string> ids = {"3", "5", "5", "x", "99"};
+    const std::vector<int32_t> ids = {3, 5, 5, -1, 99};
     EXPECT_EQ(RowOfTask(model, ids, 0), a);  // the first row in list order
     EXPECT_EQ(RowOfTask(model, ids, 2), merge);
     EXPECT_EQ(RowOfTask(model, ids, 3), nullptr);
@@ -231,9 +231,9 @@ TEST(RunRows, RowsOfTasksAndTheirStates)
     EXPECT_EQ(RowOfTask(model, ids, 5), nullptr);
     EXPECT_EQ(RowOfTask(model, ids, -1), nullptr);
 
-    EXPECT_STREQ(FinishedTaskState(false, false), "Done");
-    EXPECT_STREQ(FinishedTaskState(true, false), "Waiting");
-    EXPECT_STREQ(FinishedTaskState(true, true), "Done");
+    EXPECT_EQ(FinishedTaskState(false, false), TRowState::Done);
+    EXPECT_EQ(FinishedTaskState(true, false), TRowState::Waiting);
+    EXPECT_EQ(FinishedTaskState(true, true), TRowState::Done);
 }
 
 TEST(HookRows, FindsTheRowByTagOnlyWhileActive)

@@ -12,6 +12,7 @@
 #include "tasks/TaskModel.h"
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -142,8 +143,8 @@ TEST_F(RunWithoutWindow, TwoFilesAreReportedInOrderAndTheirRowsEndDone)
     runToEnd();
 
     EXPECT_EQ(events, (std::vector<std::string>{"started", "finished 0", "finished 1", "run finished"}));
-    EXPECT_EQ(a->data.State, "Done");
-    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Done);
+    EXPECT_EQ(b->data.State, TRowState::Done);
     EXPECT_EQ(counts, (TRunCounts{.Converted = 2, .Complete = true}));
     // The total never goes back, and the second half belongs to the second file.
     ASSERT_FALSE(totals.empty());
@@ -170,8 +171,8 @@ TEST_F(RunWithoutWindow, AFailingFileGivesItsReasonAndTheNextStillConverts)
     EXPECT_EQ(events, (std::vector<std::string>{"started", "failed 0", "finished 1", "run finished"}));
     ASSERT_EQ(reasons.size(), 1u);
     EXPECT_NE(reasons[0].find("doomed.mp4"), std::string::npos) << reasons[0];
-    EXPECT_NE(a->data.State, "Done");
-    EXPECT_EQ(b->data.State, "Done");
+    EXPECT_NE(a->data.State, TRowState::Done);
+    EXPECT_EQ(b->data.State, TRowState::Done);
     EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Failed = 1, .Complete = true}));
     EXPECT_EQ(outputs(), (std::vector<std::string>{"fine_(new).mp4"}));
 }
@@ -230,9 +231,9 @@ TEST_F(RunWithoutWindow, AStopMidRunLeavesNoOutputOfTheStoppedOrUnreachedFiles)
     EXPECT_TRUE(held);
     EXPECT_TRUE(run.WasStopped());
     EXPECT_EQ(events.back(), "run finished");
-    EXPECT_EQ(a->data.State, "Done");
-    EXPECT_NE(b->data.State, "Done");
-    EXPECT_NE(c->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Done);
+    EXPECT_NE(b->data.State, TRowState::Done);
+    EXPECT_NE(c->data.State, TRowState::Done);
     EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Stopped = 2}));
     EXPECT_EQ(outputs(), (std::vector<std::string>{"a_(new).mp4"}));
 }
@@ -254,7 +255,7 @@ TEST_F(RunWithoutWindow, AMergeRowIsConvertedInPiecesThenJoinedAndThePiecesGo)
 
     EXPECT_EQ(events, (std::vector<std::string>{"started", "finished 0", "finished 1", "join pending",
                                                 "join started", "finished 0", "run finished"}));
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
     EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
     ASSERT_EQ(outputs().size(), 1u);
     TAVProbe probe;
@@ -316,10 +317,10 @@ TEST_F(RunWithoutWindow, TwoAtOnceConvertEveryGoodFileAndAFailureStopsNoOther)
     std::vector<int> once = started;
     std::sort(once.begin(), once.end());
     EXPECT_EQ(std::unique(once.begin(), once.end()), once.end()) << "a job started twice";
-    EXPECT_EQ(a->data.State, "Done");
-    EXPECT_NE(b->data.State, "Done");
-    EXPECT_EQ(c->data.State, "Done");
-    EXPECT_EQ(d->data.State, "Done");
+    EXPECT_EQ(a->data.State, TRowState::Done);
+    EXPECT_NE(b->data.State, TRowState::Done);
+    EXPECT_EQ(c->data.State, TRowState::Done);
+    EXPECT_EQ(d->data.State, TRowState::Done);
     EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
     EXPECT_DOUBLE_EQ(run.WorkDone(), 1.0);
     EXPECT_EQ(outputs(), (std::vector<std::string>{"a_(new).mp4", "c_(new).mp4", "d_(new).mp4"}));
@@ -357,7 +358,7 @@ TEST_F(RunWithoutWindow, AMergeRowsPiecesConvertSideBySideAndTheJoinWaitsForAll)
     EXPECT_EQ(pieces, (std::vector<std::string>{"finished 0", "finished 1", "finished 2"}));
     EXPECT_EQ(std::vector<std::string>(events.begin() + 4, events.end()),
               (std::vector<std::string>{"join pending", "join started", "finished 0", "run finished"}));
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
     EXPECT_EQ(counts, (TRunCounts{.Converted = 1, .Complete = true}));
     ASSERT_EQ(outputs().size(), 1u);
     EXPECT_NEAR(secondsOf(dir + "Output/" + outputs()[0]), 4.0, 0.2);
@@ -396,7 +397,65 @@ TEST_F(RunWithoutWindow, AStopWhileTwoConvertLeavesNoOutput)
     EXPECT_EQ(counts, (TRunCounts{.Stopped = 3}));
     EXPECT_TRUE(outputs().empty());
     for (int i = 0; i < tasks.TopLevelCount(); ++i)
-        EXPECT_NE(tasks.TopLevel(i)->data.State, "Done");
+        EXPECT_NE(tasks.TopLevel(i)->data.State, TRowState::Done);
 }
+
+// The queue of a running run changes: a row added joins at the end, a removed row that was still
+// waiting leaves; also when the change comes after the last worker ended but before the run's
+// end was told.
+struct QueueChange {
+    const char* what;
+    bool paused;  // the change is made with the run paused at once (nothing of it can end)
+    std::function<void(TaskModel&, TaskRow* second, std::function<TaskRow*()> addThird)> change;
+    int jobs;      // jobs after the change
+    std::vector<std::string> outputs;
+};
+
+class QueueWhileRunning : public RunWithoutWindow, public ::testing::WithParamInterface<QueueChange> {};
+
+TEST_P(QueueWhileRunning, TheRunConvertsTheQueueAsChanged)
+{
+    const QueueChange& c = GetParam();
+    ztest::ClipSpec longer;
+    longer.seconds = 4;
+    addRow(copyOf("first.mp4", longer));
+    TaskRow* second = addRow(copyOf("second.mp4"));
+    ASSERT_FALSE(run.AddJobs(settings).Refused);
+    ASSERT_TRUE(run.Begin());
+    if (c.paused) {
+        run.Pause();
+    } else {
+        // Every worker has ended; the run's end is still to be told (no event was delivered).
+        while (converter.IsRunning())
+            QThread::yieldCurrentThread();
+        ASSERT_TRUE(run.Active());
+    }
+    c.change(tasks, second, [&] { return addRow(copyOf("third.mp4")); });
+    EXPECT_FALSE(run.AddJobs(settings).Busy);
+    EXPECT_EQ(run.JobCount(), c.jobs);
+    if (c.paused)
+        run.Resume();
+    QEventLoop loop;
+    QObject::connect(&run, &ConversionRun::runFinished, &loop, &QEventLoop::quit);
+    if (run.Active())
+        loop.exec();
+    run.Close();
+
+    EXPECT_EQ(counts, (TRunCounts{.Converted = static_cast<int>(c.outputs.size()), .Complete = true}));
+    EXPECT_EQ(outputs(), c.outputs);
+    for (int i = 0; i < tasks.TopLevelCount(); ++i)
+        EXPECT_EQ(tasks.TopLevel(i)->data.State, TRowState::Done) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, QueueWhileRunning,
+    ::testing::Values(
+        QueueChange{"added", true, [](TaskModel&, TaskRow*, auto addThird) { addThird(); }, 3,
+                    {"first_(new).mp4", "second_(new).mp4", "third_(new).mp4"}},
+        QueueChange{"waitingRemoved", true, [](TaskModel& m, TaskRow* second, auto) { m.RemoveRow(second); }, 1,
+                    {"first_(new).mp4"}},
+        QueueChange{"addedAsTheWorkersEnded", false, [](TaskModel&, TaskRow*, auto addThird) { addThird(); }, 3,
+                    {"first_(new).mp4", "second_(new).mp4", "third_(new).mp4"}}),
+    [](const ::testing::TestParamInfo<QueueChange>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(SimultaneousJourney, FourFilesTwoAtOnceGiveWhatOneAtATimeGivesAndRunAgain
         EXPECT_EQ(Form1->Run->Simultaneous(), counts[round]);
         EXPECT_TRUE(p.messages.boxes.empty()) << p.messages.boxes.front().text.toStdString();
         for (size_t i = 0; i < sources.size(); ++i) {
-            EXPECT_EQ(rows[i]->data.State, "Done") << sources[i];
+            EXPECT_EQ(rows[i]->data.State, TRowState::Done) << sources[i];
             const Whole made = measure(p.outputDir + "/" + outputName(sources[i], suffixes[round]));
             const Whole first = measure(p.outputDir + "/" + outputName(sources[i], suffixes[0]));
             EXPECT_GT(made.frames, 0) << sources[i];
@@ -264,10 +264,10 @@ TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBot
                 ADD_FAILURE() << fault;
             QDir().mkpath(QString::fromStdString(ztest::artifactsDir() + "/layout"));
             d->grab().save(QString::fromStdString(ztest::artifactsDir() + "/layout/progress-two-jobs.png"), "PNG");
-            EXPECT_EQ(rows[0]->data.State, "Converting");
-            EXPECT_EQ(rows[1]->data.State, "Converting");
-            EXPECT_EQ(rows[2]->data.State, "Ready");
-            EXPECT_EQ(rows[3]->data.State, "Ready");
+            EXPECT_EQ(rows[0]->data.State, TRowState::Converting);
+            EXPECT_EQ(rows[1]->data.State, TRowState::Converting);
+            EXPECT_EQ(rows[2]->data.State, TRowState::Ready);
+            EXPECT_EQ(rows[3]->data.State, TRowState::Ready);
             // The run was held behind the dialog: its Pause, then Resume, go to the whole run.
             d->Button_SP->click();
             EXPECT_EQ(d->Button_SP->text(), "Resume");
@@ -281,7 +281,7 @@ TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBot
     EXPECT_TRUE(looked);
     EXPECT_TRUE(d->RunningTaskTexts().isEmpty()) << "every line went with its job";
     for (TaskRow* row : rows)
-        EXPECT_EQ(row->data.State, "Done");
+        EXPECT_EQ(row->data.State, TRowState::Done);
     EXPECT_EQ(p.outputs().size(), 4u);
     EXPECT_TRUE(p.messages.boxes.empty());
 
@@ -294,7 +294,7 @@ TEST_F(SimultaneousJourney, TwoRunningJobsShowALineEachAndPauseAndResumeActOnBot
         return true;
     }));
     EXPECT_TRUE(plain);
-    EXPECT_EQ(rows[1]->data.State, "Done");
+    EXPECT_EQ(rows[1]->data.State, TRowState::Done);
 }
 
 // The gauge of the current job and the preview follow the job that started last: an earlier
@@ -320,7 +320,7 @@ TEST_F(SimultaneousJourney, AnEarlierJobEndingLeavesTheCurrentGaugeToTheLatestJo
                 stage = 1;
                 return false;
             }
-            if (rows[static_cast<size_t>(earlier)]->data.State != "Done")
+            if (rows[static_cast<size_t>(earlier)]->data.State != TRowState::Done)
                 return false;
             EXPECT_EQ(Form1->Run->LatestTask(), latest);
             EXPECT_LT(d->Gauge->value(), 100);
@@ -331,8 +331,8 @@ TEST_F(SimultaneousJourney, AnEarlierJobEndingLeavesTheCurrentGaugeToTheLatestJo
         }));
     }
     EXPECT_EQ(stage, 1);
-    EXPECT_EQ(rows[0]->data.State, "Done");
-    EXPECT_EQ(rows[1]->data.State, "Done");
+    EXPECT_EQ(rows[0]->data.State, TRowState::Done);
+    EXPECT_EQ(rows[1]->data.State, TRowState::Done);
     EXPECT_TRUE(p.messages.boxes.empty());
 }
 
@@ -351,10 +351,10 @@ TEST_F(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
         ASSERT_TRUE(p.run([&] {
             if (!held.Held() || Form_Convert->RunningTaskTexts().size() < 2)
                 return false;
-            EXPECT_EQ(rows[0]->data.State, "Done");
-            EXPECT_EQ(rows[1]->data.State, "Done");
-            EXPECT_EQ(rows[2]->data.State, "Converting");
-            EXPECT_EQ(rows[3]->data.State, "Converting");
+            EXPECT_EQ(rows[0]->data.State, TRowState::Done);
+            EXPECT_EQ(rows[1]->data.State, TRowState::Done);
+            EXPECT_EQ(rows[2]->data.State, TRowState::Converting);
+            EXPECT_EQ(rows[3]->data.State, TRowState::Converting);
             p.messages.answer = true;
             Form_Convert->Button_cancel->click();
             stopped = true;
@@ -364,10 +364,10 @@ TEST_F(SimultaneousJourney, StopWhileTwoConvertLeavesNoPartialOutput)
     EXPECT_TRUE(stopped);
     EXPECT_EQ(p.messages.count(kStopQuestion), 1);
     EXPECT_EQ(p.messages.boxes.size(), 1u);
-    EXPECT_EQ(rows[0]->data.State, "Done");
-    EXPECT_EQ(rows[1]->data.State, "Done");
-    EXPECT_EQ(rows[2]->data.State, "Ready");
-    EXPECT_EQ(rows[3]->data.State, "Ready");
+    EXPECT_EQ(rows[0]->data.State, TRowState::Done);
+    EXPECT_EQ(rows[1]->data.State, TRowState::Done);
+    EXPECT_EQ(rows[2]->data.State, TRowState::Ready);
+    EXPECT_EQ(rows[3]->data.State, TRowState::Ready);
     // Only the finished outputs, whole; nothing of the stopped jobs, not even a hidden part.
     std::vector<std::string> finished{outputName(sources[0], "_(new)"), outputName(sources[1], "_(new)")};
     std::sort(finished.begin(), finished.end());
@@ -401,10 +401,10 @@ TEST_F(SimultaneousJourney, AFailingFileLeavesTheOthersToFinish)
 
     EXPECT_EQ(p.messages.count(kTaskFailed), 1);
     EXPECT_EQ(p.messages.boxes.size(), 1u);
-    EXPECT_EQ(rows[1]->data.State, "Ready");
+    EXPECT_EQ(rows[1]->data.State, TRowState::Ready);
     std::vector<std::string> expected;
     for (size_t i : {0u, 2u, 3u}) {
-        EXPECT_EQ(rows[i]->data.State, "Done") << sources[i];
+        EXPECT_EQ(rows[i]->data.State, TRowState::Done) << sources[i];
         expected.push_back(outputName(sources[i], "_(new)"));
         EXPECT_GT(measure(p.outputDir + "/" + expected.back()).frames, 0) << sources[i];
     }

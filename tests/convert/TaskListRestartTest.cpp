@@ -158,11 +158,11 @@ TEST(TaskListRestart, EveryRowAndFieldComesBackInANewWindowAfterTheProcessDied)
 
         // What a run writes, and a box the user unchecked.
         TaskRow* done = TaskOf(mine);
-        done->data.State = "Done";
+        done->data.State = TRowState::Done;
         f->Tasks()->RowChanged(done);
-        TaskOf(clipped)->data.State = "Converting";
+        TaskOf(clipped)->data.State = TRowState::Converting;
         f->Tasks()->RowChanged(TaskOf(clipped));
-        merge->data.State = "Waiting";
+        merge->data.State = TRowState::Waiting;
         f->Tasks()->RowChanged(merge);
         ASSERT_TRUE(f->Tasks()->setData(f->Tasks()->IndexOf(TaskOf(cropped)), Qt::Unchecked, Qt::CheckStateRole));
         ASSERT_FALSE(TaskOf(cropped)->IsChecked());
@@ -199,7 +199,7 @@ TEST(TaskListRestart, EveryRowAndFieldComesBackInANewWindowAfterTheProcessDied)
             // The user profile is gone: the current profile instead, the task stays done, and
             // the tooltip says so.
             EXPECT_EQ(row->data.ProfileName, f->Profiles->Formats[f->Profiles->CurrentProfile].Name);
-            EXPECT_EQ(row->data.State, "Done");
+            EXPECT_EQ(row->data.State, TRowState::Done);
             const QString tip = f->Tasks()->data(f->Tasks()->IndexOf(row), Qt::ToolTipRole).toString();
             EXPECT_TRUE(tip.contains("\"Mine\" no longer exists")) << tip.toStdString();
             continue;

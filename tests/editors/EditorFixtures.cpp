@@ -30,7 +30,8 @@ TTree FileTask(const std::string& path)
     t.HasVideo = true;
     t.HasAudio = true;
     t.ProfileIndex = -1;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.ProfileName = t.EstimatedSize = "---";
+    t.State = TRowState::NoProfile;
     t.Volume = -1;
     return t;
 }

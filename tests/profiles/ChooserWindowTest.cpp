@@ -168,7 +168,7 @@ TEST(ProfileChooser, ChoosingAProfileAppliesRecordsAndShowsIt)
 
     EXPECT_EQ(row->data.ProfileIndex, chosen);
     EXPECT_EQ(row->data.ProfileName, profile(f, chosen).Name);
-    EXPECT_EQ(row->data.State, "Ready");
+    EXPECT_EQ(row->data.State, TRowState::Ready);
     EXPECT_EQ(row->data.EstimatedSize, OutputSettings::EstimateSize(row->data.Duration, row->data));
     EXPECT_EQ(f->Profiles->CurrentProfile, chosen);
     EXPECT_EQ(f->Profiles->CurrentProfileName, profile(f, chosen).Name);
@@ -184,14 +184,14 @@ TEST(ProfileChooser, ChoosingAProfileAppliesRecordsAndShowsIt)
     // Chosen again from "Recent", with a click: the rows and LastClick change, the recent list
     // does not (the profile is current already).
     const std::string before = proFilesSection(p.Dir());
-    row->data.State = "Done";
+    row->data.State = TRowState::Done;
     f->PROMenu->popup(QPoint(100, 300));
     f->PROMenu->setActiveAction(f->PROMenu->actions().at(0));
     QMenu* recent = submenu(f, 0);
     ASSERT_TRUE(recent->isVisible());
     QAction* h = recent->actions().at(0);
     QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(h).center());
-    EXPECT_EQ(row->data.State, "Ready");
+    EXPECT_EQ(row->data.State, TRowState::Ready);
     EXPECT_EQ(SetupIni::LastClickRoot(), "R0");
     EXPECT_EQ(SetupIni::LastClickSubitem(), 0);
     EXPECT_EQ(proFilesSection(p.Dir()), before);
@@ -303,7 +303,7 @@ TEST(ProfileChooser, AVideoProfileSkipsFilesWithoutVideo)
     item(f, 1, 'C', chosen)->trigger();
     EXPECT_EQ(video->data.ProfileIndex, chosen);
     EXPECT_EQ(audio->data.ProfileIndex, -1);
-    EXPECT_EQ(audio->data.State, "---");
+    EXPECT_EQ(audio->data.State, TRowState::NoProfile);
     // One row took it, so it is the current profile now.
     EXPECT_EQ(f->Profiles->CurrentProfile, chosen);
     EXPECT_EQ(SetupIni::Recent(1), chosen);
@@ -323,7 +323,7 @@ TEST(ProfileChooser, AVideoProfileSkipsFilesWithoutVideo)
     item(f, 2, 'C', audioProfile(f))->trigger();
     EXPECT_EQ(video->data.ProfileIndex, audioProfile(f));
     EXPECT_EQ(audio->data.ProfileIndex, audioProfile(f));
-    EXPECT_EQ(audio->data.State, "Ready");
+    EXPECT_EQ(audio->data.State, TRowState::Ready);
     // The lists show the last row; an audio profile has no frame sizes.
     EXPECT_EQ(f->OutputListsTaskID, audio->data.ID);
     EXPECT_EQ(f->Video_size->count(), 0);
@@ -381,7 +381,7 @@ TEST(QuickSettings, AChangeMakesADoneRowReadyAndEnablesStart)
     TForm1* f = Form1;
     f->AddFiles({videoClip()});
     TaskRow* row = f->Tasks()->TopLevel(0);
-    row->data.State = "Done";
+    row->data.State = TRowState::Done;
     f->Tree1AfterPaint();
     EXPECT_FALSE(f->SorbButton_RUN->isEnabled());
 
@@ -390,7 +390,7 @@ TEST(QuickSettings, AChangeMakesADoneRowReadyAndEnablesStart)
     ASSERT_EQ(row->data.Audio_Bitrate, 128000);
     f->video_quality->setCurrentIndex(f->video_quality->findText("1000 kbps"));
     EXPECT_EQ(row->data.Video_Bitrate, 1'000'000);
-    EXPECT_EQ(row->data.State, "Ready");
+    EXPECT_EQ(row->data.State, TRowState::Ready);
     EXPECT_EQ(row->data.EstimatedSize, "8.46 MB");
     EXPECT_EQ(f->Tasks()->data(f->Tasks()->IndexOf(row, TaskModel::ColEstimatedSize)).toString(),
               "8.46 MB");
@@ -455,16 +455,16 @@ TEST(QuickSettings, FillingTheListsNeverWritesTheTask)
     // A size that is not in the list shows the last item, while the task keeps its own.
     row->data.Width = 700;
     row->data.Height = 500;
-    row->data.State = "Done";
+    row->data.State = TRowState::Done;
     f->FillOutputCombos(row);
     EXPECT_EQ(f->Video_size->currentText(), "1920*1080");
     EXPECT_EQ(row->data.Width, 700);
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
     // The same while the profile is applied by the program.
     f->ProfileUpdating = true;
     f->video_quality->setCurrentIndex(0);
     f->ProfileUpdating = false;
-    EXPECT_EQ(row->data.State, "Done");
+    EXPECT_EQ(row->data.State, TRowState::Done);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(ApplyProfileToTask, CopiesTheProfileButNotAspectOrVolume)
     EXPECT_EQ(t.Zoom, 3);
     EXPECT_EQ(t.Norm, 2);
     EXPECT_EQ(t.Formate, 5);
-    EXPECT_EQ(t.State, "Ready");
+    EXPECT_EQ(t.State, TRowState::Ready);
     EXPECT_EQ(t.EstimatedSize, "12.21 MB");  // 60 x (187.5 + 16) / 1000 = 12.21
     EXPECT_EQ(t.AspectRatio, "16:9");
     EXPECT_EQ(t.Volume, 150);
@@ -275,12 +275,12 @@ class ApplyOutputChangeTest : public Fixture, public ::testing::WithParamInterfa
 TEST_P(ApplyOutputChangeTest, WritesTheChangeIntoTheTask)
 {
     TTree t = applied(0);
-    t.State = "Done";
+    t.State = TRowState::Done;
     t.EstimatedSize = "stale";
     Texts texts = SelectedTexts(FillOutputCombos(t, formats));
     GetParam().edit(texts);
     ApplyOutputChange(t, GetParam().changed, texts);
-    EXPECT_EQ(t.State, "Ready") << GetParam().what;
+    EXPECT_EQ(t.State, TRowState::Ready) << GetParam().what;
     EXPECT_EQ(t.EstimatedSize, EstimateSize(t.Duration, t)) << GetParam().what;
     GetParam().check(t);
 }

@@ -132,7 +132,7 @@ TEST(ProfileSettings, ChangesTakeEffectAtOnceAndCancelPutsTheTaskBack)
     EXPECT_EQ(row->data.EstimatedSize, before.EstimatedSize);
     EXPECT_EQ(row->data.AspectRatio, "Auto");
     EXPECT_EQ(row->data.Volume, -1);
-    EXPECT_EQ(row->data.State, "Ready");
+    EXPECT_EQ(row->data.State, TRowState::Ready);
     EXPECT_EQ(f->video_quality->currentText().toStdString(),
               std::to_string(before.Video_Bitrate / 1000) + " kbps");
 

@@ -59,7 +59,7 @@ TEST(RestoredProfiles, TasksFollowMovedProfilesAndGetTheCurrentOneForGoneProfile
         t.ProfileName = c.name;
         t.HasVideo = c.video;
         t.HasAudio = true;
-        t.State = c.state;
+        t.State = RowStateFromText(c.state);
         t.Width = 123;  // the task's own setting
         m.AddChild(nullptr, t, true);
     }
@@ -70,7 +70,7 @@ TEST(RestoredProfiles, TasksFollowMovedProfilesAndGetTheCurrentOneForGoneProfile
         const TaskRow* row = m.TopLevel(static_cast<int>(i));
         EXPECT_EQ(row->data.ProfileIndex, c.index2);
         EXPECT_EQ(row->data.ProfileName, c.name2);
-        EXPECT_EQ(row->data.State, c.state2);
+        EXPECT_EQ(RowStateText(row->data.State), c.state2);
         if (c.index2 == c.index) {
             EXPECT_EQ(row->data.Width, 123) << "settings of a kept profile stay the task's own";
         }

@@ -74,6 +74,14 @@ std::vector<std::string> column(TForm1* f, std::string TTree::*field)
     return out;
 }
 
+std::vector<std::string> states(TForm1* f)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < f->Tasks()->TopLevelCount(); ++i)
+        out.push_back(RowStateText(f->Tasks()->TopLevel(i)->data.State));
+    return out;
+}
+
 std::vector<int> ids(TForm1* f)
 {
     std::vector<int> out;
@@ -138,7 +146,7 @@ TEST(AddFiles, AFolderOfMediaAndJunkGivesExactlyTheMediaRows)
     ASSERT_NE(f->Profiles->Formats[static_cast<size_t>(f->Profiles->CurrentProfile)].Width, 0);
     EXPECT_EQ(column(f, &TTree::ProfileName),
               (std::vector<std::string>{current, current, "---", current}));
-    EXPECT_EQ(column(f, &TTree::State), (std::vector<std::string>{"Ready", "Ready", "---", "Ready"}));
+    EXPECT_EQ(states(f), (std::vector<std::string>{"Ready", "Ready", "---", "Ready"}));
     for (int i = 0; i < f->Tasks()->TopLevelCount(); ++i) {
         const TTree& t = f->Tasks()->TopLevel(i)->data;
         EXPECT_EQ(t.Volume, -1);
@@ -210,7 +218,7 @@ TEST(AddFiles, FiveFilesShowOnlyTheFifthAndAllAreReady)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(f->SorbButton_ADD1->isEnabled());
     EXPECT_TRUE(f->SorbButton_add->isEnabled());
-    EXPECT_EQ(column(f, &TTree::State), std::vector<std::string>(5, "Ready"));
+    EXPECT_EQ(states(f), std::vector<std::string>(5, "Ready"));
     EXPECT_EQ(f->CurrentPreviewFile, longClip());
     EXPECT_EQ(f->Label7->text().left(8), "00:00:02");
     EXPECT_EQ(f->OutputListsTaskID, 4);

@@ -87,7 +87,7 @@ TEST(FileRecord, ANewRowHasTheSourceFactsAndNoProfile)
     EXPECT_EQ(t.Volume, -1);
     EXPECT_EQ(t.ProfileName, "---");
     EXPECT_EQ(t.EstimatedSize, "---");
-    EXPECT_EQ(t.State, "---");
+    EXPECT_EQ(t.State, TRowState::NoProfile);
     EXPECT_FALSE(t.IsMerge);
 
     facts.hasVideo = false;

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,8 @@ TTree distinctRecord(int seed)
             field = n + 0.125;
         else if constexpr (std::is_same_v<T, int64_t>)
             field = (int64_t{1} << 60) + n;  // past what a double holds exactly
+        else if constexpr (std::is_same_v<T, TRowState>)
+            field = TRowState::Changed;
         else
             field = -n;
     }, t);
@@ -51,7 +55,10 @@ void expectSameRecord(const TTree& a, const TTree& b)
     std::vector<std::string> got, want;
     auto text = [](const char* name, const auto& field) {
         std::ostringstream s;
-        s << name << "=" << field;
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, TRowState>)
+            s << name << "=" << RowStateText(field);
+        else
+            s << name << "=" << field;
         return s.str();
     };
     ForEachField([&](const char* name, const auto& x, const auto& y) {
@@ -175,6 +182,49 @@ TEST(TaskListFile, AListSavedByAnEarlierVersionReadsBackWhole)
     EXPECT_EQ(next, 12);
 
     EXPECT_EQ(QJsonDocument::fromJson(TaskListToJson(m, next)), QJsonDocument::fromJson(saved));
+}
+
+// Lists saved before row states were typed hold the texts the list shows; they read as the
+// states those texts name and are written back with the same texts.
+TEST(TaskListFile, RowStatesReadAndWriteAsTheListsTexts)
+{
+    struct Case {
+        const char* text;
+        TRowState state;
+        const char* written;  // null: the field is left out (the default)
+    };
+    const std::vector<Case> cases = {
+        {"", TRowState::None, nullptr},
+        {"---", TRowState::NoProfile, "---"},
+        {"Ready", TRowState::Ready, "Ready"},
+        {"Waiting", TRowState::Waiting, "Waiting"},
+        {"Converting", TRowState::Converting, "Converting"},
+        {"Done", TRowState::Done, "Done"},
+        {"Changed", TRowState::Changed, "Changed"},
+        {"Missing", TRowState::Missing, "Missing"},
+        {"Queued later", TRowState::Ready, "Ready"},  // a text no state has: still convertible
+    };
+    QJsonArray rows;
+    for (size_t i = 0; i < cases.size(); ++i)
+        rows.append(QJsonObject{{"record", QJsonObject{{"ID", static_cast<int>(i + 1)},
+                                                       {"State", cases[i].text}}}});
+    const QJsonObject list{{"format", "Zandoval task list"}, {"version", 1}, {"nextTaskID", 100}, {"rows", rows}};
+    TaskModel model;
+    int32_t next = 0;
+    std::string error;
+    ASSERT_TRUE(TaskListFromJson(QJsonDocument(list).toJson(), model, next, error)) << error;
+    ASSERT_EQ(model.TopLevelCount(), static_cast<int>(cases.size()));
+    const QJsonArray saved = QJsonDocument::fromJson(TaskListToJson(model, next)).object().value("rows").toArray();
+    ASSERT_EQ(saved.size(), static_cast<qsizetype>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(model.TopLevel(static_cast<int>(i))->data.State, cases[i].state);
+        const QJsonValue state = saved[static_cast<qsizetype>(i)].toObject().value("record").toObject().value("State");
+        if (cases[i].written)
+            EXPECT_EQ(state.toString().toStdString(), cases[i].written);
+        else
+            EXPECT_TRUE(state.isUndefined());
+    }
 }
 
 // Hand-made or damaged lists with hostile task numbers: a run finds a task's row by its number,
@@ -375,7 +425,7 @@ TEST(TaskListFile, RestoredRowsShowSourcesThatAreGoneOrChanged)
         TTree t;
         t.FilePath = path;
         t.FileName = path.substr(path.rfind('/') + 1);
-        t.State = state;
+        t.State = RowStateFromText(state);
         return m.AddChild(parent, t, parent == nullptr);
     };
     TaskModel saved;
@@ -386,7 +436,7 @@ TEST(TaskListFile, RestoredRowsShowSourcesThatAreGoneOrChanged)
     TTree merge;
     merge.FileName = "Merged Item 1";
     merge.IsMerge = true;
-    merge.State = "Ready";
+    merge.State = TRowState::Ready;
     TaskRow* group = saved.AddChild(nullptr, merge, true);
     task(saved, source("member-kept.avi"), "---", group);
     task(saved, source("member-gone.avi"), "---", group);
@@ -421,7 +471,7 @@ TEST(TaskListFile, RestoredRowsShowSourcesThatAreGoneOrChanged)
     ASSERT_EQ(rows.size(), want.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i]->data.FileName);
-        EXPECT_EQ(rows[i]->data.State, want[i].state);
+        EXPECT_STREQ(RowStateText(rows[i]->data.State), want[i].state);
         const QString tip = m.data(m.IndexOf(rows[i], TaskModel::ColStates), Qt::ToolTipRole).toString();
         if (*want[i].note)
             EXPECT_TRUE(tip.contains(want[i].note)) << tip.toStdString();

@@ -18,7 +18,7 @@ TaskRow* addTask(TaskModel& m, int& next, const std::string& name, const std::st
     t.FileName = name;
     t.FilePath = "/nowhere/" + name;
     t.ID = next++;
-    t.State = state;
+    t.State = RowStateFromText(state);
     return m.AddChild(nullptr, t, true);
 }
 
@@ -31,7 +31,7 @@ std::vector<std::string> savedNames(const std::string& path)
     if (LoadTaskList(path, m, next, error) != TaskListLoad::Loaded)
         return {"<" + error + ">"};
     for (TaskRow* r : m.AllRows())
-        names.push_back(r->data.FileName + ":" + r->data.State);
+        names.push_back(r->data.FileName + ":" + RowStateText(r->data.State));
     return names;
 }
 
@@ -52,7 +52,7 @@ TEST(TaskListKeeper, ChangesReachTheFileShortlyAfter)
     EXPECT_TRUE(keeper.Pending());
     QTRY_VERIFY_WITH_TIMEOUT(savedNames(path) == (std::vector<std::string>{"a.mp4:Ready", "b.mp4:Ready"}), 10000);
 
-    a->data.State = "Done";
+    a->data.State = TRowState::Done;
     m.RowChanged(a);
     QTRY_VERIFY_WITH_TIMEOUT(savedNames(path) == (std::vector<std::string>{"a.mp4:Done", "b.mp4:Ready"}), 10000);
 
@@ -77,7 +77,7 @@ TEST(TaskListKeeper, AFinishedTaskIsSavedAtOnce)
     addTask(m, next, "b.mp4");
     ASSERT_TRUE(keeper.SaveNow());
 
-    a->data.State = "Done";
+    a->data.State = TRowState::Done;
     m.RowChanged(a);
     EXPECT_FALSE(keeper.Pending()) << "the save waits for the delay";
     QTRY_VERIFY_WITH_TIMEOUT(savedNames(path) == (std::vector<std::string>{"a.mp4:Done", "b.mp4:Ready"}), 10000);
@@ -102,14 +102,14 @@ TEST(TaskListKeeper, NoOlderSaveOverwritesANewerOne)
     for (int i = 0; i < 40; ++i)
         rows.push_back(addTask(m, next, "t" + std::to_string(i) + ".mp4", "Converting"));
     for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i]->data.State = "Done";
+        rows[i]->data.State = TRowState::Done;
         m.RowChanged(rows[i]);  // saved at once, on the writer's thread
         want.push_back(rows[i]->data.FileName + ":Done");
     }
     QTRY_VERIFY_WITH_TIMEOUT(savedNames(path) == want, 20000);
 
     for (TaskRow* row : rows) {
-        row->data.State = "Ready";
+        row->data.State = TRowState::Ready;
         m.RowChanged(row);
     }
     addTask(m, next, "last.mp4");
@@ -144,7 +144,7 @@ TEST(TaskListKeeper, RestoreMakesInterruptedTasksReadyAndKeepsDoneOnes)
     EXPECT_EQ(savedNames(path).size(), 4u);
     std::vector<std::string> states;
     for (TaskRow* r : m.AllRows())
-        states.push_back(r->data.FileName + ":" + r->data.State);
+        states.push_back(r->data.FileName + ":" + RowStateText(r->data.State));
     EXPECT_EQ(states, (std::vector<std::string>{"done.mp4:Done", "converting.mp4:Ready",
                                                 "waiting.mp4:Ready", "ready.mp4:Ready"}));
     EXPECT_EQ(next, 4);
@@ -163,10 +163,10 @@ TEST(TaskListKeeper, ResettingUnfinishedRowsCountsTheTasksItMadeReady)
     TaskRow* done = addTask(m, next, "done.mp4", "Done");
 
     EXPECT_EQ(ResetUnfinishedRows(m), 2);
-    EXPECT_EQ(converting->data.State, "Ready");
-    EXPECT_EQ(merge->data.State, "Ready");
-    EXPECT_EQ(done->data.State, "Done");
-    EXPECT_EQ(merge->Child(0)->data.State, "Converting");
+    EXPECT_EQ(converting->data.State, TRowState::Ready);
+    EXPECT_EQ(merge->data.State, TRowState::Ready);
+    EXPECT_EQ(done->data.State, TRowState::Done);
+    EXPECT_EQ(merge->Child(0)->data.State, TRowState::Converting);
 }
 
 // A damaged list gives one warning naming the file, is kept aside, and the empty list that

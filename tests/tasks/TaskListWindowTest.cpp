@@ -28,7 +28,7 @@ std::string listOf(const std::vector<int32_t>& ids, int32_t next, const std::str
         t.ID = id;
         t.FilePath = source;
         t.FileName = fs::path(source).filename().string();
-        t.State = "Ready";
+        t.State = TRowState::Ready;
         m.AddChild(nullptr, t, true);
     }
     return TaskListToJson(m, next).toStdString();

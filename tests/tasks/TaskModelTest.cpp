@@ -16,7 +16,8 @@ TTree fileRecord(const std::string& path, int id, bool video = true)
     t.ID = id;
     t.HasVideo = video;
     t.HasAudio = true;
-    t.ProfileName = t.EstimatedSize = t.State = "---";
+    t.ProfileName = t.EstimatedSize = "---";
+    t.State = TRowState::NoProfile;
     t.ProfileIndex = -1;
     t.Volume = -1;
     return t;

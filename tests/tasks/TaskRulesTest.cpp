@@ -16,7 +16,7 @@ TTree file(const std::string& path, bool video = true, const std::string& state 
     t.SizeText = "1.50 MB";
     t.ProfileName = "MP4";
     t.EstimatedSize = "8.46 MB";
-    t.State = state;
+    t.State = RowStateFromText(state);
     return t;
 }
 
@@ -26,7 +26,7 @@ TTree merge(const std::string& name)
     t.FilePath = t.FileName = t.OutputName = name;
     t.IsMerge = true;
     t.HasVideo = true;
-    t.State = "Ready";
+    t.State = TRowState::Ready;
     return t;
 }
 
@@ -353,8 +353,8 @@ TEST(Enabling, StartNeedsACheckedReadyTask)
     m.SetCheckState(unchecked, CheckState::Checked);
     EXPECT_EQ(start(), true);
     m.SetCheckState(unchecked, CheckState::Unchecked);
-    done->data.State = "Ready";  // a changed output setting makes a done task ready again
+    done->data.State = TRowState::Ready;  // a changed output setting makes a done task ready again
     EXPECT_EQ(start(), true);
-    done->data.State = "Converting";
+    done->data.State = TRowState::Converting;
     EXPECT_EQ(start(), false);
 }

@@ -356,14 +356,14 @@ public:
     void SorbButton_RUNClick();
     // Makes the run and connects the progress dialog, the tray and the task list to it.
     void CreateJobLists();
+    // Rows added or checked while a run converts join it at the end of its queue.
+    void JoinRunningBatch();
     void FreeJobLists();
     // Closing the main window during or after a run: detaches the conversion component's
     // events and stops it, waiting for its work to end.
     void StopConversionForClose();
     // Whether the progress dialog is showing (also while hidden in the tray with the program).
     bool ConvertShowing() const;
-    // The end of a run in the progress dialog: gauges full, "Finish", tray at 100 %.
-    void ShowRunFinished();
     // The tray icon's progress picture (0..10) and hint.
     void SetTrayProgress(int image, const QString& hint);
 

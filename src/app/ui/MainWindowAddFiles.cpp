@@ -204,6 +204,7 @@ void TForm1::AddFiles(const std::vector<std::string>& paths)
     }
     Tree1->setFocus();
     addingFiles_ = false;
+    JoinRunningBatch();
     showSkipped(Label_skipped, mmoLog, firstSkipped);
 }
 
@@ -260,6 +261,7 @@ void TForm1::AddDroppedPaths(const std::vector<std::string>& paths)
     addingFiles_ = false;
     if (closed_)
         return;
+    JoinRunningBatch();
     Tree1->setFocus();
     Tree1Change(lastAdded >= 0 ? Tasks()->FindByID(lastAdded) : nullptr);
     showSkipped(Label_skipped, mmoLog, firstSkipped);

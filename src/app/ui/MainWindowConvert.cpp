@@ -12,7 +12,6 @@
 #include "effects/OldFilmFile.h"
 #include "media/AVProbe.h"
 #include "media/FFmpegVCL.h"
-#include "platform/DesktopNotify.h"
 #include "settings/Preferences.h"
 #include "tasks/TaskListKeeper.h"
 #include "tasks/TaskModel.h"
@@ -20,12 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSystemTrayIcon>
@@ -94,33 +91,22 @@ void TForm1::CreateJobLists()
         if (TaskKeeper)
             TaskKeeper->SaveNow();
     });
+    connect(Tasks(), &TaskModel::rowChecked, this, [this] { JoinRunningBatch(); });
     connect(run, &ConversionRun::started, this, [this] {
         Pause1->setEnabled(true);
         Pause1->setText("Pause");
     });
     connect(run, &ConversionRun::pauseChanged, this,
             [this](bool paused) { Pause1->setText(paused ? "Resume" : "Pause"); });
-    connect(run, &ConversionRun::jobLine, this, [](const QString& line) { Form_Convert->Label1->setText(line); });
-    connect(run, &ConversionRun::taskPercent, this, [](int p) {
-        Form_Convert->SetGauge(Form_Convert->Gauge, p, QString("%1 %").arg(p));
-    });
+    // The dialog shows the run itself; the window keeps the tray and the desktop's feedback.
     connect(run, &ConversionRun::totalPercent, this, [this](int t) {
-        TForm_Convert* d = Form_Convert;
-        d->SetGauge(d->Main_Gauge, t, QString("%1 %").arg(t));
+        const TForm_Convert* d = Form_Convert;
         SetTrayProgress(TrayImageIndex(t), d->Label1->text() + "\rElapsed time:" + d->Label5->text() +
                                                "\rRemaining time:" + d->Label7->text() + "\r" +
                                                QString::number(t) + " % Processed");
         Feedback->Percent(t);
     });
-    connect(run, &ConversionRun::taskFinished, this, [this](int taskIndex) {
-        TForm_Convert* d = Form_Convert;
-        // The task gauge and the preview follow the job that started last; one that started
-        // earlier and ends beside it leaves them to that job.
-        if (Run->Simultaneous() == 1 || taskIndex == Run->LatestTask()) {
-            d->SetGauge(d->Gauge, d->Gauge->maximum(), "100 %");
-            d->Gauge->repaint();
-            d->Image_preview->PaintBlack();
-        }
+    connect(run, &ConversionRun::taskFinished, this, [this] {
         Tree1->viewport()->update();
         PlayCompletionSound();
     });
@@ -137,16 +123,16 @@ void TForm1::CreateJobLists()
                 toldCauses->insert(FailureCause(why));
                 SkinMessage::Warning(Form_Convert, kTaskFailed, why);
             });
-    connect(run, &ConversionRun::joinStarted, this, [] { Form_Convert->PREVIEW_CHECK->setEnabled(false); });
     connect(run, &ConversionRun::groupNotJoined, this, [](const QString& name) {
         SkinMessage::Warning(Form_Convert, name + ": none of its files could be converted, so nothing was joined.");
     });
     connect(run, &ConversionRun::joinFailed, this, [] { SkinMessage::Warning(Form_Convert, kMergeError); });
     connect(run, &ConversionRun::runFinished, this, [this](const TRunCounts& counts) {
-        ShowRunFinished();
-        // A run that ends at 100 % with failed tasks says so where the job line was.
-        if (counts.Failed > 0)
-            Form_Convert->Label1->setText(DesktopNotify::RunFinishedBody(counts.Converted, counts.Failed));
+        // The dialog's end is shown before whatever the window does next.
+        Form_Convert->ShowRunFinished(counts);
+        SetTrayProgress(10, "100 % Processed");
+        Pause1->setEnabled(false);
+        Tree1->viewport()->update();
         Feedback->Finished(counts.Converted, counts.Failed, !Run->WasStopped());
         if (counts.JoinFailed) {
             Form_Convert->close();
@@ -160,6 +146,16 @@ void TForm1::CreateJobLists()
         if (counts.Complete)
             RunAfterDoneAction();
     });
+}
+
+void TForm1::JoinRunningBatch()
+{
+    if (!Run || !Run->Active())
+        return;
+    // A running run keeps its own settings.
+    const ConversionRun::JobsAdded added = Run->AddJobs(TJobSettings{});
+    if (added.Refused)
+        SkinMessage::Warning(Form_Convert, kErrorID01, QString::fromStdString(added.Reason));
 }
 
 void TForm1::FreeJobLists()
@@ -236,9 +232,6 @@ void TForm1::SorbButton_RUNClick()
     }
 
     SorbButton_RUN->setEnabled(false);
-    Form_Convert->SetGauge(Form_Convert->Gauge, 0, QString());
-    Form_Convert->SetGauge(Form_Convert->Main_Gauge, 0, QString());
-    Form_Convert->Button_SP->setText("Start");
 
     if (Run->JobCount() < 1)
         return;
@@ -256,41 +249,13 @@ void TForm1::SorbButton_RUNClick()
     Tree1->viewport()->update();
 }
 
-// ---- The end of a run ----
-
-void TForm1::ShowRunFinished()
-{
-    TForm_Convert* dialog = Form_Convert;
-    dialog->SetGauge(dialog->Gauge, dialog->Gauge->maximum(), "100 %");
-    dialog->SetGauge(dialog->Main_Gauge, dialog->Main_Gauge->maximum(), "100 %");
-    dialog->Gauge->repaint();
-    dialog->Main_Gauge->repaint();
-    dialog->Image_preview->PaintBlack();
-    dialog->ShowFinish();
-    dialog->Button_cancel->setEnabled(false);
-    dialog->Timer1->stop();
-    dialog->Label7->setText("00:00:00");
-    SetTrayProgress(10, "100 % Processed");
-    Pause1->setEnabled(false);
-    dialog->Button2->setEnabled(false);
-    Tree1->viewport()->update();
-}
-
 // ---- Tray during a run ----
 
 void TForm1::Pause1Click()
 {
     if (!Form_Convert)
         return;
-    if (Pause1->text() == "Pause") {
-        Run->Pause();
-        Form_Convert->Button_SP->setText("Resume");
-        Form_Convert->Timer1->stop();
-    } else {
-        Run->Resume();
-        Form_Convert->Button_SP->setText("Pause");
-        Form_Convert->Timer1->start();
-    }
+    Form_Convert->SetPaused(Pause1->text() == "Pause");
 }
 
 void TForm1::Exit2Click()

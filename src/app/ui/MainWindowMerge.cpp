@@ -115,7 +115,7 @@ void TForm1::button_mergeClick()
         if (!isNew) {
             record = SavedGroupRecords[static_cast<size_t>(saved - SavedGroupIDs.begin())];
             record.FilePath = record.FileName = group.text;
-            record.State = "Ready";
+            record.State = TRowState::Ready;
         } else {
             record = NewMergeRecord(group.text, groupId);
         }

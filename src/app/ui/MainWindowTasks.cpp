@@ -94,7 +94,7 @@ void TForm1::Tree1Checked(TaskRow* row)
 QMenu* TForm1::Tree1GetPopupMenu(TaskRow* row)
 {
     applyCommandStates(Tree1PopupStates(row, Tree1->IsSelected(row)));
-    const bool done = row && row->Level() == 0 && row->data.State == "Done";
+    const bool done = row && row->Level() == 0 && row->data.State == TRowState::Done;
     doneRowId_ = done ? row->data.ID : -1;
     for (QAction* a : TreePopupMenu->actions())
         if (a == OpenDone1 || a == ShowInFolder1 || a->objectName() == "DoneSeparator")
@@ -112,7 +112,7 @@ namespace {
 QString doneFile(const TaskModel& tasks, int32_t id)
 {
     const TaskRow* row = id >= 0 ? tasks.FindByID(id) : nullptr;
-    return row && row->data.State == "Done" ? QString::fromStdString(row->data.OutputFile)
+    return row && row->data.State == TRowState::Done ? QString::fromStdString(row->data.OutputFile)
                                             : QString();
 }
 

@@ -5,6 +5,7 @@
 #include "convert/ConversionRun.h"
 #include "convert/RunProgress.h"
 #include "media/FastDIB.h"
+#include "platform/DesktopNotify.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,6 +148,25 @@ TForm_Convert::TForm_Convert(ConversionRun& run, TConvertDialogHooks hooks, QWid
     connect(&run_, &ConversionRun::taskProgress, this, &TForm_Convert::taskProgress);
     connect(&run_, &ConversionRun::taskEnded, this, &TForm_Convert::taskEnded);
     connect(&run_, &ConversionRun::previewPicture, this, &TForm_Convert::PreviewBitmap);
+    connect(&run_, &ConversionRun::jobLine, Label1, &QLabel::setText);
+    connect(&run_, &ConversionRun::taskPercent, this, [this](int p) { SetGauge(Gauge, p, QString("%1 %").arg(p)); });
+    connect(&run_, &ConversionRun::totalPercent, this,
+            [this](int t) { SetGauge(Main_Gauge, t, QString("%1 %").arg(t)); });
+    connect(&run_, &ConversionRun::taskFinished, this, [this](int taskIndex) {
+        // The task gauge and the preview follow the job that started last; one that started
+        // earlier and ends beside it leaves them to that job.
+        if (run_.Simultaneous() == 1 || taskIndex == run_.LatestTask()) {
+            SetGauge(Gauge, Gauge->maximum(), "100 %");
+            Gauge->repaint();
+            Image_preview->PaintBlack();
+        }
+    });
+    connect(&run_, &ConversionRun::joinStarted, this, [this] { PREVIEW_CHECK->setEnabled(false); });
+    // A run of one job that others joined may now convert several at once: they get lines.
+    connect(&run_, &ConversionRun::queueChanged, this, [this] {
+        if (const int wanted = std::min(run_.Simultaneous(), run_.JobCount()); TaskLines.empty() && wanted > 1)
+            ArrangeTaskLines(wanted);
+    });
 
     FormCreate();
 }
@@ -302,6 +322,9 @@ void TForm_Convert::ShowModal()
 {
     if (loop_)
         return;
+    SetGauge(Gauge, 0, QString());
+    SetGauge(Main_Gauge, 0, QString());
+    Button_SP->setText("Start");
     activated_ = false;
     // With several jobs at once, a line for each that can run; the dialog grows to hold them.
     ArrangeTaskLines(std::min(run_.Simultaneous(), run_.JobCount()));
@@ -362,13 +385,9 @@ void TForm_Convert::Button_SPClick()
             Button2->setEnabled(true);
             Timer1->start();
         } else if (state == "Pause") {
-            run_.Pause();
-            Timer1->stop();
-            Button_SP->setText("Resume");
+            SetPaused(true);
         } else if (state == "Resume") {
-            run_.Resume();
-            Timer1->start();
-            Button_SP->setText("Pause");
+            SetPaused(false);
         } else if (state == "Finish") {
             Timer1->stop();
             close();
@@ -383,6 +402,35 @@ void TForm_Convert::ShowFinish()
     Button_SP->setText("Finish");
     Button_SP->setDefault(true);
     Button_SP->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_Convert::SetPaused(bool paused)
+{
+    if (paused) {
+        run_.Pause();
+        Timer1->stop();
+    } else {
+        run_.Resume();
+        Timer1->start();
+    }
+    Button_SP->setText(paused ? "Resume" : "Pause");
+}
+
+void TForm_Convert::ShowRunFinished(const TRunCounts& counts)
+{
+    SetGauge(Gauge, Gauge->maximum(), "100 %");
+    SetGauge(Main_Gauge, Main_Gauge->maximum(), "100 %");
+    Gauge->repaint();
+    Main_Gauge->repaint();
+    Image_preview->PaintBlack();
+    ShowFinish();
+    Button_cancel->setEnabled(false);
+    Timer1->stop();
+    Label7->setText("00:00:00");
+    Button2->setEnabled(false);
+    // A run that ends at 100 % with failed tasks says so where the job line was.
+    if (counts.Failed > 0)
+        Label1->setText(DesktopNotify::RunFinishedBody(counts.Converted, counts.Failed));
 }
 
 void TForm_Convert::Button_cancelClick()

@@ -16,6 +16,7 @@ class QTimer;
 class QEventLoop;
 struct TFastDIB;
 struct TPreviewInfo;
+struct TRunCounts;
 class ConversionRun;
 
 // The preview area of the progress dialog: keeps its picture, black when idle.
@@ -58,7 +59,8 @@ struct TTaskLine {
 
 // The progress dialog of a conversion run ("Converting"). Created once at start-up and shown
 // modally by the start command while a run goes on; its buttons start, pause, resume and stop
-// the run. The run must outlive the dialog.
+// the run. It shows the run's job line, gauges and job lines from the run's own reports. The
+// run must outlive the dialog.
 class TForm_Convert : public QDialog {
     Q_OBJECT
 
@@ -106,6 +108,11 @@ public:
     void Button_SPClick();
     // The run is over: the first button says "Finish", takes the focus and is pressed by Enter.
     void ShowFinish();
+    // The run is over: full gauges, no time left, a black preview, "Finish"; with failed jobs
+    // the job line tells how many converted and failed.
+    void ShowRunFinished(const TRunCounts& counts);
+    // Pauses or resumes the run, as the first button does (also for the tray's command).
+    void SetPaused(bool paused);
     void Button_cancelClick();
     void Button2Click();
     void Timer1Timer();

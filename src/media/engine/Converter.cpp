@@ -32,6 +32,7 @@ struct Task {
     ino_t ino = 0;
     bool ran = false;
     bool settling = false;  // taken, and no packet written yet (under the converter's mutex_)
+    bool held = false;      // added during a run, its output not set yet: not to be taken
 
     std::vector<const InputFacts*> inputList() const
     {
@@ -111,21 +112,19 @@ public:
 
     int AddTask(const std::string& fileName, const TInputOptions& options) override
     {
-        if (refuseWhileRunning())
-            return -1;
         return addInput(-1, fileName, options);
     }
 
     int AddInputFile(int taskIndex, const std::string& fileName, const TInputOptions& options) override
     {
-        if (refuseWhileRunning() || !validIndex(taskIndex))
+        if (!validIndex(taskIndex) || refuseTaken(taskIndex))
             return -1;
         return addInput(taskIndex, fileName, options);
     }
 
     bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions& options) override
     {
-        if (refuseWhileRunning() || !validIndex(taskIndex))
+        if (!validIndex(taskIndex) || refuseTaken(taskIndex))
             return false;
         Task* task;
         {
@@ -177,17 +176,32 @@ public:
         task->ino = st.st_ino;
         task->ran = false;
         error_ = task->plan->warnings;
+        if (task->held) {
+            // Complete now: a worker waiting for it takes it.
+            task->held = false;
+            taskEnded_.notify_all();
+        }
         return true;
     }
 
     bool RemoveTask(int taskIndex) override
     {
-        if (refuseWhileRunning() || !validIndex(taskIndex))
+        if (!validIndex(taskIndex))
             return false;
-        std::lock_guard lock(mutex_);
-        tasks_[taskIndex]->dropUnusedOutput();
-        tasks_.erase(tasks_.begin() + taskIndex);
-        error_.clear();
+        {
+            std::lock_guard lock(mutex_);
+            // During a run, a task no worker took yet may go (checked and removed under the lock
+            // the workers take tasks under); the tasks after it are not taken either, so no
+            // running task's index moves.
+            if (running_ && (static_cast<size_t>(taskIndex) < next_ || tasks_[taskIndex]->ran)) {
+                error_ = "The conversion is running.";
+                return false;
+            }
+            tasks_[taskIndex]->dropUnusedOutput();
+            tasks_.erase(tasks_.begin() + taskIndex);
+            error_.clear();
+        }
+        taskEnded_.notify_all();  // a worker waiting for a held task looks again
         return true;
     }
 
@@ -251,6 +265,8 @@ public:
         running_ = true;
         error_.clear();
         next_ = 0;
+        for (auto& t : tasks_)
+            t->held = false;
         busy_ = 0;
         unsettled_ = 0;
         const size_t count = std::min<size_t>(std::max(workers, 1), tasks_.size());
@@ -345,6 +361,8 @@ private:
         error_ = facts->warnings;
         if (taskIndex < 0) {
             tasks_.push_back(std::make_unique<Task>());
+            // A worker of the run must not take it before its output is set.
+            tasks_.back()->held = running_;
             tasks_.back()->inputs.push_back(std::move(facts));
             return static_cast<int>(tasks_.size()) - 1;
         }
@@ -353,9 +371,20 @@ private:
         return static_cast<int>(inputs.size()) - 1;
     }
 
-    // Read under the lock Start sets the flag under. Changes and starts come from the owner's
-    // thread only, so a run cannot begin between this check and the change it guards; a run
-    // that ends meanwhile only makes the refusal needless.
+    // A task a worker may take or has taken is not changed under it: during a run only tasks
+    // added during it and still held are. Changes and starts come from the owner's thread only,
+    // so a run cannot begin between this check and the change it guards; a run that ends
+    // meanwhile only makes the refusal needless.
+    bool refuseTaken(int taskIndex)
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_ || tasks_[taskIndex]->held)
+            return false;
+        error_ = "The conversion is running.";
+        return true;
+    }
+
+    // Read under the lock Start sets the flag under (see refuseTaken).
     bool refuseWhileRunning()
     {
         std::lock_guard lock(mutex_);
@@ -393,6 +422,11 @@ private:
                 ++next_;  // converted by an earlier run
             if (next_ >= tasks_.size())
                 return nullptr;
+            // A task being added during the run: its output follows at once.
+            if (tasks_[next_]->held) {
+                taskEnded_.wait(lock);
+                continue;
+            }
             // A task just started has not yet taken its memory: the next waits until every
             // running task has, so the guard weighs what they really take; but no longer than a
             // few seconds, as a task may write nothing for long (an exact cut far into a file).

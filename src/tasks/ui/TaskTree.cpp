@@ -258,8 +258,8 @@ TTaskTree::TTaskTree(QWidget* parent) : QTreeView(parent), model_(new PictureTas
         captionsWhole_.push_back(FittingWidth(c, width, desktop));
     }
     const QFontMetrics m(desktop);
-    for (const char* state : {"Converting", "Ready", "Done"})
-        least_[TaskModel::ColStates] = std::max(least_[TaskModel::ColStates], m.horizontalAdvance(state) + kTextMargin);
+    for (const TRowState shown : {TRowState::Converting, TRowState::Ready, TRowState::Done})
+        least_[TaskModel::ColStates] = std::max(least_[TaskModel::ColStates], m.horizontalAdvance(RowStateText(shown)) + kTextMargin);
     // Room for the tree's indentation, the check box, the picture and a few letters of the name
     // at each end.
     const int decoration = indentation() + kIcon + style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;

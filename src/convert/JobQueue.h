@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Where one job of a pass stands.
+enum class TJobStatus {
+    Waiting,     // in the queue, not taken by a worker yet (or taken, with no progress told)
+    Converting,  // its progress was told
+    Done,        // converted to its end
+    Failed,      // ended with an error; its partial output is gone
+    Stopped,     // ended by the user's stop
+};
+
+// What is told of a job.
+enum class TJobEvent { Progress, Finished, Failed, Stopped };
+
+// The status a job has after `event`: an ended job stays as it ended.
+TJobStatus JobStatusAfter(TJobStatus now, TJobEvent event);
+bool JobEnded(TJobStatus status);
+
+// One job of a pass, in component task order.
+struct TQueuedJob {
+    int64_t Length = 0;  // microseconds of media it converts; 0 unknown
+    int64_t Done = 0;    // microseconds converted so far
+    int Percent = 0;
+    TJobStatus Status = TJobStatus::Waiting;
+};
+
+// The jobs of the pass a run converts, in task order: jobs join at the end while it runs and a
+// waiting one may leave. Plain data, on the user-interface thread only.
+struct TJobQueue {
+    std::vector<TQueuedJob> Jobs;
+
+    // The share of the pass's work done, 0..1: each job weighs what it converts (its length of
+    // media); ended jobs count whole, jobs of unknown length by their percentage.
+    double WorkDone() const;
+    // Percent of the pass, each job weighing the same: ended jobs whole, the others by their
+    // percentage.
+    int TotalPercent() const;
+    // Whether a job has not ended (never taken, or still converting).
+    bool AnyUnended() const;
+};
