@@ -73,4 +73,6 @@ struct TTree {
 
     // The file the conversion of this task wrote, once it is "Done" (empty before).
     std::string OutputFile;
+    // The folder this task's output goes to; empty: the run's output folder.
+    std::string OutputFolder;
 };

@@ -88,4 +88,5 @@ void ForEachField(F&& f, Record&... t)
     f("CropTop", t.CropTop...);
     f("CropBottom", t.CropBottom...);
     f("OutputFile", t.OutputFile...);
+    f("OutputFolder", t.OutputFolder...);
 }

@@ -8,6 +8,8 @@
 #include "tasks/TaskRecord.h"
 
 #include <QMainWindow>
+#include <QStringList>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ class TaskModel;
 class TCompletionSound;
 class TaskRow;
 class ConversionRun;
+class FolderWatcher;
 struct THookInfo;
 struct TPreviewInfo;
 struct TProgressInfo;
@@ -63,6 +66,7 @@ using TMainButton = TSorbButton;
 //   app/ui/MainWindowMerge.cpp      merge command and join step
 //   app/ui/MainWindowEditors.cpp    effect, clip and crop buttons
 //   app/ui/MainWindowSettings.cpp  update check at start-up
+//   app/ui/MainWindowWatch.cpp     the watched folder
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -409,6 +413,14 @@ public:
     void button_clipClick();
     void Button_CropClick();
 
+    // ---- Watched folder (app/ui/MainWindowWatch.cpp) ----
+    // Watches the preferences' folder (again when another is chosen); none when it is empty.
+    void StartWatching();
+    // Adds the records as checked rows and converts them: a run starts when none is going;
+    // rows added during a run are converted by a run that follows it.
+    void AddRowsAndConvert(const std::vector<TTree>& records);
+    std::unique_ptr<FolderWatcher> Watcher;
+
     // ---- Start-up update check (app/ui/MainWindowSettings.cpp) ----
     void RunStartupUpdateCheck();
 
@@ -435,6 +447,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The watched folder's files made into rows and converted; the run that converts them.
+    void convertWatchedFiles(const QStringList& files);
+    void startWatchedRun();
+    void connectWatchOutcomes();
+    void noteWatchOutcome(int32_t id, const QString& output, bool converted);
+    std::map<int32_t, QString> watchedRows_;  // row ID -> its watched file, until its outcome
+    bool watchRunGoing_ = false;
+    bool watchRowsWaiting_ = false;           // rows added while a run was going
+    bool watchOutcomesConnected_ = false;
+
     void createControls();
     void createShortcuts();  // app/ui/MainWindowKeys.cpp
     // How the controls follow the window's size (made once they all stand at the default size).

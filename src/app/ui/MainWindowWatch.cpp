@@ -1,0 +1,149 @@
+#include "app/ui/MainWindow.h"
+
+#include "app/ui/Forms.h"
+#include "convert/ConversionRun.h"
+#include "convert/FolderWatcher.h"
+#include "convert/WatchFolder.h"
+#include "media/AVProbe.h"
+#include "media/FFmpegVCL.h"
+#include "platform/ProgramFolder.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileStore.h"
+#include "settings/Preferences.h"
+#include "settings/ui/Form_Preferences.h"
+#include "tasks/RecordFromProbe.h"
+#include "tasks/TaskModel.h"
+
+#include <QPlainTextEdit>
+#include <QTimer>
+
+void TForm1::StartWatching()
+{
+    if (closed_)
+        return;
+    if (Form_Preferences) {
+        // A folder being typed into the dialog is watched once the dialog closes.
+        connect(Form_Preferences, &QDialog::finished, this, &TForm1::StartWatching, Qt::UniqueConnection);
+        if (Profiles) {
+            QStringList names;
+            for (const TFormat& f : Profiles->Formats)
+                names << QString::fromStdString(f.Name);
+            Form_Preferences->SetWatchProfiles(names);
+        }
+    }
+    connect(&Prefs(), &Preferences::changed, this, [this] {
+        if (!Form_Preferences || !Form_Preferences->isVisible())
+            StartWatching();
+    }, Qt::UniqueConnection);
+    connectWatchOutcomes();
+
+    const std::string folder = Prefs().WatchFolder();
+    if (Watcher && folder == Watcher->Folder())
+        return;
+    Watcher.reset();
+    if (folder.empty())
+        return;
+    Watcher = std::make_unique<FolderWatcher>(folder, FolderWatcher::kDefaultSettle,
+                                              ProgramFolder::settingsDir() + Watch::kLedgerFileName);
+    connect(Watcher.get(), &FolderWatcher::filesReady, this, &TForm1::convertWatchedFiles);
+    connect(Watcher.get(), &FolderWatcher::problem, this,
+            [](const QString& message) { qWarning("Zandoval: %s", qUtf8Printable(message)); });
+    if (const std::string warning = Watcher->Start(); !warning.empty())
+        qWarning("Zandoval: %s", warning.c_str());
+}
+
+void TForm1::convertWatchedFiles(const QStringList& files)
+{
+    if (closed_ || !AVProbe1 || !Profiles || !Watcher)
+        return;
+    const std::string wanted = Prefs().WatchProfile();
+    int32_t p = Profiles->CurrentProfile;
+    for (size_t i = 0; i < Profiles->Formats.size(); ++i)
+        if (!wanted.empty() && Profiles->Formats[i].Name == wanted)
+            p = static_cast<int32_t>(i);
+    std::vector<TTree> records;
+    for (const QString& file : files) {
+        const std::string path = file.toStdString();
+        ProbedRecord probed = RecordFromProbe(*AVProbe1, path, NextTaskID);
+        AVProbe1->CloseMedia();
+        std::string problem = probed.readable ? std::string() : path + ": " + probed.error;
+        if (problem.empty() && Profiles->IsProfile(p) &&
+            !OutputSettings::ApplyProfileToTask(probed.record, p, Profiles->Formats[static_cast<size_t>(p)]))
+            problem = path + ": has no video stream for the video profile \"" + Profiles->Formats[static_cast<size_t>(p)].Name + "\"";
+        if (!problem.empty()) {
+            // Told once: the ledger keeps it from being tried again until it changes.
+            mmoLog->appendPlainText(QString::fromStdString(problem));
+            qWarning("Zandoval: %s", problem.c_str());
+            Watcher->Failed(file);
+            continue;
+        }
+        probed.record.OutputFolder = Prefs().WatchOutput();
+        watchedRows_[probed.record.ID] = file;
+        ++NextTaskID;
+        records.push_back(std::move(probed.record));
+    }
+    AddRowsAndConvert(records);
+}
+
+void TForm1::AddRowsAndConvert(const std::vector<TTree>& records)
+{
+    if (records.empty())
+        return;
+    MAIN_LOGO->hide();
+    for (const TTree& record : records)
+        Tasks()->AddChild(nullptr, record, true, true);
+    // A run going on cannot take jobs yet: the rows wait checked, and a run follows it.
+    if (watchRunGoing_ || ConvertShowing() || FFVCL->TaskCount() > 0) {
+        watchRowsWaiting_ = true;
+        return;
+    }
+    QTimer::singleShot(0, this, &TForm1::startWatchedRun);
+}
+
+void TForm1::startWatchedRun()
+{
+    if (closed_ || watchRunGoing_ || ConvertShowing())
+        return;
+    watchRunGoing_ = true;
+    watchRowsWaiting_ = false;
+    // Modal until the progress dialog is closed.
+    SorbButton_RUNClick();
+    watchRunGoing_ = false;
+    if (!closed_ && watchRowsWaiting_ && !Run->WasStopped())
+        QTimer::singleShot(0, this, &TForm1::startWatchedRun);
+}
+
+void TForm1::connectWatchOutcomes()
+{
+    if (watchOutcomesConnected_ || !Run)
+        return;
+    watchOutcomesConnected_ = true;
+    const auto idOf = [this](int taskIndex) { return FFVCL->GetOutputOptions(taskIndex).Tag; };
+    connect(Run.get(), &ConversionRun::taskFinished, this, [this, idOf](int taskIndex, const QString& output) {
+        noteWatchOutcome(idOf(taskIndex), output, true);
+    });
+    connect(Run.get(), &ConversionRun::taskFailed, this, [this, idOf](int taskIndex, const QString&, const QString&) {
+        noteWatchOutcome(idOf(taskIndex), QString(), false);
+    });
+    connect(Run.get(), &ConversionRun::jobRefused, this, [this](const QString& file, int, const QString&) {
+        for (const auto& [id, watched] : watchedRows_)
+            if (const TaskRow* row = Tasks()->FindByID(id); row && row->data.FilePath == file.toStdString()) {
+                noteWatchOutcome(id, QString(), false);
+                return;
+            }
+    });
+}
+
+void TForm1::noteWatchOutcome(int32_t id, const QString& output, bool converted)
+{
+    const auto it = watchedRows_.find(id);
+    if (it == watchedRows_.end())
+        return;
+    if (Watcher) {
+        if (converted)
+            Watcher->Converted(it->second, output);
+        else
+            Watcher->Failed(it->second);
+    }
+    watchedRows_.erase(it);
+}
