@@ -556,7 +556,7 @@ void TForm1::FormCreate()
         return;
     }
     restoreTaskList();
-    // Once the dialogs exist: the preferences dialog offers the watched folder's profiles.
+    // Once the dialogs exist: the preferences dialog's closing is followed.
     QTimer::singleShot(0, this, &TForm1::StartWatching);
     qCInfo(lcStartup, "main window created %ld ms after the process started", ProcessAgeMs());
 }

@@ -419,6 +419,8 @@ public:
     // Adds the records as checked rows and converts them: a run starts when none is going;
     // rows added during a run are converted by a run that follows it.
     void AddRowsAndConvert(const std::vector<TTree>& records);
+    // Gives the preferences dialog the profiles the watched folder can take.
+    void OfferWatchProfiles();
     std::unique_ptr<FolderWatcher> Watcher;
 
     // ---- Start-up update check (app/ui/MainWindowSettings.cpp) ----
@@ -450,12 +452,12 @@ private:
     // The watched folder's files made into rows and converted; the run that converts them.
     void convertWatchedFiles(const QStringList& files);
     void startWatchedRun();
-    void connectWatchOutcomes();
+    void connectWatch();
     void noteWatchOutcome(int32_t id, const QString& output, bool converted);
     std::map<int32_t, QString> watchedRows_;  // row ID -> its watched file, until its outcome
     bool watchRunGoing_ = false;
     bool watchRowsWaiting_ = false;           // rows added while a run was going
-    bool watchOutcomesConnected_ = false;
+    bool watchConnected_ = false;
 
     void createControls();
     void createShortcuts();  // app/ui/MainWindowKeys.cpp

@@ -21,21 +21,10 @@ void TForm1::StartWatching()
 {
     if (closed_)
         return;
-    if (Form_Preferences) {
-        // A folder being typed into the dialog is watched once the dialog closes.
+    // A folder being typed into the dialog is watched once the dialog closes.
+    if (Form_Preferences)
         connect(Form_Preferences, &QDialog::finished, this, &TForm1::StartWatching, Qt::UniqueConnection);
-        if (Profiles) {
-            QStringList names;
-            for (const TFormat& f : Profiles->Formats)
-                names << QString::fromStdString(f.Name);
-            Form_Preferences->SetWatchProfiles(names);
-        }
-    }
-    connect(&Prefs(), &Preferences::changed, this, [this] {
-        if (!Form_Preferences || !Form_Preferences->isVisible())
-            StartWatching();
-    }, Qt::UniqueConnection);
-    connectWatchOutcomes();
+    connectWatch();
 
     const std::string folder = Prefs().WatchFolder();
     if (Watcher && folder == Watcher->Folder())
@@ -50,6 +39,16 @@ void TForm1::StartWatching()
             [](const QString& message) { qWarning("Zandoval: %s", qUtf8Printable(message)); });
     if (const std::string warning = Watcher->Start(); !warning.empty())
         qWarning("Zandoval: %s", warning.c_str());
+}
+
+void TForm1::OfferWatchProfiles()
+{
+    if (!Form_Preferences || !Profiles)
+        return;
+    QStringList names;
+    for (const TFormat& f : Profiles->Formats)
+        names << QString::fromStdString(f.Name);
+    Form_Preferences->SetWatchProfiles(names);
 }
 
 void TForm1::convertWatchedFiles(const QStringList& files)
@@ -113,11 +112,16 @@ void TForm1::startWatchedRun()
         QTimer::singleShot(0, this, &TForm1::startWatchedRun);
 }
 
-void TForm1::connectWatchOutcomes()
+void TForm1::connectWatch()
 {
-    if (watchOutcomesConnected_ || !Run)
+    if (watchConnected_ || !Run)
         return;
-    watchOutcomesConnected_ = true;
+    watchConnected_ = true;
+    // A folder set while the dialog is closed (Default, a script) is watched at once.
+    connect(&Prefs(), &Preferences::changed, this, [this] {
+        if (!Form_Preferences || !Form_Preferences->isVisible())
+            StartWatching();
+    });
     const auto idOf = [this](int taskIndex) { return FFVCL->GetOutputOptions(taskIndex).Tag; };
     connect(Run.get(), &ConversionRun::taskFinished, this, [this, idOf](int taskIndex, const QString& output) {
         noteWatchOutcome(idOf(taskIndex), output, true);
