@@ -571,32 +571,52 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
     return failures == 0 && pass.joinDone == pass.joinJobs ? kCliOk : kCliFailed;
 }
 
+// The inputs probed and given the profile and the command line's settings, in their order; each
+// that cannot be is said and counted. Ctrl+C stops the probing.
+struct Prepared {
+    std::vector<TTree> tasks;
+    int failures = 0;
+    int32_t nextId = 0;
+    bool interrupted = false;
+};
+
+Prepared prepareInputs(const std::vector<std::string>& inputs, int32_t p, const TFormat& profile, const CliOptions& o)
+{
+    Prepared prepared;
+    TAVProbe probe;
+    for (const std::string& input : inputs) {
+        if (signalled()) {
+            say("interrupted");
+            prepared.interrupted = true;
+            return prepared;
+        }
+        TTree task;
+        std::string error;
+        if (!probeTask(probe, input, prepared.nextId++, task, error) || !prepareTask(task, p, profile, o, error)) {
+            say(error);
+            ++prepared.failures;
+            continue;
+        }
+        prepared.tasks.push_back(std::move(task));
+    }
+    return prepared;
+}
+
 // Converts `inputs` as given on the command line: each probed and given the profile and the
 // command line's settings, then all run together. `converted` receives each source that was
 // converted with its output.
 int convertInputs(const std::vector<std::string>& inputs, int32_t p, const TFormat& profile, const CliOptions& o,
                   const TJobSettings& settings, std::map<std::string, std::string>* converted)
 {
-    TAVProbe probe;
+    const Prepared prepared = prepareInputs(inputs, p, profile, o);
+    if (prepared.interrupted)
+        return kCliInterrupted;
+    int failures = prepared.failures;
+    int32_t id = prepared.nextId;  // the run numbers its join rows on from here
     TFFmpegVCL ffvcl;
     TaskModel model;
-    int failures = 0;
-    int32_t id = 0;
-    for (const std::string& input : inputs) {
-        if (signalled()) {
-            say("interrupted");
-            return kCliInterrupted;
-        }
-        TTree task;
-        std::string error;
-        if (!probeTask(probe, input, id++, task, error) || !prepareTask(task, p, profile, o, error)) {
-            say(error);
-            ++failures;
-            continue;
-        }
+    for (const TTree& task : prepared.tasks)
         model.AddChild(nullptr, task, true);
-    }
-    std::fflush(stdout);
 
     ConversionRun run(model, ffvcl, id);
     run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
@@ -728,24 +748,15 @@ int RunCli(const std::vector<std::string>& args)
     if (!o.dryRun)
         return convertInputs(o.inputs, p, profile, o, settings, nullptr);
 
-    TAVProbe probe;
+    Prepared prepared = prepareInputs(o.inputs, p, profile, o);
+    if (prepared.interrupted)
+        return kCliInterrupted;
     TFFmpegVCL ffvcl;
     TJobBook book;
     std::set<std::string> dryRunNames;
-    int failures = 0;
-    int32_t id = 0;
-    for (const std::string& input : o.inputs) {
-        if (signalled()) {
-            say("interrupted");
-            return kCliInterrupted;
-        }
-        TTree task;
-        std::string error;
-        if (!probeTask(probe, input, id++, task, error) || !prepareTask(task, p, profile, o, error)) {
-            say(error);
-            ++failures;
-            continue;
-        }
+    int failures = prepared.failures;
+    for (TTree& task : prepared.tasks) {
+        const std::string& input = task.FilePath;
         TOutputOptions out;
         const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
         BuildOutputOptions(task, settings, book.Flags(), out);
