@@ -10,7 +10,9 @@
 #include "convert/ConversionRun.h"
 #include "convert/ui/Form_Convert.h"
 #include "platform/ProgramFolder.h"
+#include "settings/IniFile.h"
 #include "settings/Preferences.h"
+#include "settings/SetupIni.h"
 #include "settings/ui/Form_Preferences.h"
 #include "support/Fixtures.h"
 #include "tasks/TaskModel.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -98,6 +101,10 @@ TEST(WatchWindow, FilesDroppedIntoTheWatchedFolderAreConvertedOnceEachWithItsPro
     Form1->N5671Click();
     ASSERT_EQ(Form1->Prefs().WatchFolder(), watched);
     ASSERT_EQ(Form1->Prefs().WatchProfile(), "MP4 Video (H.264)");
+    const IniFile setup(SetupIni::Path());
+    for (const auto& [key, value] : std::map<std::string, std::string>{
+             {"WatchFolder", watched}, {"WatchProfile", "MP4 Video (H.264)"}, {"WatchOutput", watched}})
+        EXPECT_EQ(setup.Read("Setup", key), value) << key;
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("file " + std::to_string(round + 1));
