@@ -124,8 +124,8 @@ bool HeldOpenForWriting(const std::string& path)
             char target[2];
             if (::readlink(link.c_str(), target, sizeof target) <= 0 || target[0] != '/')
                 continue;
-            struct stat open {};
-            if (::stat(link.c_str(), &open) != 0 || open.st_dev != file.st_dev || open.st_ino != file.st_ino)
+            struct stat opened {};
+            if (::stat(link.c_str(), &opened) != 0 || opened.st_dev != file.st_dev || opened.st_ino != file.st_ino)
                 continue;
             if (openForWriting("/proc/" + pid + "/fdinfo/" + fd))
                 return true;

@@ -109,10 +109,18 @@ TEST(WatchWindow, FilesDroppedIntoTheWatchedFolderAreConvertedOnceEachWithItsPro
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("file " + std::to_string(round + 1));
         const std::string name = round == 0 ? "first.mp4" : "second.mp4";
+        // The damaged file comes first, so it is taken no later than the good one.
+        if (round == 0)
+            ztest::writeFile(watched + "/broken.mp4", std::string(4096, 'x'));
         const std::string staged = p.dir + name;
         fs::copy_file(rtest::clip("watched.mp4"), staged);
         fs::rename(staged, watched + "/" + name);
         ASSERT_TRUE(runEndsAndIsFinished());
+        // The damaged file is told once, with its name and the reason, and makes no row.
+        ASSERT_EQ(p.messages.boxes.size(), 1u);
+        const std::string told = p.messages.boxes[0].text.toStdString();
+        EXPECT_NE(told.find(watched + "/broken.mp4: "), std::string::npos) << told;
+        EXPECT_NE(told.find("Invalid data"), std::string::npos) << told;
 
         const std::vector<TaskRow*> rows = topRows();
         ASSERT_EQ(rows.size(), size_t(round + 1)) << "one row per dropped file, none for an output";
@@ -124,7 +132,6 @@ TEST(WatchWindow, FilesDroppedIntoTheWatchedFolderAreConvertedOnceEachWithItsPro
         EXPECT_TRUE(rtest::probe(row.OutputFile).ok) << row.OutputFile;
     }
     EXPECT_TRUE(p.outputs().empty()) << "nothing in the program's own output folder";
-    EXPECT_TRUE(p.messages.boxes.empty());
     const std::string ledger = ztest::readFile(ProgramFolder::settingsDir() + "Watched.json");
     EXPECT_NE(ledger.find("first.mp4"), std::string::npos) << ledger;
     EXPECT_NE(ledger.find("second.mp4"), std::string::npos) << ledger;

@@ -1,6 +1,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/Forms.h"
+#include "controls/ui/MessageBox.h"
 #include "convert/ConversionRun.h"
 #include "convert/FolderWatcher.h"
 #include "convert/WatchFolder.h"
@@ -35,10 +36,14 @@ void TForm1::StartWatching()
     Watcher = std::make_unique<FolderWatcher>(folder, FolderWatcher::kDefaultSettle,
                                               ProgramFolder::settingsDir() + Watch::kLedgerFileName);
     connect(Watcher.get(), &FolderWatcher::filesReady, this, &TForm1::convertWatchedFiles);
-    connect(Watcher.get(), &FolderWatcher::problem, this,
-            [](const QString& message) { qWarning("Zandoval: %s", qUtf8Printable(message)); });
-    if (const std::string warning = Watcher->Start(); !warning.empty())
+    connect(Watcher.get(), &FolderWatcher::problem, this, [this](const QString& message) {
+        qWarning("Zandoval: %s", qUtf8Printable(message));
+        SkinMessage::Warning(this, "The watched folder: " + message);
+    });
+    if (const std::string warning = Watcher->Start(); !warning.empty()) {
         qWarning("Zandoval: %s", warning.c_str());
+        SkinMessage::Warning(this, QString::fromStdString("The watched folder: " + warning));
+    }
 }
 
 void TForm1::OfferWatchProfiles()
@@ -61,6 +66,7 @@ void TForm1::convertWatchedFiles(const QStringList& files)
         if (!wanted.empty() && Profiles->Formats[i].Name == wanted)
             p = static_cast<int32_t>(i);
     std::vector<TTree> records;
+    QStringList problems;
     for (const QString& file : files) {
         const std::string path = file.toStdString();
         ProbedRecord probed = RecordFromProbe(*AVProbe1, path, NextTaskID);
@@ -73,6 +79,7 @@ void TForm1::convertWatchedFiles(const QStringList& files)
             // Told once: the ledger keeps it from being tried again until it changes.
             mmoLog->appendPlainText(QString::fromStdString(problem));
             qWarning("Zandoval: %s", problem.c_str());
+            problems << QString::fromStdString(problem);
             Watcher->Failed(file);
             continue;
         }
@@ -82,6 +89,8 @@ void TForm1::convertWatchedFiles(const QStringList& files)
         records.push_back(std::move(probed.record));
     }
     AddRowsAndConvert(records);
+    if (!problems.isEmpty())
+        SkinMessage::Warning(this, "Files of the watched folder that cannot be converted:\n" + problems.join('\n'));
 }
 
 void TForm1::AddRowsAndConvert(const std::vector<TTree>& records)

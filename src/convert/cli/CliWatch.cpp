@@ -31,6 +31,10 @@ int RunWatch(const std::string& folder, std::chrono::milliseconds settle, const 
     bool busy = false;
     QStringList waiting;
 
+    if (signalFd < 0) {
+        say("cannot watch: Ctrl+C could not be caught to end the watch cleanly");
+        return kCliFailed;
+    }
     QSocketNotifier ending(signalFd, QSocketNotifier::Read);
     QObject::connect(&ending, &QSocketNotifier::activated, &loop, [&] {
         char c;
