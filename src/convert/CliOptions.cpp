@@ -8,6 +8,7 @@
 
 const char* const kCliUsageText =
     "Usage: zandoval-cli [options] FILE...\n"
+    "       zandoval-cli [options] --watch DIR\n"
     "Converts each FILE with an output profile of Zandoval into the output folder.\n"
     "\n"
     "  --list-profiles          list the profiles (index, category, extension, name) and exit\n"
@@ -31,6 +32,16 @@ const char* const kCliUsageText =
     "                           profile into a temporary piece, then the pieces are joined\n"
     "  --jobs N                 convert up to N files at once (0: one per processor core;\n"
     "                           default 1); outputs are still printed in the order given\n"
+    "  --watch DIR              convert each media file that appears in DIR (not its\n"
+    "                           subfolders) once it is complete: unchanged for the settle\n"
+    "                           time and no longer open for writing. Runs until Ctrl+C or\n"
+    "                           SIGTERM; a conversion going on is stopped and leaves no\n"
+    "                           output. What was converted or failed is remembered in\n"
+    "                           Watched.json in the settings folder and left alone by later\n"
+    "                           runs until the file changes; a file that fails is reported\n"
+    "                           once\n"
+    "  --settle SECONDS         how long a watched file stays unchanged before it is\n"
+    "                           converted (default 2)\n"
     "  --settings DIR           the folder of User.ini and Setup.ini\n"
     "  --dry-run                print each job's input and output options, convert nothing\n"
     "  --help                   show this text\n"
@@ -174,6 +185,15 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             if (!n || *n < 0 || *n > 1024)
                 return "--jobs needs a whole number from 0 (one per processor core) to 1024, not \"" + v + "\"";
             o.jobs = *n;
+        } else if (a == "--watch") {
+            if (!value(v) || v.empty())
+                return "--watch needs a folder";
+            o.watch = v;
+        } else if (a == "--settle") {
+            const auto ms = value(v) ? scaledDecimal(v, 3) : std::nullopt;
+            if (!ms || *ms > 86'400'000)
+                return "--settle needs a number of seconds such as 2 or 0.5";
+            o.settleMs = *ms;
         } else if (a == "--settings") {
             if (!value(v) || v.empty())
                 return "--settings needs a folder";
@@ -236,5 +256,11 @@ std::string ParseCliOptions(const std::vector<std::string>& args, CliOptions& o)
             return "unknown option " + a + " (see --help)";
         }
     }
+    if (o.watch && !o.inputs.empty())
+        return "--watch takes no FILE: it converts the files that appear in its folder";
+    if (o.watch && (o.merge || o.dryRun))
+        return std::string("--watch cannot be used with ") + (o.merge ? "--merge" : "--dry-run");
+    if (o.settleMs && !o.watch)
+        return "--settle applies only to --watch";
     return {};
 }

@@ -25,6 +25,8 @@ struct CliOptions {
     std::optional<bool> clipAccuracy;
     std::optional<std::array<int32_t, 4>> crop;  // left, top, right, bottom edges in pixels
     std::optional<TEffectLevels> effects;     // any --effect: the levels, unnamed ones 0
+    std::optional<std::string> watch;         // a folder whose new media files are converted
+    std::optional<int64_t> settleMs;          // how long a watched file stays unchanged first
     std::vector<std::string> inputs;
 };
 

@@ -354,7 +354,7 @@ TOutputNaming OutputNamingFor(const TTree& task, const TJobSettings& settings,
         n.Folder = settings.MergeFolder;
         n.Base = "Merge_Temp";
     } else {
-        n.Folder = settings.OutputFolder;
+        n.Folder = task.OutputFolder.empty() ? settings.OutputFolder : task.OutputFolder;
         n.Base = fs::path(task.OutputName).filename().stem().string();
     }
     if (!n.Folder.empty() && n.Folder.back() != '/')

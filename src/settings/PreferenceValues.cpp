@@ -31,5 +31,8 @@ TPreferenceValues ReadPreferenceValues()
     v.AutoUpdate = SetupIni::Update();
     v.UpdateInterval = SetupIni::Autoupdate();
     v.Simultaneous = SetupIni::Simultaneous();
+    v.WatchFolder = SetupIni::WatchFolder();
+    v.WatchProfile = SetupIni::WatchProfile();
+    v.WatchOutput = SetupIni::WatchOutput();
     return v;
 }

@@ -16,6 +16,9 @@ struct TPreferenceValues {
     bool AutoUpdate = true;       // "Update"
     int32_t UpdateInterval = 1;   // "Autoupdate"
     int32_t Simultaneous = 1;     // "Simultaneous": conversions at once
+    std::string WatchFolder{};    // "WatchFolder": empty, none
+    std::string WatchProfile{};   // "WatchProfile": a profile's name; empty, the current one
+    std::string WatchOutput{};    // "WatchOutput": empty, the output folder
 
     bool operator==(const TPreferenceValues&) const = default;
 };

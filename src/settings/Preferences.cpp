@@ -79,3 +79,18 @@ void Preferences::SetSimultaneous(int32_t count)
 {
     set(values_.Simultaneous, std::clamp(count, 1, SetupIni::SimultaneousMax()), SetupIni::SetSimultaneous);
 }
+
+void Preferences::SetWatchFolder(const std::string& folder)
+{
+    set(values_.WatchFolder, folder, SetupIni::SetWatchFolder);
+}
+
+void Preferences::SetWatchProfile(const std::string& name)
+{
+    set(values_.WatchProfile, name, SetupIni::SetWatchProfile);
+}
+
+void Preferences::SetWatchOutput(const std::string& folder)
+{
+    set(values_.WatchOutput, folder, SetupIni::SetWatchOutput);
+}

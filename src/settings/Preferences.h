@@ -37,6 +37,11 @@ public:
     int32_t UpdateInterval() const { return values_.UpdateInterval; }
     // How many conversions a run converts at once, 1 .. SetupIni::SimultaneousMax().
     int32_t Simultaneous() const { return values_.Simultaneous; }
+    // The watched folder (empty: none), its profile's name (empty: the current profile) and its
+    // output folder (empty: the output folder).
+    const std::string& WatchFolder() const { return values_.WatchFolder; }
+    const std::string& WatchProfile() const { return values_.WatchProfile; }
+    const std::string& WatchOutput() const { return values_.WatchOutput; }
 
     // Each setter takes the value and writes its key at once (the after-done choice is not
     // stored); then `changed` and, for a key, `saved` follow.
@@ -54,6 +59,9 @@ public:
     void SetUpdateInterval(int32_t index);
     // Held to 1 .. SetupIni::SimultaneousMax().
     void SetSimultaneous(int32_t count);
+    void SetWatchFolder(const std::string& folder);
+    void SetWatchProfile(const std::string& name);
+    void SetWatchOutput(const std::string& folder);
 
 signals:
     void changed();

@@ -56,6 +56,13 @@ bool SetOutputDir(const std::string& folder) { return File().WriteString(kSetup,
 std::string Snapshot() { return readPath("Snapshot", DefaultSnapshotDir()); }
 bool SetSnapshot(const std::string& folder) { return File().WriteString(kSetup, "Snapshot", folder); }
 
+std::string WatchFolder() { return File().ReadString(kSetup, "WatchFolder", ""); }
+bool SetWatchFolder(const std::string& folder) { return File().WriteString(kSetup, "WatchFolder", folder); }
+std::string WatchProfile() { return File().ReadString(kSetup, "WatchProfile", ""); }
+bool SetWatchProfile(const std::string& name) { return File().WriteString(kSetup, "WatchProfile", name); }
+std::string WatchOutput() { return File().ReadString(kSetup, "WatchOutput", ""); }
+bool SetWatchOutput(const std::string& folder) { return File().WriteString(kSetup, "WatchOutput", folder); }
+
 std::string SoundFile() { return readPath("SoundFile", DefaultSoundFile()); }
 bool SetSoundFile(const std::string& file) { return File().WriteString(kSetup, "SoundFile", file); }
 

@@ -28,6 +28,9 @@
 //   "Setup"      "Update"          1
 //   "Setup"      "Autoupdate"      1        (0..2: every day, week, month)
 //   "Setup"      "Simultaneous"    1        (1..processor cores; values outside are held to it)
+//   "Setup"      "WatchFolder"     ""       (the watched folder; empty: none)
+//   "Setup"      "WatchProfile"    ""       (the name of its profile; empty: the current one)
+//   "Setup"      "WatchOutput"     ""       (its output folder; empty: the output folder)
 //   "Setup"      "Date"            "2010-02-02"
 //   "Setup"      "Date_count"      0
 //   "ProFiles"   "Default"         0        (profile index)
@@ -83,6 +86,15 @@ std::vector<std::string> SettingsFileProblems(const std::string& folder);
 // [Setup] "Snapshot": where snapshots are saved.
 std::string Snapshot();
 bool SetSnapshot(const std::string& folder);
+
+// [Setup] "WatchFolder", "WatchProfile", "WatchOutput": the folder whose new media files are
+// converted, the profile's name and the output folder for them.
+std::string WatchFolder();
+bool SetWatchFolder(const std::string& folder);
+std::string WatchProfile();
+bool SetWatchProfile(const std::string& name);
+std::string WatchOutput();
+bool SetWatchOutput(const std::string& folder);
 
 // [Setup] "SoundFile": the completion sound.
 std::string SoundFile();

@@ -29,6 +29,8 @@ struct TTree : TSourcePart, TContainerPart, TOutputValues, TEffectAreaPart, TEff
 
     // The file the conversion of this task wrote, once it is "Done" (empty before).
     std::string OutputFile;
+    // The folder this task's output goes to; empty: the run's output folder.
+    std::string OutputFolder;
 
     TSourcePart& Source() { return *this; }
     const TSourcePart& Source() const { return *this; }

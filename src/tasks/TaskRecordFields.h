@@ -133,6 +133,7 @@ void ForEachField(F&& f, Record&... t)
     f("Volume", t.Volume...);
     f("IsMerge", t.IsMerge...);
     f("OutputFile", t.OutputFile...);
+    f("OutputFolder", t.OutputFolder...);
     ForEachSourceField(f, t...);
     ForEachContainerField(f, t...);
     ForEachOutputValue(f, t...);

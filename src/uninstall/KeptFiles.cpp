@@ -11,8 +11,8 @@ namespace KeptFiles {
 namespace {
 
 // What the build's uninstall list leaves out as the user's (see WriteUninstallList.cmake).
-constexpr std::array<std::string_view, 6> kUserFiles = {"Setup.ini",   "User.ini",   "Update.dat",
-                                                        "Upgrade.log", "Tasks.json", "Tasks.json.broken"};
+constexpr std::array<std::string_view, 7> kUserFiles = {"Setup.ini",   "User.ini",   "Update.dat",  "Upgrade.log",
+                                                        "Tasks.json", "Tasks.json.broken", "Watched.json"};
 constexpr std::array<std::string_view, 4> kUserFolders = {"Output", "Snapshot", "Merge", "Update"};
 
 bool isOneOf(const auto& names, const std::string& name)

@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT PROGRAM_DIR)
   message(FATAL_ERROR "PROGRAM_DIR is not set")
 endif()
-set(user_files Setup.ini User.ini Update.dat Tasks.json Tasks.json.broken Uninstall.txt)
+set(user_files Setup.ini User.ini Update.dat Tasks.json Tasks.json.broken Watched.json Uninstall.txt)
 set(user_folders Output Snapshot Merge Update)
 
 file(GLOB_RECURSE files RELATIVE ${PROGRAM_DIR} LIST_DIRECTORIES false ${PROGRAM_DIR}/*)

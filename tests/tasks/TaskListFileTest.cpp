@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <type_traits>
 
@@ -174,9 +175,14 @@ TEST(TaskListFile, AListSavedByAnEarlierVersionReadsBackWhole)
     ASSERT_EQ(clip->ChildCount(), 3);
     EXPECT_EQ(clip->Child(2)->data.FileName, "TotalTime = 00:00:04.500");
     const TTree blank;
+    // Fields added after that version read as their defaults.
+    const std::set<std::string> newer = {"OutputFolder"};
     for (const TaskRow* row : {task, merge, member})
         ForEachField([&](const char* name, const auto& field, const auto& initial) {
-            EXPECT_NE(field, initial) << row->data.FileName << ": " << name << " was not read";
+            if (newer.count(name))
+                EXPECT_EQ(field, initial) << name;
+            else
+                EXPECT_NE(field, initial) << row->data.FileName << ": " << name << " was not read";
         }, row->data, blank);
     EXPECT_EQ(task->data.Clip(), (TClipPart{true, 2'000'000, 6'500'000}));
     EXPECT_EQ(next, 12);

@@ -457,7 +457,7 @@ TEST(UninstallWindow, TheBuildsListRemovesACopyOfTheProgramFolderCompletely)
             fs::create_directory(prog / user);
         }
     fs::create_directories(prog / "Output");
-    for (const char* user : {"Setup.ini", "User.ini", "Update.dat", "Upgrade.log", "Tasks.json", "Tasks.json.broken"})
+    for (const char* user : {"Setup.ini", "User.ini", "Update.dat", "Upgrade.log", "Tasks.json", "Tasks.json.broken", "Watched.json"})
         fs::remove(prog / user);
     ztest::writeFile((prog / "Output" / "film.mp4").string(), "mine");
 

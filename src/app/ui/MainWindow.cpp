@@ -10,6 +10,7 @@
 #include "controls/ui/MessageBox.h"
 #include "convert/CompletionSound.h"
 #include "convert/ConversionRun.h"
+#include "convert/FolderWatcher.h"
 #include "convert/JobBuilder.h"
 #include "convert/PieceFolders.h"
 #include "media/AVProbe.h"
@@ -563,6 +564,8 @@ void TForm1::FormCreate()
         return;
     }
     restoreTaskList();
+    // Once the dialogs exist: the preferences dialog's closing is followed.
+    QTimer::singleShot(0, this, &TForm1::StartWatching);
     qCInfo(lcStartup, "main window created %ld ms after the process started", ProcessAgeMs());
 }
 
@@ -614,6 +617,7 @@ void TForm1::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    Watcher.reset();
     MutePreview();
     if (FFVCL->Tag != -1) {
         FFVCL->Tag = -1;

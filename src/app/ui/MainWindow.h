@@ -8,6 +8,8 @@
 #include "tasks/TaskRecord.h"
 
 #include <QMainWindow>
+#include <QStringList>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ class TaskModel;
 class TCompletionSound;
 class TaskRow;
 class ConversionRun;
+class FolderWatcher;
 class Preferences;
 class ProfileStore;
 class TAVProbe;
@@ -59,6 +62,7 @@ using TMainButton = TSorbButton;
 //   app/ui/MainWindowMerge.cpp      merge command and join step
 //   app/ui/MainWindowEditors.cpp    effect, clip and crop buttons
 //   app/ui/MainWindowSettings.cpp  update check at start-up
+//   app/ui/MainWindowWatch.cpp     the watched folder
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -356,8 +360,9 @@ public:
     void SorbButton_RUNClick();
     // Makes the run and connects the progress dialog, the tray and the task list to it.
     void CreateJobLists();
-    // Rows added or checked while a run converts join it at the end of its queue.
-    void JoinRunningBatch();
+    // Rows added or checked while a run converts join it at the end of its queue; false when no
+    // run takes them (none is converting its first pass).
+    bool JoinRunningBatch();
     void FreeJobLists();
     // Closing the main window during or after a run: detaches the conversion component's
     // events and stops it, waiting for its work to end.
@@ -393,6 +398,16 @@ public:
     void button_clipClick();
     void Button_CropClick();
 
+    // ---- Watched folder (app/ui/MainWindowWatch.cpp) ----
+    // Watches the preferences' folder (again when another is chosen); none when it is empty.
+    void StartWatching();
+    // Adds the records as checked rows and converts them: a run starts when none is going;
+    // rows added during a run are converted by a run that follows it.
+    void AddRowsAndConvert(const std::vector<TTree>& records);
+    // Gives the preferences dialog the profiles the watched folder can take.
+    void OfferWatchProfiles();
+    std::unique_ptr<FolderWatcher> Watcher;
+
     // ---- Start-up update check (app/ui/MainWindowSettings.cpp) ----
     void RunStartupUpdateCheck();
 
@@ -419,6 +434,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The watched folder's files made into rows and converted; the run that converts them.
+    void convertWatchedFiles(const QStringList& files);
+    void startWatchedRun();
+    void connectWatch();
+    void noteWatchOutcome(int32_t id, const QString& output, bool converted);
+    std::map<int32_t, QString> watchedRows_;  // row ID -> its watched file, until its outcome
+    bool watchRunGoing_ = false;
+    bool watchRowsWaiting_ = false;           // rows added while a run was going
+    bool watchConnected_ = false;
+
     void createControls();
     void createShortcuts();  // app/ui/MainWindowKeys.cpp
     // How the controls follow the window's size (made once they all stand at the default size).

@@ -63,6 +63,7 @@ void TForm1::INFO1Click()
 
 void TForm1::N5671Click()
 {
+    OfferWatchProfiles();
     showModal(Form_Preferences);
 }
 

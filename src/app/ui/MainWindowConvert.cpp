@@ -148,14 +148,15 @@ void TForm1::CreateJobLists()
     });
 }
 
-void TForm1::JoinRunningBatch()
+bool TForm1::JoinRunningBatch()
 {
     if (!Run || !Run->Active())
-        return;
+        return false;
     // A running run keeps its own settings.
     const ConversionRun::JobsAdded added = Run->AddJobs(TJobSettings{});
     if (added.Refused)
         SkinMessage::Warning(Form_Convert, kErrorID01, QString::fromStdString(added.Reason));
+    return !added.Busy;
 }
 
 void TForm1::FreeJobLists()

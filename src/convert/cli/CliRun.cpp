@@ -1,5 +1,7 @@
 #include "convert/cli/CliRun.h"
 
+#include "convert/cli/CliWatch.h"
+
 #include "media/MediaStartup.h"
 #include "convert/JobBook.h"
 #include "convert/JobText.h"
@@ -7,6 +9,7 @@
 #include "convert/PieceFolders.h"
 #include "convert/CliOptions.h"
 #include "convert/ConversionRun.h"
+#include "convert/WatchFolder.h"
 #include "editors/EffectEdit.h"
 #include "effects/Effects.h"
 #include "effects/OldFilmFile.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -322,6 +326,7 @@ struct Pass {
     bool joined = false;                       // the join pass started
     bool joinRefused = false;                  // the join's output could not be set up
     std::string joinReason;
+    std::map<std::string, std::string> converted;  // source -> output, of the printed pass
     bool firstPassComplete() const { return firstPassDone == firstPassJobs; }
 };
 
@@ -382,6 +387,8 @@ Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool
         ++(pass.joined ? pass.joinDone : pass.firstPassDone);
         if (printed() && static_cast<size_t>(index) < names.size())
             names[static_cast<size_t>(index)] = name;
+        if (const TaskRow* task = model.FindByID(out.Tag); task && printPieces && !pass.joined)
+            pass.converted[task->data.FilePath] = name;
     });
     QObject::connect(&run, &ConversionRun::taskEnded, &context, [&](int index) {
         if (!printed() || static_cast<size_t>(index) >= ended.size())
@@ -564,6 +571,77 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
     return failures == 0 && pass.joinDone == pass.joinJobs ? kCliOk : kCliFailed;
 }
 
+// The inputs probed and given the profile and the command line's settings, in their order; each
+// that cannot be is said and counted. Ctrl+C stops the probing.
+struct Prepared {
+    std::vector<TTree> tasks;
+    int failures = 0;
+    int32_t nextId = 0;
+    bool interrupted = false;
+};
+
+Prepared prepareInputs(const std::vector<std::string>& inputs, int32_t p, const TFormat& profile, const CliOptions& o)
+{
+    Prepared prepared;
+    TAVProbe probe;
+    for (const std::string& input : inputs) {
+        if (signalled()) {
+            say("interrupted");
+            prepared.interrupted = true;
+            return prepared;
+        }
+        TTree task;
+        std::string error;
+        if (!probeTask(probe, input, prepared.nextId++, task, error) || !prepareTask(task, p, profile, o, error)) {
+            say(error);
+            ++prepared.failures;
+            continue;
+        }
+        prepared.tasks.push_back(std::move(task));
+    }
+    return prepared;
+}
+
+// Converts `inputs` as given on the command line: each probed and given the profile and the
+// command line's settings, then all run together. `converted` receives each source that was
+// converted with its output.
+int convertInputs(const std::vector<std::string>& inputs, int32_t p, const TFormat& profile, const CliOptions& o,
+                  const TJobSettings& settings, std::map<std::string, std::string>* converted)
+{
+    const Prepared prepared = prepareInputs(inputs, p, profile, o);
+    if (prepared.interrupted)
+        return kCliInterrupted;
+    int failures = prepared.failures;
+    int32_t id = prepared.nextId;  // the run numbers its join rows on from here
+    TFFmpegVCL ffvcl;
+    TaskModel model;
+    for (const TTree& task : prepared.tasks)
+        model.AddChild(nullptr, task, true);
+
+    ConversionRun run(model, ffvcl, id);
+    run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
+    QObject::connect(&run, &ConversionRun::jobRefused,
+                     [&](const QString& file, int result, const QString& reason) {
+                         sayJobFailure(static_cast<TJobResult>(result), file.toStdString(), profile.Name,
+                                       reason.toStdString());
+                         ++failures;
+                     });
+    QObject::connect(&run, &ConversionRun::jobNote, [](const QString& file, const QString& note) {
+        say("warning: " + file.toStdString() + ": " + note.toStdString());
+    });
+    run.AddJobs(settings, true);
+    if (run.JobCount() == 0)
+        return failures == 0 ? kCliOk : kCliFailed;
+    const Pass pass = runJobs(run, ffvcl, model, true);
+    if (converted)
+        *converted = pass.converted;
+    if (pass.interrupted)
+        return kCliInterrupted;
+    if (!pass.started)
+        return kCliFailed;
+    return failures == 0 && pass.firstPassComplete() ? kCliOk : kCliFailed;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args)
@@ -602,7 +680,7 @@ int RunCli(const std::vector<std::string>& args)
     if (o.listProfiles)
         return listProfiles(store);
 
-    if (o.inputs.empty()) {
+    if (o.inputs.empty() && !o.watch) {
         say("no input files (see --help)");
         return kCliUsage;
     }
@@ -658,29 +736,27 @@ int RunCli(const std::vector<std::string>& args)
     if (o.merge)
         return runMerge(o, p, profile, settings);
 
-    TAVProbe probe;
+    if (o.watch) {
+        const auto convert = [&](const std::vector<std::string>& files) {
+            WatchBatch batch;
+            batch.status = convertInputs(files, p, profile, o, settings, &batch.converted);
+            return batch;
+        };
+        return RunWatch(*o.watch, std::chrono::milliseconds(o.settleMs ? *o.settleMs : kDefaultSettleMs),
+                        settingsDir + Watch::kLedgerFileName, g_signalPipe[0], convert);
+    }
+    if (!o.dryRun)
+        return convertInputs(o.inputs, p, profile, o, settings, nullptr);
+
+    Prepared prepared = prepareInputs(o.inputs, p, profile, o);
+    if (prepared.interrupted)
+        return kCliInterrupted;
     TFFmpegVCL ffvcl;
-    TaskModel model;
     TJobBook book;
     std::set<std::string> dryRunNames;
-    int failures = 0;
-    int32_t id = 0;
-    for (const std::string& input : o.inputs) {
-        if (signalled()) {
-            say("interrupted");
-            return kCliInterrupted;
-        }
-        TTree task;
-        std::string error;
-        if (!probeTask(probe, input, id++, task, error) || !prepareTask(task, p, profile, o, error)) {
-            say(error);
-            ++failures;
-            continue;
-        }
-        if (!o.dryRun) {
-            model.AddChild(nullptr, task, true);
-            continue;
-        }
+    int failures = prepared.failures;
+    for (TTree& task : prepared.tasks) {
+        const std::string& input = task.FilePath;
         TOutputOptions out;
         const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
         BuildOutputOptions(task, settings, book.Flags(), out);
@@ -705,27 +781,5 @@ int RunCli(const std::vector<std::string>& args)
         std::printf("\n");
     }
     std::fflush(stdout);
-    if (o.dryRun)
-        return failures == 0 ? kCliOk : kCliFailed;
-
-    ConversionRun run(model, ffvcl, id);
-    run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
-    QObject::connect(&run, &ConversionRun::jobRefused,
-                     [&](const QString& file, int result, const QString& reason) {
-                         sayJobFailure(static_cast<TJobResult>(result), file.toStdString(), profile.Name,
-                                       reason.toStdString());
-                         ++failures;
-                     });
-    QObject::connect(&run, &ConversionRun::jobNote, [](const QString& file, const QString& note) {
-        say("warning: " + file.toStdString() + ": " + note.toStdString());
-    });
-    run.AddJobs(settings, true);
-    if (run.JobCount() == 0)
-        return failures == 0 ? kCliOk : kCliFailed;
-    const Pass pass = runJobs(run, ffvcl, model, true);
-    if (pass.interrupted)
-        return kCliInterrupted;
-    if (!pass.started)
-        return kCliFailed;
-    return failures == 0 && pass.firstPassComplete() ? kCliOk : kCliFailed;
+    return failures == 0 ? kCliOk : kCliFailed;
 }

@@ -223,6 +223,38 @@ void TForm_Preferences::buildControls()
     update->addWidget(Button_now);
     root->addWidget(updateBox);
 
+    // Watched folder
+    auto* watchBox = new QGroupBox(QStringLiteral("Watch Folder"), this);
+    auto* watch = new QGridLayout(watchBox);
+    const auto folderRow = [&](int row, const QString& caption, const QString& name, QLineEdit*& edit,
+                               TSorbButton*& browse, const char* objectName) {
+        edit = new QLineEdit(watchBox);
+        edit->setObjectName(QString::fromLatin1(objectName));
+        edit->setAccessibleName(name);
+        edit->setMinimumWidth(280);
+        browse = makeBrowseButton(watchBox, (std::string(objectName) + "Browse").c_str());
+        browse->setAccessibleName(QStringLiteral("Browse for the ") + name.toLower());
+        auto* label = new QLabel(caption, watchBox);
+        label->setBuddy(edit);
+        watch->addWidget(label, row, 0);
+        watch->addWidget(edit, row, 1);
+        watch->addWidget(browse, row, 2);
+    };
+    folderRow(0, QStringLiteral("Watched Folder:"), QStringLiteral("Watched folder"), WatchFolderEdit,
+              WatchFolderBrowse, "WatchFolder");
+    WatchProfileBox = new QComboBox(watchBox);
+    WatchProfileBox->setObjectName(QStringLiteral("WatchProfile"));
+    WatchProfileBox->setAccessibleName(QStringLiteral("Watch profile"));
+    WatchProfileBox->addItem(QStringLiteral("Current Profile"));
+    auto* watchProfileLabel = new QLabel(QStringLiteral("Profile:"), watchBox);
+    watchProfileLabel->setBuddy(WatchProfileBox);
+    watch->addWidget(watchProfileLabel, 1, 0);
+    watch->addWidget(WatchProfileBox, 1, 1, 1, 2);
+    folderRow(2, QStringLiteral("Output Folder:"), QStringLiteral("Watch output folder"), WatchOutputEdit,
+              WatchOutputBrowse, "WatchOutput");
+    watch->setColumnStretch(1, 1);
+    root->addWidget(watchBox);
+
     // Dialog buttons
     auto* buttons = new QHBoxLayout;
     DefaultButton = MakeDialogButton(this, "DefaultButton", "Default");
@@ -243,6 +275,17 @@ void TForm_Preferences::buildControls()
     connect(bsSkinButton4, &QPushButton::clicked, this, &TForm_Preferences::bsSkinButton4Click);
     connect(SorbButton1, &TSorbButton::clicked, this, &TForm_Preferences::SorbButton1Click);
     connect(SorbButton2, &TSorbButton::clicked, this, &TForm_Preferences::SorbButton2Click);
+    const auto browseFolder = [this](Choose what, QLineEdit* edit, const QString& caption) {
+        const QString start = edit->text();
+        const QString chosen = chooseHook() ? chooseHook()(what, start)
+                                            : QFileDialog::getExistingDirectory(this, caption, start);
+        if (!chosen.isEmpty())
+            edit->setText(chosen);
+    };
+    connect(WatchFolderBrowse, &TSorbButton::clicked, this,
+            [=, this] { browseFolder(Choose::WatchFolder, WatchFolderEdit, QStringLiteral("Watched Folder")); });
+    connect(WatchOutputBrowse, &TSorbButton::clicked, this,
+            [=, this] { browseFolder(Choose::WatchOutput, WatchOutputEdit, QStringLiteral("Output Folder")); });
 }
 
 void TForm_Preferences::noteSaved(bool ok)
@@ -290,6 +333,18 @@ void TForm_Preferences::connectWriters()
         applyDependencies();
         if (!loading_)
             prefs_.SetSoundOn(on);
+    });
+    connect(WatchFolderEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!loading_)
+            prefs_.SetWatchFolder(t.toStdString());
+    });
+    connect(WatchOutputEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!loading_)
+            prefs_.SetWatchOutput(t.toStdString());
+    });
+    connect(WatchProfileBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0 && !loading_)
+            prefs_.SetWatchProfile(i == 0 ? std::string() : WatchProfileBox->itemText(i).toStdString());
     });
     connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!loading_)
@@ -362,7 +417,36 @@ void TForm_Preferences::SetValues(const TPreferenceValues& v)
     update_check->setChecked(v.AutoUpdate);
     selectIndex(ComboBox3, v.UpdateInterval);
     Edit_Simultaneous->setValue(v.Simultaneous);
+    setTextIfOther(WatchFolderEdit, fromStd(v.WatchFolder));
+    setTextIfOther(WatchOutputEdit, fromStd(v.WatchOutput));
+    selectWatchProfile(v.WatchProfile);
     applyDependencies();
+}
+
+void TForm_Preferences::selectWatchProfile(const std::string& name)
+{
+    if (name.empty()) {
+        WatchProfileBox->setCurrentIndex(0);
+        return;
+    }
+    // A profile not (or not yet) in the list is offered as it was chosen.
+    int i = WatchProfileBox->findText(fromStd(name), Qt::MatchExactly);
+    if (i <= 0) {
+        WatchProfileBox->addItem(fromStd(name));
+        i = WatchProfileBox->count() - 1;
+    }
+    WatchProfileBox->setCurrentIndex(i);
+}
+
+void TForm_Preferences::SetWatchProfiles(const QStringList& names)
+{
+    const bool wasLoading = loading_;
+    loading_ = true;
+    while (WatchProfileBox->count() > 1)
+        WatchProfileBox->removeItem(1);
+    WatchProfileBox->addItems(names);
+    selectWatchProfile(prefs_.WatchProfile());
+    loading_ = wasLoading;
 }
 
 void TForm_Preferences::setAfterDoneIndex(int index)

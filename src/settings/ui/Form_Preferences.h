@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Preferences;
@@ -53,6 +54,9 @@ public:
     // How many conversions run at once (1 .. one per processor core).
     int SimultaneousCount() const;
 
+    // The profile names the watched folder's list offers after "Current Profile".
+    void SetWatchProfiles(const QStringList& names);
+
     // Raises the snapshot counter by one (after each snapshot); "Snapshot_count" follows.
     void RaiseSnapshotCounter();
 
@@ -83,13 +87,18 @@ public:
     QCheckBox* update_check;
     QComboBox* ComboBox3;        // update interval
     QPushButton* Button_now;     // "Update Now"
+    QLineEdit* WatchFolderEdit;     // "Watched Folder:" (typed or browsed; empty: none)
+    TSorbButton* WatchFolderBrowse;
+    QComboBox* WatchProfileBox;     // "Profile:" of the watched folder; first "Current Profile"
+    QLineEdit* WatchOutputEdit;     // "Output Folder:" of the watched folder
+    TSorbButton* WatchOutputBrowse;
     QPushButton* DefaultButton;  // "Default"
     QPushButton* Button_OK;      // "OK"
     QPushButton* button_cancel;  // "Cancel"
 
     // The file dialogs, replaceable by tests: given what is asked for and the starting folder or
     // file, return the chosen path or an empty string for "cancelled".
-    enum class Choose { SnapshotFolder, SoundFile };
+    enum class Choose { SnapshotFolder, SoundFile, WatchFolder, WatchOutput };
     using ChooseHook = std::function<QString(Choose what, const QString& start)>;
     static ChooseHook setChooseHook(ChooseHook hook);
 
@@ -124,6 +133,7 @@ private:
     void connectWriters();
     // Fills the controls from the preferences (which they then do not set again).
     void showPreferences();
+    void selectWatchProfile(const std::string& name);
     void applyDependencies();
     void noteSaved(bool ok);
 
