@@ -127,7 +127,7 @@ TEST(WatchWindow, FilesDroppedIntoTheWatchedFolderAreConvertedOnceEachWithItsPro
         const TTree& row = rows.back()->data;
         EXPECT_EQ(row.FilePath, watched + "/" + name);
         EXPECT_EQ(row.ProfileName, "MP4 Video (H.264)");
-        EXPECT_EQ(row.State, "Done");
+        EXPECT_EQ(row.State, TRowState::Done);
         EXPECT_EQ(fs::path(row.OutputFile).parent_path(), fs::path(watched));
         EXPECT_TRUE(rtest::probe(row.OutputFile).ok) << row.OutputFile;
     }
