@@ -35,9 +35,13 @@ int main(int argc, char** argv)
     row.Width = 1280;
     row.Height = 720;
     TJobBook book;
-    book.MergeGroups.push_back({1, {}});
-    for (int i = 3; i < argc; ++i)
-        book.MergeGroups.back().Pieces.push_back(argv[i]);
+    book.MergeRows.push_back(1);
+    for (int i = 3; i < argc; ++i) {
+        TQueuedJob piece;
+        piece.RowID = 1;
+        piece.Pieces = {argv[i]};
+        book.Queue.Jobs.push_back(std::move(piece));
+    }
     int nextId = 2;
     TFFmpegVCL ffvcl;
     if (!AddJoinJobs(ffvcl, book, settings, [&row](int) { return &row; }, nextId) || ffvcl.TaskCount() != 1) {

@@ -119,7 +119,8 @@ ConversionRun::JobsAdded ConversionRun::joinRunning()
         return added;
     hook_.Append(hookRows, count - first);
     for (int i = first; i < count; ++i)
-        queue_.Jobs.push_back({converter_.TaskLength(i)});
+        if (TQueuedJob* job = book_.Queue.At(i))
+            job->Length = converter_.TaskLength(i);
     emit outputsChosen();
     emit queueChanged();
     return added;
@@ -129,16 +130,14 @@ void ConversionRun::dropWaitingJob(int32_t rowId)
 {
     if (book_.FinalPass)
         return;
-    for (size_t i = 0; i < book_.TaskIDList.size(); ++i) {
-        if (book_.TaskIDList[i] != rowId)
+    std::vector<TQueuedJob>& jobs = book_.Queue.Jobs;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].RowID != rowId)
             continue;
         // A job a worker took converts on: the row's removal does not stop it.
-        if ((i < queue_.Jobs.size() && queue_.Jobs[i].Status != TJobStatus::Waiting) ||
-            !converter_.RemoveTask(static_cast<int>(i)))
+        if (jobs[i].Status != TJobStatus::Waiting || !converter_.RemoveTask(static_cast<int>(i)))
             return;
-        book_.TaskIDList.erase(book_.TaskIDList.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i < queue_.Jobs.size())
-            queue_.Jobs.erase(queue_.Jobs.begin() + static_cast<std::ptrdiff_t>(i));
+        jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
         hook_.RemoveTask(static_cast<int>(i));
         std::erase_if(state_.rows, [rowId](const RowOutcome& r) { return r.RowID == rowId; });
         emit queueChanged();
@@ -155,8 +154,7 @@ ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bo
         added.Busy = true;
         return added;
     }
-    book_.TaskIDList.clear();
-    book_.MergeGroups.clear();
+    book_.Clear();
     state_ = RunState{};
     state_.settings = settings;
 
@@ -171,8 +169,7 @@ ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bo
                 NoteRefusal(added, file, book_.LastError);
                 // The (still empty) outputs created so far go with their jobs.
                 converter_.ClearTasks();
-                book_.TaskIDList.clear();
-                book_.MergeGroups.clear();
+                book_.Clear();
                 state_.rows.clear();
                 return added;
             }
@@ -189,7 +186,7 @@ ConversionRun::JobsAdded ConversionRun::AddJobs(const TJobSettings& settings, bo
         tasks_.RowChanged(row);
     }
     // Listed before they are written: a kill leaves pieces the next start knows as its own.
-    PieceFolders::NotePieces(settings.MergeFolder, book_.Pieces());
+    PieceFolders::NotePieces(settings.MergeFolder, book_.PieceFiles);
     if (!state_.rows.empty())
         emit outputsChosen();
     return added;
@@ -229,15 +226,22 @@ int ConversionRun::SimultaneousFor(int requested)
 
 void ConversionRun::takeQueue()
 {
-    queue_.Jobs.assign(static_cast<size_t>(std::max(converter_.TaskCount(), 0)), TQueuedJob{});
-    for (size_t i = 0; i < queue_.Jobs.size(); ++i)
-        queue_.Jobs[i].Length = converter_.TaskLength(static_cast<int>(i));
+    std::vector<TQueuedJob>& jobs = book_.Queue.Jobs;
+    jobs.resize(static_cast<size_t>(std::max(converter_.TaskCount(), 0)));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        TQueuedJob& job = jobs[i];
+        job.Length = converter_.TaskLength(static_cast<int>(i));
+        job.Done = 0;
+        job.Percent = 0;
+        job.Status = TJobStatus::Waiting;
+        job.Error.clear();
+    }
     latest_ = -1;
 }
 
 double ConversionRun::WorkDone() const
 {
-    return queue_.WorkDone();
+    return book_.Queue.WorkDone();
 }
 
 bool ConversionRun::Begin()
@@ -306,13 +310,14 @@ void ConversionRun::Close()
     hook_.SetActive(false);
     // A run stopped early leaves the outputs of the jobs it never reached empty.
     converter_.ClearTasks();
-    for (const std::string& piece : book_.Pieces()) {
+    for (const std::string& piece : book_.PieceFiles) {
         std::error_code ec;
         std::filesystem::remove(piece, ec);
     }
-    if (!book_.MergeGroups.empty())
+    if (!book_.MergeRows.empty() || !book_.PieceFiles.empty())
         PieceFolders::NotePieces(state_.settings.MergeFolder, {});
-    book_.MergeGroups.clear();
+    book_.MergeRows.clear();
+    book_.PieceFiles.clear();
     book_.FinalPass = false;
 }
 
@@ -343,7 +348,7 @@ ConversionRun::RowOutcome* ConversionRun::outcomeOf(int32_t rowId)
 
 void ConversionRun::markRow(int taskIndex, RowOutcome::Result result)
 {
-    if (const TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, taskIndex))
+    if (const TaskRow* row = RowOfTask(tasks_, book_.Queue, taskIndex))
         if (RowOutcome* r = outcomeOf(row->data.ID))
             r->Outcome = result;
 }
@@ -355,7 +360,7 @@ void ConversionRun::Progress(const TProgressInfo& info)
     emit jobProgress(info);
     const int i = info.TaskIndex;
     const int n = converter_.TaskCount();
-    if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, i)) {
+    if (TaskRow* row = RowOfTask(tasks_, book_.Queue, i)) {
         if (row->data.State != TRowState::Converting) {
             row->data.State = TRowState::Converting;
             tasks_.RowChanged(row);
@@ -363,8 +368,8 @@ void ConversionRun::Progress(const TProgressInfo& info)
     }
     const QString line = QString::fromStdString(JobLine(i, n, converter_.GetOutputOptions(i).FileName));
     const int p = TaskPercent(info.CurrentDuration, info.TotalDuration);
-    if (i >= 0 && static_cast<size_t>(i) < queue_.Jobs.size()) {
-        TQueuedJob& job = queue_.Jobs[static_cast<size_t>(i)];
+    if (TQueuedJob* queued = book_.Queue.At(i)) {
+        TQueuedJob& job = *queued;
         if (job.Status == TJobStatus::Waiting) {
             job.Status = JobStatusAfter(job.Status, TJobEvent::Progress);
             latest_ = i;
@@ -384,7 +389,7 @@ void ConversionRun::Progress(const TProgressInfo& info)
     if (p < 0)
         return;  // no total duration: nothing to measure against
     emit taskPercent(p);
-    emit totalPercent(queue_.Jobs.empty() ? TotalPercent(p, i, n) : queue_.TotalPercent());
+    emit totalPercent(book_.Queue.Jobs.empty() ? TotalPercent(p, i, n) : book_.Queue.TotalPercent());
 }
 
 void ConversionRun::Terminate(const TTerminateInfo& info)
@@ -392,15 +397,17 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
     if (converter_.Tag == 0)
         return;
     if (info.TaskIndex >= 0) {
-        if (static_cast<size_t>(info.TaskIndex) < queue_.Jobs.size()) {
-            TQueuedJob& job = queue_.Jobs[static_cast<size_t>(info.TaskIndex)];
-            job.Status = JobStatusAfter(job.Status, info.Finished    ? TJobEvent::Finished
-                                                    : info.Exception ? TJobEvent::Failed
-                                                                     : TJobEvent::Stopped);
-        }
         const QString output = QString::fromStdString(converter_.GetOutputOptions(info.TaskIndex).FileName);
+        if (TQueuedJob* job = book_.Queue.At(info.TaskIndex)) {
+            job->Status = JobStatusAfter(job->Status, info.Finished    ? TJobEvent::Finished
+                                                      : info.Exception ? TJobEvent::Failed
+                                                                       : TJobEvent::Stopped);
+            job->Output = output.toStdString();
+            if (job->Status == TJobStatus::Failed)
+                job->Error = info.ErrorText;
+        }
         if (info.Finished) {
-            if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex)) {
+            if (TaskRow* row = RowOfTask(tasks_, book_.Queue, info.TaskIndex)) {
                 row->data.State = FinishedTaskState(row->data.IsMerge, book_.FinalPass);
                 // What "Open" and "Show in folder" of a finished row point at (a piece of a
                 // merge row is no output of the row).
@@ -415,12 +422,12 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
         if (info.Exception) {
             // A file standing under the failed job's name now (one that took it meanwhile) is
             // none of the row's.
-            if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex); row && row->data.State != TRowState::Done)
+            if (TaskRow* row = RowOfTask(tasks_, book_.Queue, info.TaskIndex); row && row->data.State != TRowState::Done)
                 row->data.OutputFile.clear();
             // A member that failed leaves its group to be joined from the other pieces.
             if (book_.FinalPass)
                 markRow(info.TaskIndex, RowOutcome::Result::Failed);
-            else if (const TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, info.TaskIndex);
+            else if (const TaskRow* row = RowOfTask(tasks_, book_.Queue, info.TaskIndex);
                      row && !row->data.IsMerge)
                 markRow(info.TaskIndex, RowOutcome::Result::Failed);
             emit taskFailed(info.TaskIndex, output, QString::fromStdString(info.ErrorText));
@@ -432,9 +439,9 @@ void ConversionRun::Terminate(const TTerminateInfo& info)
     }
     // Jobs that joined while the last workers were ending were never taken: the run goes on
     // with them.
-    if (queue_.AnyUnended() && !state_.stopped && !book_.FinalPass && converter_.StartTask(simultaneous_))
+    if (book_.Queue.AnyUnended() && !state_.stopped && !book_.FinalPass && converter_.StartTask(simultaneous_))
         return;
-    if (!book_.MergeGroups.empty() && !book_.FinalPass) {
+    if (!book_.MergeRows.empty() && !book_.FinalPass) {
         emit joinPending();
         joinTimer_->start();
         return;
@@ -510,7 +517,7 @@ void ConversionRun::JoinStep()
         return;
     }
     for (int i = 0; i < converter_.TaskCount(); ++i)
-        if (TaskRow* row = RowOfTask(tasks_, book_.TaskIDList, i)) {
+        if (TaskRow* row = RowOfTask(tasks_, book_.Queue, i)) {
             row->data.OutputFile = OutputOf(i);
             tasks_.RowChanged(row);
         }

@@ -98,7 +98,7 @@ public:
     // media); finished jobs count whole.
     double WorkDone() const;
     // The jobs of the pass and where each stands (task order).
-    const TJobQueue& Queue() const { return queue_; }
+    const TJobQueue& Queue() const { return book_.Queue; }
     // The job that started last (the one the job line, the task gauge and the preview follow);
     // -1 before the first.
     int LatestTask() const { return latest_; }
@@ -189,7 +189,7 @@ private:
     TJobResult addRowJob(TaskRow& row);
     // A top-level row is about to leave the list: a job of it that no worker took goes too.
     void dropWaitingJob(int32_t rowId);
-    // A new pass: a queued job per component task.
+    // A new pass: its queued jobs start waiting, with the length of media each converts.
     void takeQueue();
     void markRow(int taskIndex, RowOutcome::Result result);
     // The run is over: run flag 0, counts reported. `complete`: it went to its planned end.
@@ -201,7 +201,6 @@ private:
     TJobBook book_;
     THookRows hook_;
     RunState state_;
-    TJobQueue queue_;
     int latest_ = -1;
     int simultaneous_ = 1;
     QTimer* joinTimer_ = nullptr;

@@ -2,12 +2,11 @@
 
 #include "media/FFmpegVCL.h"
 
-std::vector<std::string> TJobBook::Pieces() const
+void TJobBook::Clear()
 {
-    std::vector<std::string> pieces;
-    for (const TMergeGroup& group : MergeGroups)
-        pieces.insert(pieces.end(), group.Pieces.begin(), group.Pieces.end());
-    return pieces;
+    Queue.Jobs.clear();
+    MergeRows.clear();
+    PieceFiles.clear();
 }
 
 int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool newTask)
@@ -38,10 +37,16 @@ bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& setting
         ffvcl.RemoveTask(index);
         return false;
     }
-    if (!book.FinalPass)
-        book.TaskIDList.push_back(task.ID);
-    if (task.IsMerge && !book.MergeGroups.empty())
-        book.MergeGroups.back().Pieces.push_back(output.FileName);
+    if (task.IsMerge)
+        book.PieceFiles.push_back(output.FileName);
+    if (!book.FinalPass) {
+        TQueuedJob job;
+        job.RowID = task.ID;
+        if (task.IsMerge)
+            job.Pieces = {output.FileName};
+        job.Output = output.FileName;
+        book.Queue.Jobs.push_back(std::move(job));
+    }
     return true;
 }
 
@@ -68,7 +73,7 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
 {
     if (mergeRow.ProfileName == "---" || mergeRow.State == TRowState::Done)
         return TJobResult::NotConverted;
-    book.MergeGroups.push_back({mergeRow.ID, {}});
+    book.MergeRows.push_back(mergeRow.ID);
     TJobResult result = TJobResult::Added;
     // When any member has sound, every piece has sound as long as its pictures (silence for
     // a member without any), so the joined sound never runs ahead of its pictures.
@@ -118,13 +123,14 @@ bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings
                  const std::function<const TTree*(int id)>& findRow, int& nextTaskId,
                  std::vector<int32_t>* unjoined)
 {
-    std::vector<int32_t> joined;  // merge row IDs of the join tasks, in task order
+    std::vector<TQueuedJob> joined;  // the join tasks' jobs, in task order
     bool ok = true;
-    for (const TMergeGroup& group : book.MergeGroups) {
+    for (const int32_t rowId : book.MergeRows) {
+        const std::vector<std::string> pieces = book.Queue.PiecesOf(rowId);
         // The group's task is made by the first piece that opens; a piece that cannot be
         // opened is left out of the join.
         int index = -1;
-        for (const std::string& file : group.Pieces) {
+        for (const std::string& file : pieces) {
             TTree piece;
             piece.ID = nextTaskId++;
             piece.FilePath = file;
@@ -137,16 +143,20 @@ bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings
         // A group none of whose pieces exist has nothing to join; its row stays unfinished.
         if (index < 0) {
             if (unjoined)
-                unjoined->push_back(group.RowID);
+                unjoined->push_back(rowId);
             continue;
         }
-        const TTree* row = findRow(group.RowID);
+        const TTree* row = findRow(rowId);
         TOutputOptions output;
         if (row) {
             TTree join = JoinRecord(*row, nextTaskId - 1);
             if (BuildOutputOptions(join, settings, book.Flags(), output) &&
                 AddJobOutput(ffvcl, book, settings, index, output, join)) {
-                joined.push_back(group.RowID);
+                TQueuedJob job;
+                job.RowID = rowId;
+                job.Pieces = pieces;
+                job.Output = output.FileName;
+                joined.push_back(std::move(job));
                 continue;
             }
         } else {
@@ -156,6 +166,6 @@ bool AddJoinJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings
         break;
     }
     if (ok)
-        book.TaskIDList = std::move(joined);
+        book.Queue.Jobs = std::move(joined);
     return ok;
 }

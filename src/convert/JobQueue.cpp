@@ -59,3 +59,31 @@ bool TJobQueue::AnyUnended() const
 {
     return std::any_of(Jobs.begin(), Jobs.end(), [](const TQueuedJob& j) { return !JobEnded(j.Status); });
 }
+
+TQueuedJob* TJobQueue::At(int taskIndex)
+{
+    return taskIndex >= 0 && static_cast<size_t>(taskIndex) < Jobs.size() ? &Jobs[static_cast<size_t>(taskIndex)]
+                                                                          : nullptr;
+}
+
+const TQueuedJob* TJobQueue::At(int taskIndex) const
+{
+    return const_cast<TJobQueue*>(this)->At(taskIndex);
+}
+
+std::vector<int32_t> TJobQueue::RowIDs() const
+{
+    std::vector<int32_t> ids;
+    for (const TQueuedJob& j : Jobs)
+        ids.push_back(j.RowID);
+    return ids;
+}
+
+std::vector<std::string> TJobQueue::PiecesOf(int32_t rowId) const
+{
+    std::vector<std::string> pieces;
+    for (const TQueuedJob& j : Jobs)
+        if (j.RowID == rowId)
+            pieces.insert(pieces.end(), j.Pieces.begin(), j.Pieces.end());
+    return pieces;
+}

@@ -1,5 +1,6 @@
 #include "convert/RunRows.h"
 
+#include "convert/JobQueue.h"
 #include "tasks/TaskModel.h"
 
 #include <algorithm>
@@ -17,11 +18,10 @@ bool RowToConvert(const TaskRow& row)
     return row.IsChecked() && row.data.ProfileName != "---" && row.data.State != TRowState::Done;
 }
 
-TaskRow* RowOfTask(const TaskModel& model, const std::vector<int32_t>& taskIDList, int taskIndex)
+TaskRow* RowOfTask(const TaskModel& model, const TJobQueue& queue, int taskIndex)
 {
-    if (taskIndex < 0 || taskIndex >= static_cast<int>(taskIDList.size()))
-        return nullptr;
-    return model.FindByID(taskIDList[static_cast<size_t>(taskIndex)]);
+    const TQueuedJob* job = queue.At(taskIndex);
+    return job ? model.FindByID(job->RowID) : nullptr;
 }
 
 TRowState FinishedTaskState(bool isMergeRow, bool finalPass)

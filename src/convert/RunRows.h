@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct TJobQueue;
 class TaskModel;
 class TaskRow;
 
@@ -18,10 +19,10 @@ int32_t TaskIdOf(const std::string& text);
 // A top-level row the start command converts: checked, with a profile, not "Done".
 bool RowToConvert(const TaskRow& row);
 
-// The row that component task `taskIndex` belongs to: entry `taskIndex` of TaskIDList names
+// The row that component task `taskIndex` belongs to: job `taskIndex` of the queue names
 // its ID, the row is the first with that ID in list order. Null when the index is outside the
 // list or no row has it.
-TaskRow* RowOfTask(const TaskModel& model, const std::vector<int32_t>& taskIDList, int taskIndex);
+TaskRow* RowOfTask(const TaskModel& model, const TJobQueue& queue, int taskIndex);
 
 // The state a row takes when one of its tasks has converted to its end: "Done", or "Waiting"
 // for a merge row whose pieces still wait for the join.

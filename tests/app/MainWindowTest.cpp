@@ -257,7 +257,7 @@ TEST(MainWindow, AllWindowsAreCreatedWithTheirNamesAndCaptions)
     EXPECT_EQ(Form1->size(), QSize(824, 528));
     EXPECT_EQ(Form1->NextTaskID, 0);
     ASSERT_NE(Form1->Run, nullptr);
-    EXPECT_TRUE(Form1->Run->Book().TaskIDList.empty());
+    EXPECT_TRUE(Form1->Run->Queue().Jobs.empty());
     ASSERT_NE(Form1->Profiles, nullptr);
     EXPECT_FALSE(Form1->Profiles->Formats.empty());
 }

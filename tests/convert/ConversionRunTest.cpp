@@ -296,7 +296,7 @@ TEST(ConversionRun, AnAbortedStartLeavesNoEmptyOutputs)
     EXPECT_EQ(p.messages.boxes.size(), 1u);
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(Form1->FFVCL->TaskCount(), 0);
-    EXPECT_TRUE(Form1->Run->Book().TaskIDList.empty());
+    EXPECT_TRUE(Form1->Run->Queue().Jobs.empty());
     EXPECT_EQ(a->data.State, TRowState::Ready);
     EXPECT_EQ(b->data.State, TRowState::Ready);
     EXPECT_TRUE(Form1->isEnabled());
@@ -434,7 +434,7 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
         piecesSeen = std::count_if(fs::directory_iterator(pieces), fs::directory_iterator(), [](const auto& e) {
                          return e.path().filename().string().front() != '.';  // the converter's own notes
                      }) == 2;
-        EXPECT_EQ(Form1->Run->Book().Pieces().size(), 2u);
+        EXPECT_EQ(Form1->Run->Book().PieceFiles.size(), 2u);
         Form_Convert->Button_cancel->click();
         return true;
     }));
@@ -443,6 +443,6 @@ TEST(ConversionRun, StoppingBeforeTheJoinDeletesTheMergePieces)
     EXPECT_EQ(fs::directory_iterator(pieces), fs::directory_iterator());
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(row->data.State, TRowState::Ready);
-    EXPECT_TRUE(Form1->Run->Book().MergeGroups.empty());
+    EXPECT_TRUE(Form1->Run->Book().PieceFiles.empty());
     EXPECT_FALSE(Form1->Run->Book().FinalPass);
 }

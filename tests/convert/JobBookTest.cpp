@@ -120,8 +120,10 @@ TEST_F(JobAssembly, PlainTaskAddsOneJobAndRecordsItsRow)
     TTree task = fileRow(g_sources->narrow, 7);
     ASSERT_EQ(AddTaskJob(ffvcl, book, settings, task), TJobResult::Added) << ffvcl.LastError();
     EXPECT_EQ(ffvcl.TaskCount(), 1);
-    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{7});
-    EXPECT_TRUE(book.MergeGroups.empty());
+    EXPECT_EQ(book.Queue.RowIDs(), std::vector<int32_t>{7});
+    EXPECT_EQ(book.Queue.Jobs[0].Output, out("narrow_(new).mp4"));
+    EXPECT_TRUE(book.Queue.Jobs[0].Pieces.empty());
+    EXPECT_TRUE(book.MergeRows.empty());
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(0).Tag, 7);
     // The name is taken, though nothing stands under it before the output is whole.
@@ -137,7 +139,7 @@ TEST_F(JobAssembly, TwoTasksWithOneBaseNameGetTwoFiles)
     ASSERT_EQ(AddTaskJob(ffvcl, book, settings, b), TJobResult::Added);
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(1).FileName, out("narrow_(new_1).mp4"));
-    EXPECT_EQ(book.TaskIDList, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(book.Queue.RowIDs(), (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(JobAssembly, FailuresLeaveNoTaskNoRowAndNoFile)
@@ -154,7 +156,7 @@ TEST_F(JobAssembly, FailuresLeaveNoTaskNoRowAndNoFile)
     EXPECT_EQ(AddTaskJob(ffvcl, book, settings, done), TJobResult::NotConverted);
 
     EXPECT_EQ(ffvcl.TaskCount(), 0);
-    EXPECT_TRUE(book.TaskIDList.empty());
+    EXPECT_TRUE(book.Queue.Jobs.empty());
     EXPECT_TRUE(fs::is_empty(settings.OutputFolder));
 }
 
@@ -201,7 +203,7 @@ TEST_F(JobAssembly, FinalPassRecordsNoRow)
     book.FinalPass = true;
     TTree task = fileRow(g_sources->narrow, 7);
     ASSERT_EQ(AddTaskJob(ffvcl, book, settings, task), TJobResult::Added);
-    EXPECT_TRUE(book.TaskIDList.empty());
+    EXPECT_TRUE(book.Queue.Jobs.empty());
     EXPECT_FALSE(ffvcl.GetOutputOptions(0).CustomHook);
 }
 
@@ -219,7 +221,8 @@ TEST_F(JobAssembly, ANameTakenByAnotherWriterMovesToTheNextName)
     EXPECT_EQ(output.FileName, out("narrow_(new_1).mp4"));
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("narrow_(new_1).mp4"));
     EXPECT_EQ(ztest::readFile(out("narrow_(new).mp4")), "someone else's");
-    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{7});
+    EXPECT_EQ(book.Queue.RowIDs(), std::vector<int32_t>{7});
+    EXPECT_EQ(book.Queue.Jobs[0].Output, out("narrow_(new_1).mp4"));
 }
 
 TEST_F(JobAssembly, AddInputToAnExistingTaskKeepsTheIndex)
@@ -251,10 +254,13 @@ TEST_F(JobAssembly, MergeRowMakesOnePiecePerMemberThenTheJoinConcatenatesThem)
               TJobResult::Added)
         << ffvcl.LastError();
     ASSERT_EQ(ffvcl.TaskCount(), 3);
-    EXPECT_EQ(book.TaskIDList, (std::vector<int32_t>{20, 20, 20}));
-    EXPECT_EQ(book.MergeGroups,
-              (std::vector<TMergeGroup>{{20, {piece("Merge_Temp_(new).mp4"), piece("Merge_Temp_(new_1).mp4"),
-                                              piece("Merge_Temp_(new_2).mp4")}}}));
+    const std::vector<std::string> pieces = {piece("Merge_Temp_(new).mp4"), piece("Merge_Temp_(new_1).mp4"),
+                                             piece("Merge_Temp_(new_2).mp4")};
+    EXPECT_EQ(book.Queue.RowIDs(), (std::vector<int32_t>{20, 20, 20}));
+    EXPECT_EQ(book.Queue.PiecesOf(20), pieces);
+    EXPECT_EQ(book.Queue.Jobs[1].Pieces, std::vector<std::string>{pieces[1]});
+    EXPECT_EQ(book.MergeRows, std::vector<int32_t>{20});
+    EXPECT_EQ(book.PieceFiles, pieces);
     const TOutputOptions wide = ffvcl.GetOutputOptions(0);
     EXPECT_EQ(wide.FrameSize, "160x92");
     EXPECT_EQ(wide.PadTop, 14);
@@ -272,7 +278,8 @@ TEST_F(JobAssembly, MergeRowMakesOnePiecePerMemberThenTheJoinConcatenatesThem)
     EXPECT_EQ(nextTaskId, 33);
     EXPECT_TRUE(book.JoinInputs);
     EXPECT_TRUE(book.FinalPass);
-    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{20});
+    EXPECT_EQ(book.Queue.RowIDs(), std::vector<int32_t>{20});
+    EXPECT_EQ(book.Queue.Jobs[0].Pieces, pieces);
     ASSERT_EQ(ffvcl.TaskCount(), 1);
     const TOutputOptions join = ffvcl.GetOutputOptions(0);
     EXPECT_EQ(join.FileName, out("Holiday_(new).mp4"));
@@ -333,9 +340,15 @@ TEST_F(JobAssembly, JoinSkipsAGroupWithoutPiecesAndStopsAtAnOutputThatFails)
     const auto findRow = [&](int id) -> const TTree* {
         return id == 1 ? &first : id == 2 ? &second : id == 3 ? &third : nullptr;
     };
-    book.MergeGroups = {{1, {piece("gone.mp4")}},
-                        {2, {g_sources->narrow, g_sources->shortNarrow}},
-                        {3, {g_sources->narrow}}};
+    const auto pieceJob = [](int32_t row, const std::string& file) {
+        TQueuedJob job;
+        job.RowID = row;
+        job.Pieces = {file};
+        return job;
+    };
+    book.MergeRows = {1, 2, 3};
+    book.Queue.Jobs = {pieceJob(1, piece("gone.mp4")), pieceJob(2, g_sources->narrow),
+                       pieceJob(2, g_sources->shortNarrow), pieceJob(3, g_sources->narrow)};
     int nextTaskId = 0;
     EXPECT_FALSE(AddJoinJobs(ffvcl, book, settings, findRow, nextTaskId));
     // The second group's join task stays; the third's was removed with its output.
@@ -345,9 +358,10 @@ TEST_F(JobAssembly, JoinSkipsAGroupWithoutPiecesAndStopsAtAnOutputThatFails)
     // Clearing removes the join task that never ran together with its empty file.
     ASSERT_TRUE(ffvcl.ClearTasks());
     EXPECT_FALSE(fs::exists(out("Second_(new).mp4")));
-    book.MergeGroups.resize(2);
+    book.MergeRows.resize(2);
     ASSERT_TRUE(AddJoinJobs(ffvcl, book, settings, findRow, nextTaskId));
-    EXPECT_EQ(book.TaskIDList, std::vector<int32_t>{2});
+    EXPECT_EQ(book.Queue.RowIDs(), std::vector<int32_t>{2});
+    EXPECT_EQ(book.Queue.Jobs[0].Pieces, (std::vector<std::string>{g_sources->narrow, g_sources->shortNarrow}));
     ASSERT_EQ(ffvcl.TaskCount(), 1);
     EXPECT_EQ(ffvcl.GetOutputOptions(0).FileName, out("Second_(new).mp4"));
 }

@@ -30,6 +30,14 @@ TEST(JobQueue, StatusesMoveOnlyUntilTheJobEnded)
 
 TEST(JobQueue, ProgressCountsJobsThatJoinedAndEnded)
 {
+    const auto job = [](int64_t length, int64_t done, int percent, TJobStatus status) {
+        TQueuedJob j;
+        j.Length = length;
+        j.Done = done;
+        j.Percent = percent;
+        j.Status = status;
+        return j;
+    };
     struct Case {
         const char* what;
         std::vector<TQueuedJob> jobs;
@@ -40,11 +48,11 @@ TEST(JobQueue, ProgressCountsJobsThatJoinedAndEnded)
     const std::vector<Case> cases = {
         {"empty", {}, 0, 0, false},
         {"one of two long ones done, the other half way",
-         {{4, 4, 100, TJobStatus::Done}, {4, 2, 50, TJobStatus::Converting}}, 0.75, 75, true},
+         {job(4, 4, 100, TJobStatus::Done), job(4, 2, 50, TJobStatus::Converting)}, 0.75, 75, true},
         {"a job joined at the end of a done one: half the work left",
-         {{4, 4, 100, TJobStatus::Done}, {4, 0, 0, TJobStatus::Waiting}}, 0.5, 50, true},
-        {"a failed job counts whole", {{2, 1, 50, TJobStatus::Failed}, {6, 6, 100, TJobStatus::Done}}, 1, 100, false},
-        {"lengths unknown: by percentage", {{0, 0, 40, TJobStatus::Converting}, {0, 0, 0, TJobStatus::Stopped}}, 0.7, 70, true},
+         {job(4, 4, 100, TJobStatus::Done), job(4, 0, 0, TJobStatus::Waiting)}, 0.5, 50, true},
+        {"a failed job counts whole", {job(2, 1, 50, TJobStatus::Failed), job(6, 6, 100, TJobStatus::Done)}, 1, 100, false},
+        {"lengths unknown: by percentage", {job(0, 0, 40, TJobStatus::Converting), job(0, 0, 0, TJobStatus::Stopped)}, 0.7, 70, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -168,7 +168,7 @@ TEST(MergeRun, StopDuringTheFirstPass)
     EXPECT_EQ(filesIn(p.dir + "Merge"), 0u);
     EXPECT_TRUE(p.outputs().empty());
     EXPECT_EQ(row->data.State, TRowState::Ready);
-    EXPECT_TRUE(Form1->Run->Book().MergeGroups.empty());
+    EXPECT_TRUE(Form1->Run->Book().PieceFiles.empty());
     EXPECT_FALSE(Form1->Run->JoinTimer()->isActive());
 }
 

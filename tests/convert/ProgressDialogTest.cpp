@@ -150,18 +150,19 @@ TEST(ProgressDialog, ProgressAndCompletionEventsWriteRowsGaugesAndTray)
     EXPECT_EQ(a->data.State, TRowState::Ready);
     EXPECT_EQ(d->Gauge->value(), 40);
     EXPECT_EQ(gaugeText(d->Gauge), "40 %");
-    EXPECT_EQ(d->Main_Gauge->value(), 70);
-    EXPECT_EQ(gaugeText(d->Main_Gauge), "70 %");
-    EXPECT_EQ(Form1->TrayImage, 7);
+    // The first job still waits: the run is a fifth done.
+    EXPECT_EQ(d->Main_Gauge->value(), 20);
+    EXPECT_EQ(gaugeText(d->Main_Gauge), "20 %");
+    EXPECT_EQ(Form1->TrayImage, 2);
     const QString line =
         QString::fromStdString(JobLine(1, 2, Form1->FFVCL->GetOutputOptions(1).FileName));
     EXPECT_TRUE(line.startsWith("Current Clip [2/2]: "));
     EXPECT_EQ(d->Label1->text(), line);
     // The total percent in the window's title and at the top of the tray's hint.
-    EXPECT_EQ(Form1->windowTitle(), QString::fromUtf8("70 % \u2013 Zandoval"));
+    EXPECT_EQ(Form1->windowTitle(), QString::fromUtf8("20 % \u2013 Zandoval"));
     EXPECT_EQ(Form1->TrayIcon1->toolTip(),
-              QString::fromUtf8("70 % \u2013 Zandoval\r") + line + "\rElapsed time:" + d->Label5->text() +
-                  "\rRemaining time:" + d->Label7->text() + "\r70 % Processed");
+              QString::fromUtf8("20 % \u2013 Zandoval\r") + line + "\rElapsed time:" + d->Label5->text() +
+                  "\rRemaining time:" + d->Label7->text() + "\r20 % Processed");
 
     // Without a total duration there is no percentage: the gauges keep theirs.
     progress.TotalDuration = 0;
@@ -222,10 +223,13 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     merge.FilePath = merge.FileName = "Merged Item 1";
     TaskRow* row = Form1->Tasks()->AddChild(nullptr, merge, true);
     TJobBook& book = Form1->Run->Book();
-    book.TaskIDList = {40, 40};
     const std::string piece = p.dir + "Merge/Merge_Temp_(new).mp4";
     ztest::writeFile(piece, "piece");
-    book.MergeGroups = {{40, {piece}}};
+    book.Queue.Jobs.resize(2);
+    book.Queue.Jobs[0].RowID = book.Queue.Jobs[1].RowID = 40;
+    book.Queue.Jobs[0].Pieces = {piece};
+    book.MergeRows = {40};
+    book.PieceFiles = {piece};
     Form1->FFVCL->Tag = 1;
     Form_Convert->Button_SP->setText("Pause");
 
@@ -250,7 +254,8 @@ TEST(ProgressDialog, MergePiecesWaitForTheJoinStep)
     // Closing deletes the pieces and empties the lists.
     Form_Convert->FormClose();
     EXPECT_FALSE(fs::exists(piece));
-    EXPECT_TRUE(book.MergeGroups.empty());
+    EXPECT_TRUE(book.PieceFiles.empty());
+    EXPECT_TRUE(book.MergeRows.empty());
     EXPECT_FALSE(book.FinalPass);
     EXPECT_EQ(Form1->FFVCL->Tag, 0);
 }

@@ -1,5 +1,6 @@
 #include "convert/HookRows.h"
 #include "convert/RunProgress.h"
+#include "convert/JobQueue.h"
 #include "convert/RunRows.h"
 #include "tasks/TaskModel.h"
 
@@ -223,7 +224,12 @@ TEST(RunRows, RowsOfTasksAndTheirStates)
     a->data.ProfileName = "---";
     EXPECT_FALSE(RowToConvert(*a));
 
-    const std::vector<int32_t> ids = {3, 5, 5, -1, 99};
+    TJobQueue ids;
+    for (const int32_t id : {3, 5, 5, -1, 99}) {
+        TQueuedJob job;
+        job.RowID = id;
+        ids.Jobs.push_back(job);
+    }
     EXPECT_EQ(RowOfTask(model, ids, 0), a);  // the first row in list order
     EXPECT_EQ(RowOfTask(model, ids, 2), merge);
     EXPECT_EQ(RowOfTask(model, ids, 3), nullptr);

@@ -268,6 +268,76 @@ TEST_F(RunWithoutWindow, AMergeRowIsConvertedInPiecesThenJoinedAndThePiecesGo)
 }
 
 
+// What the queue keeps of each job once a run is over: the row, the pieces a merge row wrote and
+// its join read, and how the job ended. Two runs of one list in one process: a merge row, then
+// a file that turns bad beside a good one.
+TEST_F(RunWithoutWindow, TheQueueKeepsEachJobsRowPiecesAndOutcome)
+{
+    run.SetJoinRetry(10);
+    struct Record {
+        int32_t row;
+        std::vector<std::string> pieces;  // file names
+        TJobStatus status;
+        std::string output;  // file name
+        std::string error;   // a part of the reason
+    };
+    const auto filename = [](const std::string& path) { return fs::path(path).filename().string(); };
+    struct Case {
+        const char* what;
+        std::function<std::vector<Record>()> arrange;  // adds the rows, gives the records expected
+        std::function<void()> spoil;                    // done once the jobs are set up
+    } cases[] = {
+        {"a merge row: its join reads both pieces",
+         [&] {
+             const TTree members[] = {record(copyOf("one.mp4")), record(copyOf("two.mp4"))};
+             TTree merge = NewMergeRecord("Joined", nextId++);
+             SumMergeMembers(merge, {&members[0], &members[1]});
+             TaskRow* row = tasks.AddChild(nullptr, withProfile(merge), true);
+             for (const TTree& m : members)
+                 tasks.AddChild(row, m, false);
+             return std::vector<Record>{{row->data.ID,
+                                         {"Merge_Temp_(new).mp4", "Merge_Temp_(new_1).mp4"},
+                                         TJobStatus::Done,
+                                         "Joined_(new).mp4",
+                                         ""}};
+         },
+         {}},
+        {"a file that turned bad, and a good one",
+         [&] {
+             const std::string doomed = copyOf("doomed.mp4");
+             const int32_t bad = addRow(doomed)->data.ID;
+             const int32_t good = addRow(copyOf("fine.mp4"))->data.ID;
+             return std::vector<Record>{{bad, {}, TJobStatus::Failed, "doomed_(new).mp4", "doomed.mp4"},
+                                        {good, {}, TJobStatus::Done, "fine_(new).mp4", ""}};
+         },
+         [&] { ztest::writeFile(dir + "doomed.mp4", std::string(5000, 'x')); }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Record> expected = c.arrange();
+        ASSERT_FALSE(run.AddJobs(settings).Refused);
+        if (c.spoil)
+            c.spoil();
+        runToEnd();
+        const std::vector<TQueuedJob>& jobs = run.Queue().Jobs;
+        ASSERT_EQ(jobs.size(), expected.size());
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const Record& e = expected[i];
+            std::vector<std::string> pieces;
+            for (const std::string& piece : jobs[i].Pieces)
+                pieces.push_back(filename(piece));
+            EXPECT_EQ(jobs[i].RowID, e.row) << i;
+            EXPECT_EQ(pieces, e.pieces) << i;
+            EXPECT_EQ(jobs[i].Status, e.status) << i;
+            EXPECT_EQ(filename(jobs[i].Output), e.output) << i;
+            if (e.error.empty())
+                EXPECT_TRUE(jobs[i].Error.empty()) << jobs[i].Error;
+            else
+                EXPECT_NE(jobs[i].Error.find(e.error), std::string::npos) << jobs[i].Error;
+        }
+    }
+}
+
 // ---- Several jobs at once ----
 
 // Seconds of media in a file, read back.
