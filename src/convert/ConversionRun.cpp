@@ -204,6 +204,9 @@ QString ConversionRun::FirstJobLine() const
 
 std::string ConversionRun::OutputOf(int taskIndex) const
 {
+    // A checked job's component task writes elsewhere: the queue has the name it would write.
+    if (const TQueuedJob* job = book_.Queue.At(taskIndex))
+        return job->Output;
     return converter_.GetOutputOptions(taskIndex).FileName;
 }
 

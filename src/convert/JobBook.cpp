@@ -2,6 +2,9 @@
 
 #include "media/FFmpegVCL.h"
 
+#include <algorithm>
+#include <filesystem>
+
 void TJobBook::Clear()
 {
     Queue.Jobs.clear();
@@ -17,12 +20,41 @@ int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool n
     return index;
 }
 
-bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings, int index,
-                  TOutputOptions& output, const TTree& task)
+namespace {
+
+bool queuedOutput(const TJobBook& book, const std::string& name)
 {
-    // The name was free when it was chosen. If another writer creates that very file before
-    // the component does, the exclusive creation fails (the component creates nothing when it
-    // fails, so a file there now is someone else's) and the next free name is taken.
+    return std::any_of(book.Queue.Jobs.begin(), book.Queue.Jobs.end(),
+                       [&name](const TQueuedJob& job) { return job.Output == name; });
+}
+
+// A checked job: the component sets it up on a file in the check folder, so the options it
+// would really use are known while nothing exists under the name the job would write. Names
+// of jobs queued before it are skipped, as the files a run creates would make them skipped.
+bool checkJobOutput(TFFmpegVCL& ffvcl, const TJobBook& book, const TJobSettings& settings, int index,
+                    TOutputOptions& output, const TTree& task)
+{
+    const TOutputNaming naming = OutputNamingFor(task, settings, output.FileExt);
+    for (int n = 0; queuedOutput(book, output.FileName); ++n)
+        if (const std::string c = naming.Candidate(n); !queuedOutput(book, c) && !OutputNameTaken(c))
+            output.FileName = c;
+    const std::string extension = std::filesystem::path(output.FileName).extension().string();
+    std::string trial;
+    for (int n = index;; ++n) {
+        trial = settings.CheckFolder + "/job" + std::to_string(n) + extension;
+        if (!OutputNameTaken(trial))
+            break;
+    }
+    TOutputOptions checked = output;
+    return ffvcl.SetOutputFile(index, trial, checked);
+}
+
+// The name was free when it was chosen. If another writer creates that very file before the
+// component does, the exclusive creation fails (the component creates nothing when it fails,
+// so a file there now is someone else's) and the next free name is taken.
+bool createJobOutput(TFFmpegVCL& ffvcl, const TJobSettings& settings, int index, TOutputOptions& output,
+                     const TTree& task)
+{
     constexpr int kMaxRaces = 8;
     bool ok = ffvcl.SetOutputFile(index, output.FileName, output);
     for (int race = 0; !ok && race < kMaxRaces && OutputNameTaken(output.FileName); ++race) {
@@ -32,16 +64,29 @@ bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& setting
         output.FileName = next;
         ok = ffvcl.SetOutputFile(index, output.FileName, output);
     }
+    return ok;
+}
+
+}  // namespace
+
+bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings, int index,
+                  TOutputOptions& output, const TTree& task)
+{
+    const bool checkOnly = !settings.CheckFolder.empty();
+    const bool ok = checkOnly ? checkJobOutput(ffvcl, book, settings, index, output, task)
+                              : createJobOutput(ffvcl, settings, index, output, task);
     if (!ok) {
         book.LastError = ffvcl.LastError();
         ffvcl.RemoveTask(index);
         return false;
     }
-    if (task.IsMerge)
+    // A checked piece is a name only: nothing of it is there to remove.
+    if (task.IsMerge && !checkOnly)
         book.PieceFiles.push_back(output.FileName);
     if (!book.FinalPass) {
         TQueuedJob job;
         job.RowID = task.ID;
+        job.Source = task.FilePath;
         if (task.IsMerge)
             job.Pieces = {output.FileName};
         job.Output = output.FileName;
@@ -99,6 +144,8 @@ TJobResult AddMergeJobs(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& s
             result = TJobResult::OutputFailed;
             break;
         }
+        if (!book.FinalPass)
+            book.Queue.Jobs.back().Source = member->FilePath;
     }
     return result;
 }

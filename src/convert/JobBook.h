@@ -42,6 +42,8 @@ int AddJobInput(TFFmpegVCL& ffvcl, int index, const TInputOptions& input, bool n
 // FinalPass) and, for a merge row, the piece's name (in the job and in PieceFiles). On failure keeps the
 // component's reason in book.LastError and removes the component task. When another writer took the chosen name between choosing and creating,
 // the next free name of the same naming is tried (output.FileName tells the one used).
+// With settings.CheckFolder the job is only checked (see TJobSettings): its name skips those
+// of the jobs queued before it, as their created files would make it.
 bool AddJobOutput(TFFmpegVCL& ffvcl, TJobBook& book, const TJobSettings& settings, int index,
                   TOutputOptions& output, const TTree& task);
 

@@ -16,6 +16,10 @@ struct TJobSettings {
     std::string OutputFolder;   // the "Output:" box; a '/' is appended when missing
     std::string MergeFolder;    // where merge pieces go (DefaultMergeFolder())
     bool ClipAccuracy = true;   // clip-mode preference: true "Accuracy", false "Speed"
+    // Set: jobs are only checked and named (a dry run). The component sets each job up on a
+    // file of its own in this private folder; the name the job would write is chosen and
+    // queued but nothing is created or reserved under it, and no piece is kept.
+    std::string CheckFolder;
 };
 
 // The program-wide flags the builder reads (owned with the job lists, see JobBook.h).

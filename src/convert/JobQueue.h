@@ -28,6 +28,7 @@ struct TQueuedJob {
     int Percent = 0;
     TJobStatus Status = TJobStatus::Waiting;
     int32_t RowID = -1;  // the task list row (a merge member's job: its merge row)
+    std::string Source;  // the file it converts (a merge piece's: its member's); empty for a join
     // A merge row's first pass: the one piece this job writes; its join: the group's pieces,
     // in order. Empty for other jobs.
     std::vector<std::string> Pieces;

@@ -643,7 +643,7 @@ TEST_P(OutputCases, BuildsExactlyTheseFields)
     const std::string folder = dir.path().toStdString() + "/";
     fs::create_directory(folder + "Merge");
     TTree task = baseTask();
-    TJobSettings settings{folder, folder + "Merge/", true};
+    TJobSettings settings{folder, folder + "Merge/", true, {}};
     TJobFlags flags;
     GetParam().arrange(task, settings, flags);
     const TTree before = task;
@@ -700,7 +700,7 @@ TEST(JobBuilder, AUserProfileTakesTheContainerOfTheProfileItWasSavedFrom)
         TTree task = baseTask();
         ASSERT_TRUE(OutputSettings::ApplyProfileToTask(task, p, store.Formats[static_cast<size_t>(p)]));
         TOutputOptions out;
-        ASSERT_TRUE(BuildOutputOptions(task, {folder, folder, true}, {}, out));
+        ASSERT_TRUE(BuildOutputOptions(task, {folder, folder, true, {}}, {}, out));
         EXPECT_EQ(out.FileFormat, c.format) << task.ProfileName;
     }
 }
@@ -711,12 +711,12 @@ TEST(JobBuilder, NormalisesTheTaskEncodersInPlace)
     task.VideoEncoder = "Default";
     task.AudioEncoder = "MP3";
     TOutputOptions out;
-    ASSERT_TRUE(BuildOutputOptions(task, {"/tmp/", "/tmp/Merge/", true}, {}, out));
+    ASSERT_TRUE(BuildOutputOptions(task, {"/tmp/", "/tmp/Merge/", true, {}}, {}, out));
     EXPECT_EQ(task.VideoEncoder, "");
     EXPECT_EQ(task.AudioEncoder, "mp3");
     task.VideoEncoder = "XviD";
     task.AudioEncoder = "Default";
-    ASSERT_TRUE(BuildOutputOptions(task, {"/tmp/", "/tmp/Merge/", true}, {}, out));
+    ASSERT_TRUE(BuildOutputOptions(task, {"/tmp/", "/tmp/Merge/", true, {}}, {}, out));
     EXPECT_EQ(task.VideoEncoder, "xvid");
     EXPECT_EQ(task.AudioEncoder, "");
 }
@@ -729,7 +729,7 @@ TEST(JobBuilder, TasksWithoutProfileOrAlreadyDoneBuildNothing)
         TOutputOptions out;
         out.FileName = "untouched";
         out.VideoBitrate = 42;
-        EXPECT_FALSE(BuildOutputOptions(task, {"/tmp/", "/tmp/Merge/", true}, {}, out));
+        EXPECT_FALSE(BuildOutputOptions(task, {"/tmp/", "/tmp/Merge/", true, {}}, {}, out));
         EXPECT_EQ(out.FileName, "untouched");
         EXPECT_EQ(out.VideoBitrate, 42);
         EXPECT_EQ(out.FrameSize, "");
@@ -790,7 +790,7 @@ TEST(JobBuilder, NumbersUseAPointAndAtMostFifteenDigits)
 struct NamingTest : ::testing::Test {
     QTemporaryDir dir;
     std::string folder() const { return dir.path().toStdString() + "/"; }
-    TJobSettings settings() const { return {dir.path().toStdString(), folder() + "Merge/", true}; }
+    TJobSettings settings() const { return {dir.path().toStdString(), folder() + "Merge/", true, {}}; }
     static void touch(const std::string& path) { ztest::writeFile(path, "x"); }
 };
 

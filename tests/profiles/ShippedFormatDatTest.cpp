@@ -195,7 +195,7 @@ TEST_F(Shipped, FormatCodeAloneChoosesThePspContainer)
         t.Volume = -1;
         ASSERT_TRUE(OutputSettings::ApplyProfileToTask(t, static_cast<int32_t>(i), f));
         TOutputOptions o;
-        ASSERT_TRUE(BuildOutputOptions(t, TJobSettings{"/tmp/", "/tmp/", true}, TJobFlags{}, o));
+        ASSERT_TRUE(BuildOutputOptions(t, TJobSettings{"/tmp/", "/tmp/", true, {}}, TJobFlags{}, o));
         EXPECT_EQ(o.FileFormat, "psp") << f.Name;
         EXPECT_EQ(o.VideoCodec, "mpeg4") << f.Name;
     }

@@ -36,7 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -234,21 +234,6 @@ bool signalled()
     return g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], &c, 1) == 1;
 }
 
-// The dry run creates no files, so names chosen for earlier jobs of the same run are skipped
-// by hand, as the component's created files would make them skipped.
-void reserveDryRunName(const TTree& task, const TJobSettings& settings, TOutputOptions& out,
-                       std::set<std::string>& taken)
-{
-    const TOutputNaming naming = OutputNamingFor(task, settings, out.FileExt);
-    for (int n = 0; taken.count(out.FileName); ++n) {
-        const std::string c = naming.Candidate(n);
-        std::error_code ec;
-        if (!taken.count(c) && !fs::exists(fs::symlink_status(c, ec)))
-            out.FileName = c;
-    }
-    taken.insert(out.FileName);
-}
-
 void sayJobFailure(TJobResult result, const std::string& input, const std::string& profile,
                    const std::string& reason)
 {
@@ -257,34 +242,6 @@ void sayJobFailure(TJobResult result, const std::string& input, const std::strin
         say(input + ": cannot be opened for conversion" + why);
     else
         say(input + ": the output cannot be made with the profile \"" + profile + "\"" + why);
-}
-
-// Sets up the job in the component as a run would, with its output in a private temporary
-// folder that is removed again, and puts the options the component would really use into `out`
-// (its file name kept). `note` receives the component's reason or its warnings.
-TJobResult checkDryRunJob(TFFmpegVCL& ffvcl, const TInputOptions& in, TOutputOptions& out, std::string& note)
-{
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        note = "no temporary folder to check the job in";
-        return TJobResult::OutputFailed;
-    }
-    const int index = ffvcl.AddTask(in.FileName, in);
-    if (index < 0) {
-        note = ffvcl.LastError();
-        return TJobResult::InputFailed;
-    }
-    TOutputOptions trial = out;
-    trial.FileName = scratch.path().toStdString() + "/job" + fs::path(out.FileName).extension().string();
-    const bool ok = ffvcl.SetOutputFile(index, trial.FileName, trial);
-    note = ffvcl.LastError();
-    if (ok) {
-        const std::string name = out.FileName;
-        out = ffvcl.GetOutputOptions(index);
-        out.FileName = name;
-    }
-    ffvcl.RemoveTask(index);
-    return ok ? TJobResult::Added : TJobResult::OutputFailed;
 }
 
 int listProfiles(const ProfileStore& store)
@@ -338,22 +295,31 @@ struct Pass {
 Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool printPieces)
 {
     Pass pass;
-    pass.firstPassJobs = run.JobCount();
+    pass.firstPassJobs = static_cast<int>(run.Queue().Jobs.size());
     const int count = pass.firstPassJobs;
     std::vector<int> shown(static_cast<size_t>(count), -1);
-    // The printed pass's outputs by job, and whether each job ended; names go out in job order.
-    std::vector<std::string> names(static_cast<size_t>(count));
+    // Whether each job of the printed pass ended; the outputs go out in job order.
     std::vector<bool> ended(static_cast<size_t>(count), false);
     size_t nextName = 0;
     bool& interrupted = pass.interrupted;
+    // The queue's account of the pass: the jobs converted to their end with what they make.
+    const auto converted = [&run] {
+        const std::vector<TQueuedJob>& jobs = run.Queue().Jobs;
+        return static_cast<int>(std::count_if(jobs.begin(), jobs.end(),
+                                              [](const TQueuedJob& job) { return job.Status == TJobStatus::Done; }));
+    };
     QEventLoop loop;
     QObject context;  // the connections below go with this pass
-    QObject::connect(&run, &ConversionRun::runFinished, &context, [&] { loop.quit(); });
+    QObject::connect(&run, &ConversionRun::runFinished, &context, [&] {
+        (pass.joined ? pass.joinDone : pass.firstPassDone) = converted();
+        loop.quit();
+    });
+    // The join replaces the first pass's jobs in the queue.
+    QObject::connect(&run, &ConversionRun::joinPending, &context, [&] { pass.firstPassDone = converted(); });
     QObject::connect(&run, &ConversionRun::joinStarted, &context, [&] {
         pass.joined = true;
-        pass.joinJobs = run.JobCount();
+        pass.joinJobs = static_cast<int>(run.Queue().Jobs.size());
         shown.assign(static_cast<size_t>(pass.joinJobs), -1);
-        names.assign(static_cast<size_t>(pass.joinJobs), {});
         ended.assign(static_cast<size_t>(pass.joinJobs), false);
         nextName = 0;
     });
@@ -382,11 +348,13 @@ Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool
             say((task && !out.Join ? task->data.FilePath : name) + ": " + missing);
             std::error_code ec;
             fs::remove(name, ec);
+            // The job failed after all: its record says so, and it counts with the failed.
+            if (TQueuedJob* job = run.Book().Queue.At(index)) {
+                job->Status = TJobStatus::Failed;
+                job->Error = missing;
+            }
             return;
         }
-        ++(pass.joined ? pass.joinDone : pass.firstPassDone);
-        if (printed() && static_cast<size_t>(index) < names.size())
-            names[static_cast<size_t>(index)] = name;
         if (const TaskRow* task = model.FindByID(out.Tag); task && printPieces && !pass.joined)
             pass.converted[task->data.FilePath] = name;
     });
@@ -395,9 +363,10 @@ Pass runJobs(ConversionRun& run, TFFmpegVCL& ffvcl, const TaskModel& model, bool
             return;
         ended[static_cast<size_t>(index)] = true;
         for (; nextName < ended.size() && ended[nextName]; ++nextName) {
-            if (names[nextName].empty())
+            const TQueuedJob* job = run.Queue().At(static_cast<int>(nextName));
+            if (!job || job->Status != TJobStatus::Done)
                 continue;
-            std::printf("%s\n", names[nextName].c_str());
+            std::printf("%s\n", job->Output.c_str());
             if (std::fflush(stdout) != 0 && !interrupted) {
                 // Nobody reads the names any more: stop as after Ctrl+C.
                 interrupted = true;
@@ -464,6 +433,51 @@ void printJob(const std::string& title, const std::vector<TInputOptions>& inputs
         std::printf("output.%s\n", line.c_str());
 }
 
+// The first pass's jobs as the queue holds them (checked, not run), then the join of their
+// pieces. The pieces are not there to open, so the join is shown as it would be set up.
+void printMergePlan(const ConversionRun& run, const TFFmpegVCL& ffvcl, const std::vector<TTree>& members,
+                    const TTree& mergeRow, TTree join, const std::string& name, const TJobSettings& settings)
+{
+    std::vector<TInputOptions> joinInputs;
+    const std::vector<TQueuedJob>& jobs = run.Queue().Jobs;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const TQueuedJob& job = jobs[i];
+        const auto member = std::find_if(members.begin(), members.end(),
+                                         [&job](const TTree& m) { return m.FilePath == job.Source; });
+        if (member == members.end())
+            continue;
+        TOutputOptions out = ffvcl.GetOutputOptions(static_cast<int>(i));
+        out.FileName = job.Output;
+        printJob("[job " + std::to_string(i + 1) + "] " + job.Source,
+                 {BuildInputOptions(*member, settings.ClipAccuracy)}, out);
+        printEffects(mergeRow);
+        std::printf("\n");
+        TTree piece;
+        piece.FilePath = job.Output;
+        joinInputs.push_back(BuildInputOptions(piece, settings.ClipAccuracy));
+    }
+    TOutputOptions out;
+    BuildOutputOptions(join, settings, {true, true}, out);
+    printJob("[join] " + name, joinInputs, out);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The reports of the jobs the run sets up: refused ones are said and counted in `failures`
+// (which must outlive the run), changed settings are said as warnings.
+void reportJobs(ConversionRun& run, const std::string& profileName, int& failures)
+{
+    QObject::connect(&run, &ConversionRun::jobRefused,
+                     [&failures, profileName](const QString& file, int result, const QString& reason) {
+                         sayJobFailure(static_cast<TJobResult>(result), file.toStdString(), profileName,
+                                       reason.toStdString());
+                         ++failures;
+                     });
+    QObject::connect(&run, &ConversionRun::jobNote, [](const QString& file, const QString& note) {
+        say("warning: " + file.toStdString() + ": " + note.toStdString());
+    });
+}
+
 // --merge: every input converted with the profile into a piece of a temporary folder, then the
 // pieces joined into one output, as the program converts a merge row.
 int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSettings settings)
@@ -504,33 +518,17 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
         return kCliFailed;
     }
 
+    // A dry run only checks and names the pieces: their component tasks write into a private
+    // folder that goes with the run.
+    std::optional<QTemporaryDir> scratch;
     if (o.dryRun) {
-        std::set<std::string> taken;
-        std::vector<TInputOptions> joinInputs;
-        int job = 0;
-        for (const TTree& m : members) {
-            row.SourceWidth = m.SourceWidth;
-            row.SourceHeight = m.SourceHeight;
-            TOutputOptions out;
-            BuildOutputOptions(row, settings, {}, out);
-            reserveDryRunName(row, settings, out, taken);
-            printJob("[job " + std::to_string(++job) + "] " + m.FilePath,
-                     {BuildInputOptions(m, settings.ClipAccuracy)}, out);
-            printEffects(row);
-            std::printf("\n");
-            TTree piece;
-            piece.FilePath = out.FileName;
-            joinInputs.push_back(BuildInputOptions(piece, settings.ClipAccuracy));
+        scratch.emplace();
+        if (!scratch->isValid()) {
+            say("no temporary folder to check the jobs in");
+            return kCliFailed;
         }
-        TTree join = JoinRecord(row, id);
-        TOutputOptions out;
-        BuildOutputOptions(join, settings, {true, true}, out);
-        reserveDryRunName(join, settings, out, taken);
-        printJob("[join] " + *o.merge, joinInputs, out);
-        std::printf("\n");
-        return failures == 0 ? kCliOk : kCliFailed;
+        settings.CheckFolder = scratch->path().toStdString();
     }
-
     // The first pass (one piece per input), then the join of the pieces.
     TaskModel model;
     TaskRow* mergeRow = model.AddChild(nullptr, row, true);
@@ -548,6 +546,11 @@ int runMerge(const CliOptions& o, int32_t p, const TFormat& profile, TJobSetting
         return kCliFailed;
     }
     failures += static_cast<int>(members.size()) - run.JobCount();
+    if (o.dryRun) {
+        printMergePlan(run, ffvcl, members, mergeRow->data, JoinRecord(mergeRow->data, id), *o.merge, settings);
+        run.Close();
+        return failures == 0 ? kCliOk : kCliFailed;
+    }
     if (run.JobCount() == 0) {
         run.Close();
         say("none of the files could be converted; nothing was joined");
@@ -620,15 +623,7 @@ int convertInputs(const std::vector<std::string>& inputs, int32_t p, const TForm
 
     ConversionRun run(model, ffvcl, id);
     run.SetSimultaneous(ConversionRun::SimultaneousFor(o.jobs));
-    QObject::connect(&run, &ConversionRun::jobRefused,
-                     [&](const QString& file, int result, const QString& reason) {
-                         sayJobFailure(static_cast<TJobResult>(result), file.toStdString(), profile.Name,
-                                       reason.toStdString());
-                         ++failures;
-                     });
-    QObject::connect(&run, &ConversionRun::jobNote, [](const QString& file, const QString& note) {
-        say("warning: " + file.toStdString() + ": " + note.toStdString());
-    });
+    reportJobs(run, profile.Name, failures);
     run.AddJobs(settings, true);
     if (run.JobCount() == 0)
         return failures == 0 ? kCliOk : kCliFailed;
@@ -640,6 +635,46 @@ int convertInputs(const std::vector<std::string>& inputs, int32_t p, const TForm
     if (!pass.started)
         return kCliFailed;
     return failures == 0 && pass.firstPassComplete() ? kCliOk : kCliFailed;
+}
+
+// --dry-run: the jobs a run of the inputs would queue, set up by the same route, checked by the
+// component and named, but nothing created; printed from the queue.
+int dryRunInputs(const CliOptions& o, int32_t p, const TFormat& profile, TJobSettings settings)
+{
+    const Prepared prepared = prepareInputs(o.inputs, p, profile, o);
+    if (prepared.interrupted)
+        return kCliInterrupted;
+    int failures = prepared.failures;
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        say("no temporary folder to check the jobs in");
+        return kCliFailed;
+    }
+    settings.CheckFolder = scratch.path().toStdString();
+    int32_t id = prepared.nextId;
+    TaskModel model;
+    for (const TTree& task : prepared.tasks)
+        model.AddChild(nullptr, task, true);
+    TFFmpegVCL ffvcl;
+    ConversionRun run(model, ffvcl, id);
+    reportJobs(run, profile.Name, failures);
+    run.AddJobs(settings, true);
+    const std::vector<TQueuedJob>& jobs = run.Queue().Jobs;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const TQueuedJob& job = jobs[i];
+        const TaskRow* row = model.FindByID(job.RowID);
+        if (!row)
+            continue;
+        TOutputOptions out = ffvcl.GetOutputOptions(static_cast<int>(i));
+        out.FileName = job.Output;
+        printJob("[job " + std::to_string(job.RowID + 1) + "] " + EscapeJobText(job.Source),
+                 {BuildInputOptions(row->data, settings.ClipAccuracy)}, out);
+        printEffects(row->data);
+        std::printf("\n");
+    }
+    run.Close();
+    std::fflush(stdout);
+    return failures == 0 ? kCliOk : kCliFailed;
 }
 
 }  // namespace
@@ -745,41 +780,6 @@ int RunCli(const std::vector<std::string>& args)
         return RunWatch(*o.watch, std::chrono::milliseconds(o.settleMs ? *o.settleMs : kDefaultSettleMs),
                         settingsDir + Watch::kLedgerFileName, g_signalPipe[0], convert);
     }
-    if (!o.dryRun)
-        return convertInputs(o.inputs, p, profile, o, settings, nullptr);
-
-    Prepared prepared = prepareInputs(o.inputs, p, profile, o);
-    if (prepared.interrupted)
-        return kCliInterrupted;
-    TFFmpegVCL ffvcl;
-    TJobBook book;
-    std::set<std::string> dryRunNames;
-    int failures = prepared.failures;
-    for (TTree& task : prepared.tasks) {
-        const std::string& input = task.FilePath;
-        TOutputOptions out;
-        const TInputOptions in = BuildInputOptions(task, settings.ClipAccuracy);
-        BuildOutputOptions(task, settings, book.Flags(), out);
-        reserveDryRunName(task, settings, out, dryRunNames);
-        // The component checks the job as a run would, on a file in a private folder that
-        // goes at once; it shows the values it would really use.
-        std::string warning;
-        const TJobResult checked = checkDryRunJob(ffvcl, in, out, warning);
-        if (checked != TJobResult::Added) {
-            sayJobFailure(checked, input, profile.Name, warning);
-            ++failures;
-            continue;
-        }
-        if (!warning.empty())
-            say("warning: " + input + ": " + warning);
-        std::printf("[job %d] %s\n", task.ID + 1, EscapeJobText(input).c_str());
-        for (const std::string& line : SetFieldLines(in))
-            std::printf("input.%s\n", line.c_str());
-        for (const std::string& line : SetFieldLines(out))
-            std::printf("output.%s\n", line.c_str());
-        printEffects(task);
-        std::printf("\n");
-    }
-    std::fflush(stdout);
-    return failures == 0 ? kCliOk : kCliFailed;
+    return o.dryRun ? dryRunInputs(o, p, profile, settings)
+                    : convertInputs(o.inputs, p, profile, o, settings, nullptr);
 }
