@@ -65,6 +65,12 @@ bool TAVProbe::GetAudioInfo(TAudioStreamInfo& info) const
     return probe_ && probe_->AudioInfo(info);
 }
 
+bool TAVProbe::GetTracksInfo(TTracksInfo& info) const
+{
+    info = {};
+    return probe_ && probe_->TracksInfo(info);
+}
+
 int TAVProbe::AudioStreamCount() const { return probe_ ? probe_->AudioStreamCount() : 0; }
 int TAVProbe::VideoStreamCount() const { return probe_ ? probe_->VideoStreamCount() : 0; }
 bool TAVProbe::DecodeNextFrame() { return probe_ && probe_->DecodeNextFrame(); }

@@ -52,6 +52,8 @@ public:
     // First video / audio stream; false (record left "unknown") when the file has none.
     bool GetVideoInfo(TVideoStreamInfo& info) const;
     bool GetAudioInfo(TAudioStreamInfo& info) const;
+    // Every audio, subtitle and attachment stream, the chapters and the global tags.
+    bool GetTracksInfo(TTracksInfo& info) const;
     int AudioStreamCount() const;
     int VideoStreamCount() const;
 

@@ -39,6 +39,7 @@ public:
     virtual bool FileInfo(TFileStreamInfo& info) const = 0;
     virtual bool VideoInfo(TVideoStreamInfo& info) const = 0;
     virtual bool AudioInfo(TAudioStreamInfo& info) const = 0;
+    virtual bool TracksInfo(TTracksInfo& info) const = 0;
     virtual int AudioStreamCount() const = 0;
     virtual int VideoStreamCount() const = 0;
     virtual bool DecodeNextFrame() = 0;

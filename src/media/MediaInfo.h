@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the media probe reports about an open file. Numbers the file does not give are
 // negative (bit rates, sample rates, channel counts) or 0 (durations, sizes), as noted.
@@ -41,4 +42,38 @@ struct TAudioStreamInfo {
     int32_t Channels = -1;       // negative when unknown
     int64_t Duration = 0;        // microseconds; 0 when unknown
     std::string SampleFormat;    // e.g. "fltp"
+};
+
+// The kinds of stream kept besides the first picture: sound, subtitles and attached files
+// (the fonts of styled subtitles).
+enum class TTrackKind { Audio, Subtitle, Attachment };
+
+// One audio, subtitle or attachment stream as the file declares it.
+struct TTrackInfo {
+    int32_t StreamIndex = -1;    // index in the file
+    TTrackKind Kind = TTrackKind::Audio;
+    std::string CodecName;       // e.g. "ac3", "subrip", "ttf"; "none" when unknown
+    std::string Language;        // the "language" tag, e.g. "fra"; empty when not given
+    std::string Title;           // the "title" tag; empty when not given
+    bool Default = false;
+    bool Forced = false;
+
+    bool operator==(const TTrackInfo&) const = default;
+};
+
+struct TChapterInfo {
+    int64_t Start = 0;           // microseconds from the start of the file
+    int64_t End = 0;
+    std::string Title;
+
+    bool operator==(const TChapterInfo&) const = default;
+};
+
+// Every track, the chapters and the global tags of a file, in file order.
+struct TTracksInfo {
+    std::vector<TTrackInfo> Tracks;
+    std::vector<TChapterInfo> Chapters;
+    std::string Title, Artist, Date, Comment;  // global tags; empty when not given
+
+    bool operator==(const TTracksInfo&) const = default;
 };

@@ -304,3 +304,79 @@ TEST_F(Probe, CopiesPicturesBottomRowFirstAtFrameOrBitmapSize)
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 s film with two sound tracks, two subtitle tracks, two chapters and a title, made by the
+// ffmpeg command line so the probe is checked against an independent writer.
+std::string makeMultiTrackFilm(const mtest::TempDir& dir)
+{
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::FILE* f = std::fopen(dir.file(name).c_str(), "wb");
+        if (!f)
+            return;
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    write("en.srt", "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
+    write("fr.srt", "1\n00:00:00,500 --> 00:00:01,500\nBonjour\n\n");
+    write("meta.txt", ";FFMETADATA1\ntitle=Two Tongues\nartist=Nobody\n"
+                      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Ending\n");
+    const std::string out = dir.file("film.mkv");
+    bool ok = false;
+    mtest::runFfmpeg({"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2",
+                      "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                      "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
+                      "-i", dir.file("en.srt"), "-i", dir.file("fr.srt"), "-i", dir.file("meta.txt"),
+                      "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map", "4:s",
+                      "-map_metadata", "5", "-map_chapters", "5",
+                      "-c:v", "mpeg4", "-c:a:0", "aac", "-c:a:1", "ac3", "-c:s", "srt",
+                      "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English",
+                      "-metadata:s:a:1", "language=fra", "-metadata:s:a:1", "title=French",
+                      "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fra",
+                      "-disposition:a:0", "default", "-disposition:a:1", "0",
+                      "-disposition:s:0", "0", "-disposition:s:1", "forced",
+                      "-y", out},
+                     &ok);
+    return ok ? out : std::string();
+}
+
+}  // namespace
+
+TEST_F(Probe, ReportsEveryTrackTheChaptersAndTheTitle)
+{
+    mtest::TempDir dir;
+    const std::string film = makeMultiTrackFilm(dir);
+    ASSERT_FALSE(film.empty()) << "the ffmpeg command line could not make the film";
+    ASSERT_TRUE(probe.OpenMedia(film)) << probe.LastError();
+    TTracksInfo info;
+    ASSERT_TRUE(probe.GetTracksInfo(info));
+
+    const std::vector<TTrackInfo> expected = {
+        {1, TTrackKind::Audio, "aac", "eng", "English", true, false},
+        {2, TTrackKind::Audio, "ac3", "fra", "French", false, false},
+        {3, TTrackKind::Subtitle, "subrip", "eng", "", false, false},
+        {4, TTrackKind::Subtitle, "subrip", "fra", "", false, true},
+    };
+    ASSERT_EQ(info.Tracks.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("track " + std::to_string(i));
+        const TTrackInfo& got = info.Tracks[i];
+        EXPECT_EQ(got.StreamIndex, expected[i].StreamIndex);
+        EXPECT_EQ(got.Kind, expected[i].Kind);
+        EXPECT_EQ(got.CodecName, expected[i].CodecName);
+        EXPECT_EQ(got.Language, expected[i].Language);
+        EXPECT_EQ(got.Title, expected[i].Title);
+        EXPECT_EQ(got.Default, expected[i].Default);
+        EXPECT_EQ(got.Forced, expected[i].Forced);
+    }
+    const std::vector<TChapterInfo> chapters = {{0, 1000000, "Opening"}, {1000000, 2000000, "Ending"}};
+    EXPECT_EQ(info.Chapters, chapters);
+    EXPECT_EQ(info.Title, "Two Tongues");
+    EXPECT_EQ(info.Artist, "Nobody");
+
+    probe.CloseMedia();
+    EXPECT_FALSE(probe.GetTracksInfo(info));
+    EXPECT_TRUE(info.Tracks.empty());
+}

@@ -206,6 +206,46 @@ public:
         return true;
     }
 
+    bool TracksInfo(TTracksInfo& info) const override
+    {
+        if (!ic_)
+            return false;
+        const auto tag = [](const AVDictionary* dict, const char* key) {
+            const AVDictionaryEntry* e = av_dict_get(dict, key, nullptr, 0);
+            return std::string(e && e->value ? e->value : "");
+        };
+        for (unsigned i = 0; i < ic_->nb_streams; ++i) {
+            const AVStream* st = ic_->streams[i];
+            TTrackInfo track;
+            switch (st->codecpar->codec_type) {
+            case AVMEDIA_TYPE_AUDIO: track.Kind = TTrackKind::Audio; break;
+            case AVMEDIA_TYPE_SUBTITLE: track.Kind = TTrackKind::Subtitle; break;
+            case AVMEDIA_TYPE_ATTACHMENT: track.Kind = TTrackKind::Attachment; break;
+            default: continue;
+            }
+            track.StreamIndex = static_cast<int32_t>(i);
+            track.CodecName = avcodec_get_name(st->codecpar->codec_id);
+            track.Language = tag(st->metadata, "language");
+            track.Title = tag(st->metadata, "title");
+            if (track.Kind == TTrackKind::Attachment && track.Title.empty())
+                track.Title = tag(st->metadata, "filename");
+            track.Default = (st->disposition & AV_DISPOSITION_DEFAULT) != 0;
+            track.Forced = (st->disposition & AV_DISPOSITION_FORCED) != 0;
+            info.Tracks.push_back(std::move(track));
+        }
+        for (unsigned i = 0; i < ic_->nb_chapters; ++i) {
+            const AVChapter* ch = ic_->chapters[i];
+            info.Chapters.push_back({av_rescale_q(ch->start, ch->time_base, AV_TIME_BASE_Q),
+                                     av_rescale_q(ch->end, ch->time_base, AV_TIME_BASE_Q),
+                                     tag(ch->metadata, "title")});
+        }
+        info.Title = tag(ic_->metadata, "title");
+        info.Artist = tag(ic_->metadata, "artist");
+        info.Date = tag(ic_->metadata, "date");
+        info.Comment = tag(ic_->metadata, "comment");
+        return true;
+    }
+
     int AudioStreamCount() const override { return CountStreams(AVMEDIA_TYPE_AUDIO); }
     int VideoStreamCount() const override { return CountStreams(AVMEDIA_TYPE_VIDEO); }
 
