@@ -14,6 +14,12 @@ ProbedRecord RecordFromProbe(TAVProbe& probe, const std::string& path, int32_t i
         if (probe.GetFileInfo(file))
             facts.duration = file.Duration;
         facts.hasAudio = probe.AudioStreamCount() > 0;
+        TTracksInfo tracks;
+        if (probe.GetTracksInfo(tracks)) {
+            out.record.Tracks = std::move(tracks.Tracks);
+            out.record.ChapterCount = static_cast<int32_t>(tracks.Chapters.size());
+            out.record.MediaTitle = std::move(tracks.Title);
+        }
         facts.hasVideo = probe.VideoStreamCount() > 0;
         TVideoStreamInfo video;
         if (facts.hasVideo && probe.GetVideoInfo(video)) {
@@ -26,7 +32,9 @@ ProbedRecord RecordFromProbe(TAVProbe& probe, const std::string& path, int32_t i
         out.error = probe.LastError();
     }
     probe.CloseMedia();
+    TTrackPart tracks = out.record.Track();
     out.record = FileAdding::NewFileRecord(path, id, facts);
+    out.record.Track() = std::move(tracks);
     out.infoText = std::move(facts.infoText);
     return out;
 }

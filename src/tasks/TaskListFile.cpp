@@ -96,6 +96,51 @@ bool FromJson(const QJsonValue& j, bool& v)
     return true;
 }
 
+// A source's tracks: an array of one object per stream, its kind as a word.
+constexpr const char* kTrackKindNames[] = {"audio", "subtitle", "attachment"};
+
+QJsonValue ToJson(const std::vector<TTrackInfo>& tracks)
+{
+    QJsonArray array;
+    for (const TTrackInfo& t : tracks) {
+        QJsonObject o;
+        o.insert("index", t.StreamIndex);
+        o.insert("kind", kTrackKindNames[static_cast<int>(t.Kind)]);
+        o.insert("codec", ToJson(t.CodecName));
+        o.insert("language", ToJson(t.Language));
+        o.insert("title", ToJson(t.Title));
+        o.insert("default", t.Default);
+        o.insert("forced", t.Forced);
+        array.append(o);
+    }
+    return array;
+}
+
+bool FromJson(const QJsonValue& j, std::vector<TTrackInfo>& tracks)
+{
+    if (!j.isArray())
+        return false;
+    std::vector<TTrackInfo> out;
+    for (const QJsonValue& v : j.toArray()) {
+        const QJsonObject o = v.toObject();
+        TTrackInfo t;
+        std::string kind;
+        if (!v.isObject() || !FromJson(o.value("index"), t.StreamIndex) || t.StreamIndex < 0 ||
+            !FromJson(o.value("kind"), kind) || !FromJson(o.value("codec"), t.CodecName) ||
+            !FromJson(o.value("language"), t.Language) || !FromJson(o.value("title"), t.Title) ||
+            !FromJson(o.value("default"), t.Default) || !FromJson(o.value("forced"), t.Forced))
+            return false;
+        const auto* name = std::find_if(std::begin(kTrackKindNames), std::end(kTrackKindNames),
+                                        [&](const char* n) { return kind == n; });
+        if (name == std::end(kTrackKindNames))
+            return false;
+        t.Kind = static_cast<TTrackKind>(name - std::begin(kTrackKindNames));
+        out.push_back(std::move(t));
+    }
+    tracks = std::move(out);
+    return true;
+}
+
 // Rows whose record carries a task number: tasks and merge members (edit and parameter rows
 // keep 0).
 bool CarriesTaskID(const TaskRow& row)

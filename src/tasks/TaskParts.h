@@ -1,7 +1,10 @@
 #pragma once
 
+#include "media/MediaInfo.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The parts a task record is made of. Each is a plain value, copied and compared whole, so a
 // profile, a dialog or a join task hands a part over in one assignment.
@@ -93,4 +96,13 @@ struct TCropPart {
     int32_t CropLeft = 0, CropRight = 0, CropTop = 0, CropBottom = 0;
 
     bool operator==(const TCropPart&) const = default;
+};
+
+// The source's sound, subtitle and attachment tracks, its chapters and its title, as probed.
+struct TTrackPart {
+    std::vector<TTrackInfo> Tracks;
+    int32_t ChapterCount = 0;
+    std::string MediaTitle;
+
+    bool operator==(const TTrackPart&) const = default;
 };

@@ -12,7 +12,7 @@
 // Its parts (see TaskParts.h) are its bases, so a field is named alike in the record and in its
 // part (`task.CropLeft`), and a part is taken or set whole through its accessor (`task.Crop()`).
 struct TTree : TSourcePart, TContainerPart, TOutputValues, TEffectAreaPart, TEffectLevels,
-               TClipPart, TCropPart {
+               TClipPart, TCropPart, TTrackPart {
     int32_t ID = 0;
     std::string ProfileName;
     std::string BuiltInProfileName;  // BuiltInName of the profile applied (see TFormat)
@@ -46,6 +46,8 @@ struct TTree : TSourcePart, TContainerPart, TOutputValues, TEffectAreaPart, TEff
     const TClipPart& Clip() const { return *this; }
     TCropPart& Crop() { return *this; }
     const TCropPart& Crop() const { return *this; }
+    TTrackPart& Track() { return *this; }
+    const TTrackPart& Track() const { return *this; }
 
     bool operator==(const TTree&) const = default;
 };

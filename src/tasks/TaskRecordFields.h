@@ -118,6 +118,15 @@ void ForEachCropField(F&& f, P&... p)
     f("CropBottom", p.CropBottom...);
 }
 
+// The fields of TTrackPart.
+template <typename F, typename... P>
+void ForEachTrackField(F&& f, P&... p)
+{
+    f("Tracks", p.Tracks...);
+    f("ChapterCount", p.ChapterCount...);
+    f("MediaTitle", p.MediaTitle...);
+}
+
 // Every field of the task records `t`: the record's own, then those of each part.
 template <typename F, typename... Record>
 void ForEachField(F&& f, Record&... t)
@@ -141,4 +150,5 @@ void ForEachField(F&& f, Record&... t)
     ForEachEffectLevel(f, t...);
     ForEachClipField(f, t...);
     ForEachCropField(f, t...);
+    ForEachTrackField(f, t...);
 }

@@ -1,6 +1,10 @@
 #include "MediaFixtures.h"
 
 #include "media/AVProbe.h"
+#include "support/TaskPartPrint.h"
+#include "tasks/RecordFromProbe.h"
+#include "tasks/TaskListFile.h"
+#include "tasks/TaskModel.h"
 
 #include <gtest/gtest.h>
 
@@ -305,50 +309,11 @@ TEST_F(Probe, CopiesPicturesBottomRowFirstAtFrameOrBitmapSize)
 
 }  // namespace
 
-namespace {
-
-// A 2 s film with two sound tracks, two subtitle tracks, two chapters and a title, made by the
-// ffmpeg command line so the probe is checked against an independent writer.
-std::string makeMultiTrackFilm(const mtest::TempDir& dir)
-{
-    const auto write = [&](const std::string& name, const std::string& text) {
-        std::FILE* f = std::fopen(dir.file(name).c_str(), "wb");
-        if (!f)
-            return;
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-    };
-    write("en.srt", "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
-    write("fr.srt", "1\n00:00:00,500 --> 00:00:01,500\nBonjour\n\n");
-    write("meta.txt", ";FFMETADATA1\ntitle=Two Tongues\nartist=Nobody\n"
-                      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
-                      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Ending\n");
-    const std::string out = dir.file("film.mkv");
-    bool ok = false;
-    mtest::runFfmpeg({"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2",
-                      "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-                      "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
-                      "-i", dir.file("en.srt"), "-i", dir.file("fr.srt"), "-i", dir.file("meta.txt"),
-                      "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map", "4:s",
-                      "-map_metadata", "5", "-map_chapters", "5",
-                      "-c:v", "mpeg4", "-c:a:0", "aac", "-c:a:1", "ac3", "-c:s", "srt",
-                      "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English",
-                      "-metadata:s:a:1", "language=fra", "-metadata:s:a:1", "title=French",
-                      "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fra",
-                      "-disposition:a:0", "default", "-disposition:a:1", "0",
-                      "-disposition:s:0", "0", "-disposition:s:1", "forced",
-                      "-y", out},
-                     &ok);
-    return ok ? out : std::string();
-}
-
-}  // namespace
-
 TEST_F(Probe, ReportsEveryTrackTheChaptersAndTheTitle)
 {
     mtest::TempDir dir;
-    const std::string film = makeMultiTrackFilm(dir);
-    ASSERT_FALSE(film.empty()) << "the ffmpeg command line could not make the film";
+    const std::string film = dir.file("film.mkv");
+    ASSERT_TRUE(ztest::makeMultiTrackFilm(film));
     ASSERT_TRUE(probe.OpenMedia(film)) << probe.LastError();
     TTracksInfo info;
     ASSERT_TRUE(probe.GetTracksInfo(info));
@@ -379,4 +344,28 @@ TEST_F(Probe, ReportsEveryTrackTheChaptersAndTheTitle)
     probe.CloseMedia();
     EXPECT_FALSE(probe.GetTracksInfo(info));
     EXPECT_TRUE(info.Tracks.empty());
+}
+
+// A film added to the list keeps its tracks, chapters and title through a save and a load.
+TEST_F(Probe, AFilmsTracksReachItsTaskAndSurviveTheTaskList)
+{
+    mtest::TempDir dir;
+    const std::string film = dir.file("film.mkv");
+    ASSERT_TRUE(ztest::makeMultiTrackFilm(film));
+    const ProbedRecord probed = RecordFromProbe(probe, film, 7);
+    ASSERT_TRUE(probed.readable) << probed.error;
+    ASSERT_EQ(probed.record.Tracks.size(), 4u);
+    EXPECT_EQ(probed.record.Tracks[3].Language, "fra");
+    EXPECT_TRUE(probed.record.Tracks[3].Forced);
+    EXPECT_EQ(probed.record.ChapterCount, 2);
+    EXPECT_EQ(probed.record.MediaTitle, "Two Tongues");
+
+    TaskModel saved;
+    saved.AddChild(nullptr, probed.record, true);
+    TaskModel loaded;
+    int32_t next = 0;
+    std::string error;
+    ASSERT_TRUE(TaskListFromJson(TaskListToJson(saved, 8), loaded, next, error)) << error;
+    ASSERT_EQ(loaded.TopLevelCount(), 1);
+    EXPECT_EQ(loaded.TopLevel(0)->data.Track(), probed.record.Track());
 }

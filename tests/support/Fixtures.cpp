@@ -24,6 +24,22 @@ std::string artifactsDir()
     return ZANDOVAL_TEST_ARTIFACTS;
 }
 
+namespace {
+
+bool runFfmpegWriting(const QStringList& args, const std::string& path)
+{
+    QProcess p;
+    p.start("ffmpeg", args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "ffmpeg could not write " << path << ": "
+                      << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool makeClip(const std::string& path, const ClipSpec& shape)
 {
     QStringList args{"-nostdin", "-loglevel", "error", "-y"};
@@ -62,14 +78,35 @@ bool makeClip(const std::string& path, const ClipSpec& shape)
         args << "-ac" << QString::number(shape.channels);
     }
     args << QString::fromStdString(path);
-    QProcess p;
-    p.start("ffmpeg", args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "ffmpeg could not write " << path << ": "
-                      << p.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
+    return runFfmpegWriting(args, path);
+}
+
+bool makeMultiTrackFilm(const std::string& path)
+{
+    const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath() + "/";
+    const std::string base = folder.toStdString() + QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString();
+    writeFile(base + ".en.srt", "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
+    writeFile(base + ".fr.srt", "1\n00:00:00,500 --> 00:00:01,500\nBonjour\n\n");
+    writeFile(base + ".meta.txt", ";FFMETADATA1\ntitle=Two Tongues\nartist=Nobody\n"
+                                  "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                                  "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Ending\n");
+    const QString b = QString::fromStdString(base);
+    const QStringList args{
+        "-nostdin", "-loglevel", "error", "-y",
+        "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=2",
+        "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+        "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
+        "-i", b + ".en.srt", "-i", b + ".fr.srt", "-i", b + ".meta.txt",
+        "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map", "4:s",
+        "-map_metadata", "5", "-map_chapters", "5",
+        "-c:v", "mpeg4", "-c:a:0", "aac", "-c:a:1", "ac3", "-c:s", "srt",
+        "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English",
+        "-metadata:s:a:1", "language=fra", "-metadata:s:a:1", "title=French",
+        "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fra",
+        "-disposition:a:0", "default", "-disposition:a:1", "0",
+        "-disposition:s:0", "0", "-disposition:s:1", "forced",
+        QString::fromStdString(path)};
+    return runFfmpegWriting(args, path);
 }
 
 std::string sharedClip(const std::string& name, const ClipSpec& shape)

@@ -32,6 +32,13 @@ struct ClipSpec {
 // Returns false (with a gtest failure) if the tool fails.
 bool makeClip(const std::string& path, const ClipSpec& shape = {});
 
+// A 2 s MKV film at `path` with two sound tracks (AAC "eng" "English" default; AC3 "fra"
+// "French"), two SRT subtitle tracks ("eng"; "fra" forced), two chapters ("Opening" 0-1 s,
+// "Ending" 1-2 s), the title "Two Tongues" and the artist "Nobody", made with the ffmpeg command
+// line; the text files it needs are written next to it. False (with a gtest failure) if the
+// tool fails.
+bool makeMultiTrackFilm(const std::string& path);
+
 // A clip made by makeClip once and kept among the test artifacts, in a folder named after its
 // settings, under `name` (its extension picks the container; it may hold folders of its own).
 // Shared by every test process of the build: it is written under a private name first, so

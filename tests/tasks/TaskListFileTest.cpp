@@ -43,6 +43,10 @@ TTree distinctRecord(int seed)
             field = (int64_t{1} << 60) + n;  // past what a double holds exactly
         else if constexpr (std::is_same_v<T, TRowState>)
             field = TRowState::Changed;
+        else if constexpr (std::is_same_v<T, std::vector<TTrackInfo>>)
+            field = {{n, TTrackKind::Audio, "ac3", "fra", "\"Fr\" é", true, false},
+                     {n + 1, TTrackKind::Subtitle, "ass", "", "", false, true},
+                     {n + 2, TTrackKind::Attachment, "ttf", "", "font.ttf", false, false}};
         else
             field = -n;
     }, t);
@@ -176,7 +180,7 @@ TEST(TaskListFile, AListSavedByAnEarlierVersionReadsBackWhole)
     EXPECT_EQ(clip->Child(2)->data.FileName, "TotalTime = 00:00:04.500");
     const TTree blank;
     // Fields added after that version read as their defaults.
-    const std::set<std::string> newer = {"OutputFolder"};
+    const std::set<std::string> newer = {"OutputFolder", "Tracks", "ChapterCount", "MediaTitle"};
     for (const TaskRow* row : {task, merge, member})
         ForEachField([&](const char* name, const auto& field, const auto& initial) {
             if (newer.count(name))
@@ -340,6 +344,8 @@ TEST(TaskListFile, DamagedListsAreKeptAsideAndGiveAnEmptyList)
         {"ID out of range", replaced("\"ID\":3,", "\"ID\":1e12,"), "\"ID\""},
         {"duration as a number", replaced("\"Duration\":\"", "\"Duration\":1,\"x\":\""),
          "\"Duration\""},
+        {"unknown track kind", replaced("\"kind\":\"audio\"", "\"kind\":\"video\""), "\"Tracks\""},
+        {"track without a title", replaced(",\"title\":\"\\\"Fr", ",\"x\":\"\\\"Fr"), "\"Tracks\""},
         {"check state out of range", replaced("\"check\":2", "\"check\":7"), "check state"},
         {"rows not a list",
          R"({"format":"Zandoval task list","version":1,"nextTaskID":1,"rows":{"a":1}})", "rows"},
