@@ -67,6 +67,32 @@ std::string FrameSize(const TVideoStreamInfo& video)
     return text + shape;
 }
 
+std::string TrackLines(const TTracksInfo& tracks)
+{
+    static constexpr const char* kKinds[] = {"Audio", "Subtitle", "Attachment"};
+    std::string text;
+    for (const TTrackInfo& t : tracks.Tracks) {
+        text += std::string(kKinds[static_cast<int>(t.Kind)]) + " " + std::to_string(t.StreamIndex) +
+                ": " + t.CodecName;
+        if (!t.Language.empty())
+            text += ", " + t.Language;
+        if (!t.Title.empty())
+            text += ", \"" + t.Title + "\"";
+        if (t.Default)
+            text += ", default";
+        if (t.Forced)
+            text += ", forced";
+        text += "\n";
+    }
+    if (!tracks.Chapters.empty())
+        text += "Chapters: " + std::to_string(tracks.Chapters.size()) + "\n";
+    if (!tracks.Title.empty())
+        text += "Title: \"" + tracks.Title + "\"\n";
+    if (!text.empty())
+        text.pop_back();  // lines are separated, not ended
+    return text;
+}
+
 std::string FileTime(const std::string& path)
 {
     const QFileInfo info(QString::fromStdString(path));

@@ -30,6 +30,14 @@ std::string ShownFrameRate(const TVideoStreamInfo& video);
 // pixels are not square.
 std::string FrameSize(const TVideoStreamInfo& video);
 
+// One line per audio, subtitle and attachment stream, then the chapters and the title, e.g.
+//   Audio 2: ac3, fra, "French", default
+//   Subtitle 4: subrip, fra, forced
+//   Chapters: 2
+//   Title: "Two Tongues"
+// (the number is the stream's index in the file; what the file does not give is left out).
+std::string TrackLines(const TTracksInfo& tracks);
+
 struct Boxes {
     std::string Edit1;   // file name
     std::string Edit2;   // duration

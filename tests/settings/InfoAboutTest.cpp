@@ -15,6 +15,7 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -227,6 +228,44 @@ TEST(InformationDialog, VariableRatesPixelShapesAndCoverPictures)
         poll.start();
         Form1->Information1Click();
         EXPECT_EQ(boxes, file.boxes) << file.path;
+    }
+}
+
+TEST(InformationDialog, ListsEveryTrackTheChaptersAndTheTitle)
+{
+    ztest::WindowProgram p;
+    ASSERT_TRUE(p.created);
+    ztest::ClipSpec plain;
+    const std::string film = p.Dir() + "film.mkv";
+    ASSERT_TRUE(ztest::makeMultiTrackFilm(film));
+    struct File {
+        std::string path;
+        std::string tracks;
+    };
+    const File files[] = {
+        {film, "Audio 1: aac, eng, \"English\", default\n"
+               "Audio 2: ac3, fra, \"French\"\n"
+               "Subtitle 3: subrip, eng\n"
+               "Subtitle 4: subrip, fra, forced\n"
+               "Chapters: 2\n"
+               "Title: \"Two Tongues\""},
+        {ztest::sharedClip("plain.mp4", plain), "Audio 1: aac, und, default"},
+    };
+    for (const File& file : files) {
+        Form1->CurrentPreviewFile = file.path;
+        std::string shown;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != Form_info)
+                return;
+            poll.stop();
+            shown = Form_info->memoTracks->toPlainText().toStdString();
+            Form_info->Button_OK->click();
+        });
+        poll.start();
+        Form1->Information1Click();
+        EXPECT_EQ(shown, file.tracks) << file.path;
     }
 }
 

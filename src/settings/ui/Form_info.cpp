@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,19 @@ TForm_info::TForm_info(std::function<std::string()> previewFile, QWidget* parent
     edit11 = addBox(grid, this, "edit11", "Audio Bit Rate:");
     edit12 = addBox(grid, this, "edit12", "Sample Rate:");
     edit13 = addBox(grid, this, "edit13", "Channels:");
+    {
+        auto* l = new QLabel("Tracks:", this);
+        memoTracks = new QPlainTextEdit(this);
+        memoTracks->setObjectName("memoTracks");
+        memoTracks->setReadOnly(true);
+        memoTracks->setAccessibleName("Tracks");
+        memoTracks->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memoTracks->setFixedHeight(memoTracks->fontMetrics().lineSpacing() * 5 + 12);
+        l->setBuddy(memoTracks);
+        const int row = grid->rowCount();
+        grid->addWidget(l, row, 0, Qt::AlignTop);
+        grid->addWidget(memoTracks, row, 1);
+    }
 
     Button_OK = MakeDialogButton(this, "Button_OK", "OK");
     Button_OK->setDefault(true);
@@ -99,6 +113,9 @@ bool TForm_info::FormActivate(const std::string& path)
     probe_->GetVideoInfo(video);
     probe_->GetAudioInfo(audio);
     ShowReport(probe_->InfoText(), video, audio);
+    TTracksInfo tracks;
+    probe_->GetTracksInfo(tracks);
+    memoTracks->setPlainText(QString::fromStdString(MediaInfoText::TrackLines(tracks)));
     return true;
 }
 

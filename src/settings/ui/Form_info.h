@@ -15,6 +15,8 @@ struct TVideoStreamInfo;
 // Created once at start-up (after the main window) and shown modally when needed. Each showing
 // opens the file with a probe of its own and closes it again however the dialog closes; a file
 // the probe cannot open closes the dialog at once, without a message.
+class QPlainTextEdit;
+
 class TForm_info : public QDialog {
     Q_OBJECT
 
@@ -39,6 +41,7 @@ public:
     QLineEdit* edit11;  // audio bit rate
     QLineEdit* edit12;  // sample rate
     QLineEdit* edit13;  // channels
+    QPlainTextEdit* memoTracks;  // every audio, subtitle and attachment stream, chapters, title
     QPushButton* bsSkinButton1;  // "Open"
     QPushButton* Button_OK;      // "OK"
     QPushButton* button_cancel;  // "Cancel"
