@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TVideoStreamInfo videoOf(int w, int h, int num, int den)
@@ -62,6 +64,24 @@ std::vector<std::string> shown(const TForm_info* d)
                          d->edit9, d->edit10, d->edit11, d->edit12, d->edit13})
         out.push_back(e->text().toStdString());
     return out;
+}
+
+// Opens the information dialog on `path` from the window's menu, runs `read` while it shows,
+// and closes it with OK.
+void whileInformationShows(const std::string& path, const std::function<void()>& read)
+{
+    Form1->CurrentPreviewFile = path;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != Form_info)
+            return;
+        poll.stop();
+        read();
+        Form_info->Button_OK->click();
+    });
+    poll.start();
+    Form1->Information1Click();
 }
 
 }  // namespace
@@ -213,20 +233,11 @@ TEST(InformationDialog, VariableRatesPixelShapesAndCoverPictures)
     ASSERT_EQ(ztest::probeValue(files[2].path, "v:0", "stream=codec_name"), "png");
 
     for (const File& file : files) {
-        Form1->CurrentPreviewFile = file.path;
         std::vector<std::string> boxes;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != Form_info)
-                return;
-            poll.stop();
+        whileInformationShows(file.path, [&] {
             for (QLineEdit* e : {Form_info->edit7, Form_info->edit8, Form_info->edit9, Form_info->edit10})
                 boxes.push_back(e->text().toStdString());
-            Form_info->Button_OK->click();
         });
-        poll.start();
-        Form1->Information1Click();
         EXPECT_EQ(boxes, file.boxes) << file.path;
     }
 }
@@ -252,19 +263,8 @@ TEST(InformationDialog, ListsEveryTrackTheChaptersAndTheTitle)
         {ztest::sharedClip("plain.mp4", plain), "Audio 1: aac, und, default"},
     };
     for (const File& file : files) {
-        Form1->CurrentPreviewFile = file.path;
         std::string shown;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != Form_info)
-                return;
-            poll.stop();
-            shown = Form_info->memoTracks->toPlainText().toStdString();
-            Form_info->Button_OK->click();
-        });
-        poll.start();
-        Form1->Information1Click();
+        whileInformationShows(file.path, [&] { shown = Form_info->memoTracks->toPlainText().toStdString(); });
         EXPECT_EQ(shown, file.tracks) << file.path;
     }
 }
